@@ -1,0 +1,30 @@
+# One static library per folder under src/. Sources are globbed so that each
+# folder's files can be added without touching a shared list.
+function(rovanta_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT _srcs)
+    # A folder whose sources are not written yet.
+    add_library(rovanta_${name} INTERFACE)
+    target_include_directories(rovanta_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(rovanta_${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(rovanta_${name} STATIC ${_srcs} ${_hdrs})
+  target_include_directories(rovanta_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(rovanta_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# One test executable per library: every *.cpp in tests/<name>/.
+function(rovanta_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(tests_${name} ${_srcs})
+  target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} rovanta_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(tests_${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

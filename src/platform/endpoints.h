@@ -1,0 +1,30 @@
+#pragma once
+// Installation settings: the marketplace hosts, its cookie domain and an optional extra CA,
+// read from endpoints.ini in the program directory.
+#include <string>
+
+namespace rovanta {
+
+struct Endpoints {
+  // Each a host name, optionally with ":port".
+  std::string home;
+  std::string login;
+  std::string security;
+  std::string archive;
+  std::string error;
+  std::string trade;
+  std::string rating;
+  std::string avatar;
+  std::string cookieDomain;  // bare two-label domain
+  std::string caFile;        // PEM of an extra trusted CA, empty for none (absolute path)
+};
+
+// Built-in defaults for the real marketplace.
+Endpoints DefaultEndpoints();
+
+// [endpoints] home, login, security, archive, error, trade, rating, avatar, cookie_domain and
+// [tls] ca_file of <programDir>/endpoints.ini; a missing file or key keeps its default. A relative
+// ca_file is taken relative to programDir.
+Endpoints LoadEndpoints(const std::string& programDir);
+
+}  // namespace rovanta

@@ -1,0 +1,31 @@
+#pragma once
+// Private-profile INI files: read a value, write a value, list section names, with the
+// Windows behaviour that files written by it rely on. Names and values are local texts.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rovanta {
+
+inline constexpr size_t kIniValueMax = 10'239;
+inline constexpr size_t kIniSectionNamesBuffer = 204'800;
+
+// Missing file, section or key, or an empty section/key argument: empty text.
+std::string IniRead(const std::string& path, std::string_view section, std::string_view key);
+
+// Creates the file, section or key as needed; replaces a value in place, leaving every other
+// byte as it was. The file is replaced atomically (temporary file, then rename). Returns false
+// when the file could not be written.
+bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
+              std::string_view value);
+
+// Section names in file order (what a 204 800-byte buffer holds).
+std::vector<std::string> IniSectionNames(const std::string& path);
+
+// Content-level forms of the same, for tests and fuzzing.
+std::string IniReadFrom(std::string_view content, std::string_view section, std::string_view key);
+std::string IniWriteTo(std::string_view content, std::string_view section, std::string_view key,
+                       std::string_view value);
+std::vector<std::string> IniSectionNamesFrom(std::string_view content);
+
+}  // namespace rovanta

@@ -1,0 +1,122 @@
+#pragma once
+// GUI-free models of the simple controls. Texts are local (code page 936) texts.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/notifier.h"
+
+namespace rovanta {
+
+class Label : public Notifier {
+ public:
+  explicit Label(std::string caption = {}, bool visible = true) : caption_(std::move(caption)), visible_(visible) {}
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption) { caption_ = std::move(caption); Notify(); }
+  bool IsVisible() const { return visible_; }
+  void SetVisible(bool visible) { visible_ = visible; Notify(); }
+
+ private:
+  std::string caption_;
+  bool visible_;
+};
+
+// Colours are Windows colour values 0x00BBGGRR.
+class SuperButton : public Notifier {
+ public:
+  SuperButton(std::string caption, uint32_t hoverBackground, bool enabled = true)
+      : caption_(std::move(caption)), hoverBackground_(hoverBackground), enabled_(enabled) {}
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption) { caption_ = std::move(caption); Notify(); }
+  uint32_t HoverBackground() const { return hoverBackground_; }
+  void SetHoverBackground(uint32_t colour) { hoverBackground_ = colour; Notify(); }
+  bool IsEnabled() const { return enabled_; }
+  void SetEnabled(bool enabled) { enabled_ = enabled; Notify(); }
+
+ private:
+  std::string caption_;
+  uint32_t hoverBackground_;
+  bool enabled_;
+};
+
+// A picture held as the bytes of an image file (or empty).
+class PictureHolder : public Notifier {
+ public:
+  const std::string& Picture() const { return bytes_; }
+  void SetPicture(std::string bytes) { bytes_ = std::move(bytes); Notify(); }
+
+ private:
+  std::string bytes_;
+};
+
+// Interval in ms; 0 stops. Setting any other interval restarts the count from that moment.
+class Timer : public Notifier {
+ public:
+  int Interval() const { return interval_; }
+  void SetInterval(int ms) { interval_ = ms; ++restarts_; Notify(); }
+  // How many times SetInterval was called; lets a binding notice a restart with the same value.
+  uint64_t Restarts() const { return restarts_; }
+
+ private:
+  int interval_ = 0;
+  uint64_t restarts_ = 0;
+};
+
+class StatusBar : public Notifier {
+ public:
+  StatusBar(std::string part0, size_t parts = 2) : parts_(parts) { parts_[0] = std::move(part0); }
+  const std::string& Text(size_t part) const { return parts_.at(part); }
+  void SetText(size_t part, std::string text) { parts_.at(part) = std::move(text); Notify(); }
+  size_t PartCount() const { return parts_.size(); }
+
+ private:
+  std::vector<std::string> parts_;
+};
+
+struct Balloon {
+  std::string title;
+  std::string text;
+  int kind = 1;  // 0..3; anything else counts as 1
+  int timeoutMs = 0;
+};
+
+class TrayIcon : public Notifier {
+ public:
+  explicit TrayIcon(std::string tip) : tip_(std::move(tip)) {}
+  const std::string& Tip() const { return tip_; }
+  void SetTip(std::string tip) { tip_ = std::move(tip); Notify(); }
+  const std::string& IconBytes() const { return icon_; }
+  void SetIconBytes(std::string icon) { icon_ = std::move(icon); Notify(); }
+  void ShowBalloon(Balloon balloon) {
+    if (balloon.kind < 0 || balloon.kind > 3) balloon.kind = 1;
+    balloon_ = std::move(balloon);
+    ++balloons_;
+    Notify();
+  }
+  const Balloon& LastBalloon() const { return balloon_; }
+  int BalloonCount() const { return balloons_; }
+
+ private:
+  std::string tip_;
+  std::string icon_;
+  Balloon balloon_;
+  int balloons_ = 0;
+};
+
+class WindowState : public Notifier {
+ public:
+  explicit WindowState(std::string title, bool visible = true) : title_(std::move(title)), visible_(visible) {}
+  const std::string& Title() const { return title_; }
+  void SetTitle(std::string title) { title_ = std::move(title); Notify(); }
+  const std::string& IconBytes() const { return icon_; }
+  void SetIconBytes(std::string icon) { icon_ = std::move(icon); Notify(); }
+  bool IsVisible() const { return visible_; }
+  void SetVisible(bool visible) { visible_ = visible; Notify(); }
+
+ private:
+  std::string title_;
+  std::string icon_;
+  bool visible_;
+};
+
+}  // namespace rovanta

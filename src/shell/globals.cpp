@@ -1,0 +1,7 @@
+#include "shell/globals.h"
+
+namespace rovanta {
+
+void ReleaseGlobals(Globals& globals) { globals = Globals{}; }
+
+}  // namespace rovanta

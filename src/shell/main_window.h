@@ -1,0 +1,28 @@
+#pragma once
+// The main window as plain models, one member per control, named as in the layout.
+#include "shell/controls.h"
+#include "shell/order_list.h"
+
+namespace rovanta {
+
+struct MainWindowModel {
+  MainWindowModel();
+
+  WindowState window;  // title "Rovanta", the window icon (icon file bytes), visibility
+  PictureHolder 图片框1;
+  Label 标签1;
+  Timer 时钟1;
+  Timer 时钟2;
+  PictureHolder 画板1;  // the hidden 32 x 32 drawing board's background picture
+  SuperButton 超级按钮3;
+  SuperButton 超级按钮2;
+  SuperButton 超级按钮1;
+  Label 透明标签1;
+  Label 透明标签2;
+  OrderList 超级列表框1;
+  OrderList 超级列表框2;
+  StatusBar 状态条1;
+  TrayIcon 托盘图标1;
+};
+
+}  // namespace rovanta

@@ -1,0 +1,73 @@
+#pragma once
+// An order list: rows of column texts (local texts), column 0 the order number. Keeps an index
+// of order numbers so that "is this order already listed" never scans the rows.
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace rovanta {
+
+class OrderList {
+ public:
+  struct Observer {
+    std::function<void(int row)> rowInserted;
+    std::function<void(int row)> rowRemoved;
+    std::function<void(int row, int column)> cellChanged;
+    std::function<void()> reset;  // rows reordered or replaced
+    std::function<void()> selectionChanged;
+  };
+
+  OrderList(std::vector<std::string> columnTitles, bool multiSelect);
+
+  int ColumnCount() const { return static_cast<int>(titles_.size()); }
+  const std::string& ColumnTitle(int column) const { return titles_.at(column); }
+  bool MultiSelect() const { return multiSelect_; }
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+
+  // Out-of-range rows or columns read as empty text and ignore writes.
+  const std::string& Text(int row, int column) const;
+  void SetText(int row, int column, std::string text);
+
+  // Inserts a row at the top (row 0); missing columns are empty. Returns 0.
+  int InsertTop(std::vector<std::string> cells);
+  void DeleteRow(int row);
+  void Clear();
+
+  // Whether some row's column 0 equals `orderNumber`, ASCII letter case ignored. O(1).
+  bool ContainsOrder(std::string_view orderNumber) const;
+
+  // Selection travels with its row.
+  void SetSelected(int row, bool selected);
+  void SelectOnly(int row);
+  void ClearSelection();
+  bool IsSelected(int row) const;
+  std::vector<int> SelectedRows() const;  // ascending row numbers
+  int SelectedCount() const;
+  int CurrentRow() const;  // top-most selected row, -1 when none
+
+  // Reorders the rows: the row now at newOrder[i] moves to i. newOrder must be a permutation.
+  void Reorder(const std::vector<int>& newOrder);
+
+  void SetObserver(Observer observer) { observer_ = std::move(observer); }
+
+ private:
+  struct Row {
+    std::vector<std::string> cells;
+    bool selected = false;
+  };
+  static std::string IndexKey(std::string_view orderNumber);
+  void IndexAdd(const std::string& orderNumber);
+  void IndexRemove(const std::string& orderNumber);
+  bool ValidRow(int row) const { return row >= 0 && row < RowCount(); }
+
+  std::vector<std::string> titles_;
+  bool multiSelect_;
+  std::deque<Row> rows_;
+  std::unordered_map<std::string, int> index_;  // lower-cased order number -> rows holding it
+  Observer observer_;
+};
+
+}  // namespace rovanta

@@ -1,0 +1,36 @@
+#pragma once
+// Everything a handler works on: the globals, the main window's models, the installation
+// settings and the services of the running application. Handlers take a Shell&.
+#include <string>
+
+#include "platform/browser.h"
+#include "platform/endpoints.h"
+#include "platform/host.h"
+#include "shell/globals.h"
+#include "shell/main_window.h"
+#include "text/clock.h"
+
+namespace rovanta {
+
+class CookieStore;
+
+struct Services {
+  Browser* 超文本浏览框1 = nullptr;
+  Browser* 超文本浏览框2 = nullptr;  // set only while the secondary window exists
+  EventLoop* eventLoop = nullptr;
+  ProgramControl* program = nullptr;
+  Clipboard* clipboard = nullptr;
+  WindowOpener* windows = nullptr;
+  const Clock* clock = nullptr;
+  CookieStore* cookies = nullptr;
+};
+
+struct Shell {
+  Globals globals;
+  MainWindowModel main;
+  Endpoints endpoints;
+  std::string programDir;  // directory of the running executable, no trailing separator
+  Services services;
+};
+
+}  // namespace rovanta

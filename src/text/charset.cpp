@@ -1,0 +1,220 @@
+#include "text/charset.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace rovanta {
+
+namespace {
+
+bool IsSurrogatePair(const char* p, size_t left) {
+  if (left < 4) return false;
+  const auto unit = [p](size_t i) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(p[i]) | (static_cast<unsigned char>(p[i + 1]) << 8));
+  };
+  return unit(0) >= 0xD800 && unit(0) <= 0xDBFF && unit(2) >= 0xDC00 && unit(2) <= 0xDFFF;
+}
+
+// One iconv descriptor per direction and thread, opened on first use.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (Ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts `in`; at an unconvertible unit of `unitBytes` it writes `replacement` and skips it.
+  std::string Run(std::string_view in, size_t unitBytes, std::string_view replacement) {
+    std::string out;
+    if (!Ok()) return out;
+    out.resize(in.size() * 2 + 16);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    size_t used = 0;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    while (srcLeft > 0) {
+      if (out.size() - used < 16) out.resize(out.size() * 2);
+      char* dst = out.data() + used;
+      size_t dstLeft = out.size() - used;
+      const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      used = out.size() - dstLeft;
+      if (r != static_cast<size_t>(-1)) break;
+      if (errno == E2BIG) {
+        out.resize(out.size() * 2);
+        continue;
+      }
+      // EILSEQ or EINVAL: replace one unit and go on.
+      size_t skip = std::min(unitBytes, srcLeft);
+      if (unitBytes == 2 && IsSurrogatePair(src, srcLeft)) skip = 4;  // one character, one "?"
+
+      src += skip;
+      srcLeft -= skip;
+      if (out.size() - used < replacement.size()) out.resize(out.size() * 2 + replacement.size());
+      std::memcpy(out.data() + used, replacement.data(), replacement.size());
+      used += replacement.size();
+    }
+    out.resize(used);
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& Utf16ToGbk() {
+  thread_local Converter c("GBK", "UTF-16LE");
+  return c;
+}
+Converter& GbkToUtf16() {
+  thread_local Converter c("UTF-16LE", "GBK");
+  return c;
+}
+
+void AppendUnit(std::string& out, uint16_t unit) {
+  out.push_back(static_cast<char>(unit & 0xFF));
+  out.push_back(static_cast<char>(unit >> 8));
+}
+
+// UTF-8 to UTF-16LE bytes as the system conversion does with flags 0: each invalid byte gives
+// one U+FFFD, a truncated but valid prefix gives one U+FFFD for the whole prefix.
+std::string Utf8ToUtf16Bytes(std::string_view in) {
+  std::string out;
+  out.reserve(in.size() * 2);
+  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+  const size_t n = in.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char b = s[i];
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      out.push_back('\0');
+      ++i;
+      continue;
+    }
+    int len = 0;
+    uint32_t cp = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      len = 2;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3;
+      cp = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;  // no encoded surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4;
+      cp = b & 0x07;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    } else {
+      AppendUnit(out, 0xFFFD);
+      ++i;
+      continue;
+    }
+    size_t j = 1;
+    bool bad = false;
+    for (; j < static_cast<size_t>(len); ++j) {
+      if (i + j >= n) break;
+      const unsigned char c = s[i + j];
+      const unsigned char minc = j == 1 ? lo : 0x80;
+      const unsigned char maxc = j == 1 ? hi : 0xBF;
+      if (c < minc || c > maxc) {
+        bad = true;
+        break;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (bad || j < static_cast<size_t>(len)) {
+      // The valid prefix read so far becomes one replacement character.
+      AppendUnit(out, 0xFFFD);
+      i += j;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      AppendUnit(out, static_cast<uint16_t>(0xD800 + (cp >> 10)));
+      AppendUnit(out, static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      AppendUnit(out, static_cast<uint16_t>(cp));
+    }
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string WideToLocal(std::string_view utf16leBytes) {
+  size_t units = utf16leBytes.size() / 2;
+  for (size_t u = 0; u < units; ++u) {
+    if (utf16leBytes[2 * u] == '\0' && utf16leBytes[2 * u + 1] == '\0') {
+      units = u;
+      break;
+    }
+  }
+  return Utf16ToGbk().Run(utf16leBytes.substr(0, units * 2), 2, "?");
+}
+
+std::string Utf8ToLocal(std::string_view utf8) {
+  const size_t zero = utf8.find('\0');
+  if (zero != std::string_view::npos) utf8 = utf8.substr(0, zero);
+  return WideToLocal(Utf8ToUtf16Bytes(utf8));
+}
+
+std::string LocalToUtf8(std::string_view local) {
+  const std::u16string wide = LocalToUtf16(local);
+  std::string out;
+  out.reserve(wide.size() * 3);
+  for (size_t i = 0; i < wide.size(); ++i) {
+    uint32_t cp = wide[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::u16string LocalToUtf16(std::string_view local) {
+  // A GBK lead byte that cannot start a character is skipped as one byte; "\xFD\xFF" is U+FFFD.
+  const std::string bytes = GbkToUtf16().Run(local, 1, std::string_view("\xFD\xFF", 2));
+  std::u16string out(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                   (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  }
+  return out;
+}
+
+std::string Utf16ToLocal(std::u16string_view utf16) {
+  std::string bytes;
+  bytes.reserve(utf16.size() * 2);
+  for (char16_t u : utf16) AppendUnit(bytes, u);
+  return WideToLocal(bytes);
+}
+
+}  // namespace rovanta

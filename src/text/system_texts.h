@@ -1,0 +1,83 @@
+#pragma once
+// The system's own texts, written once here in UTF-8 and turned into code page 936 by Local().
+#include <string>
+#include <string_view>
+
+namespace rovanta {
+
+// The code-page-936 form of one of the constants below (converted once, then cached).
+const std::string& Local(std::string_view utf8Constant);
+
+namespace txt {
+// Windows and controls
+inline constexpr std::string_view kMainTitle = "Rovanta";
+inline constexpr std::string_view kSecondaryTitle = "Velkaro";
+inline constexpr std::string_view kConfigTitle = "系统配置";
+inline constexpr std::string_view kStatusPart0 = "当前状态";
+inline constexpr std::string_view kList1Heading = "双方未评价订单";
+inline constexpr std::string_view kList2Heading = "买家已评价订单";
+inline constexpr std::string_view kColOrderNumber = "订单编号";
+inline constexpr std::string_view kColBuyerName = "买家名称";
+inline constexpr std::string_view kColDealTime = "确认收货时间";
+inline constexpr std::string_view kColDaysLeft = "到期天数";
+inline constexpr std::string_view kColRatingStatus = "评价状态";
+inline constexpr std::string_view kMenuCopyOrderNumber = "复制订单号";
+inline constexpr std::string_view kMenuSeparator = "-";
+inline constexpr std::string_view kMenuRateSelected = "评价选中订单";
+inline constexpr std::string_view kButtonConfig = "配置";
+inline constexpr std::string_view kButtonMinimise = "_";
+inline constexpr std::string_view kButtonMinimisePressed = "-";
+inline constexpr std::string_view kButtonClose = "×";
+inline constexpr std::string_view kButtonClosePressed = "＋";
+inline constexpr std::string_view kGroupPresets = "有问题的买家差评预置";
+inline constexpr std::string_view kButtonStorePreset = "提交信息";
+inline constexpr std::string_view kButtonFind = "查找";
+inline constexpr std::string_view kButtonStoreSettings = "提交配置";
+inline constexpr std::string_view kLabelOrderNumber = "订单号";
+inline constexpr std::string_view kLabelContent = "内  容";
+inline constexpr std::string_view kLabelGoodReview = "通用好评";
+inline constexpr std::string_view kLabelBadReview = "通用差评";
+inline constexpr std::string_view kLabelAutoRateDays = "自动评价时限";
+inline constexpr std::string_view kLabelAutoRateNote = "天。（注:当少于这个时间后程序将自动评价）";
+inline constexpr std::string_view kTrayBalloon = "软件已经缩小到这里了，要使用时请点击此处打开！";
+
+// List names kept in ActiveListName
+inline constexpr std::string_view kList1Name = "超级列表1";
+inline constexpr std::string_view kList2Name = "超级列表2";
+
+// Status texts (part 1 of the status bar)
+inline constexpr std::string_view kCopiedSuffix = " 复制成功";
+inline constexpr std::string_view kEnterVerificationCode = "请填入验证码！";
+inline constexpr std::string_view kStartedPleaseLogIn = "启动成功，请登录卖家帐号。";
+inline constexpr std::string_view kLoggedInReading = "帐号登录成功，正在读取数据，请稍候！";
+inline constexpr std::string_view kVerificationPassed = "验证码验证成功！";
+inline constexpr std::string_view kReadingDeadlines = "正在读取评价到期时间！";
+inline constexpr std::string_view kReadingDone = "数据读取完成！";
+inline constexpr std::string_view kRated = "评价完成。";
+inline constexpr std::string_view kBadRatedSeeBuyer = "评价完成，请查看买家给的评价后再做处理";
+inline constexpr std::string_view kBatchGoodDone = "全部订单已评价完成！";
+inline constexpr std::string_view kBatchBadDone = "已选择的订单已差评完成！请看看买家给的是什么评价再作处理。";
+// A batch in which some ratings failed: kBatchFailedPrefix + count + kBatchFailedSuffix.
+inline constexpr std::string_view kBatchFailedPrefix = "有 ";
+inline constexpr std::string_view kBatchFailedSuffix = " 个订单评价失败，仍留在列表中。";
+
+// Account files and settings
+inline constexpr std::string_view kSettingsFileName = "Conifg.ini";
+inline constexpr std::string_view kPresetFileSuffix = ".ini";
+inline constexpr std::string_view kGoodReviewFileSuffix = "_好评 .TXT";
+inline constexpr std::string_view kBadReviewFileSuffix = "_差评 .TXT";
+inline constexpr std::string_view kKeyAutoRateDays = "自动评价时间";
+inline constexpr std::string_view kKeyPresetText = "差评内容";
+inline constexpr std::string_view kDefaultGoodReview = "欢迎光临！";
+inline constexpr std::string_view kDefaultBadReview = "互相的！";
+inline constexpr std::string_view kDefaultAutoRateDaysText = "5";
+
+// Page texts
+inline constexpr std::string_view kBuyerHasRated = "对方已评";
+inline constexpr std::string_view kRatingSuccess = "评价成功 - 淘！我喜欢";
+inline constexpr std::string_view kDaysUnit = "天";
+inline constexpr std::string_view kProfilePattern =
+    "编辑资料</span>.*?src=\"//(.*?)\">.*?value=\"(.*?)\".*?value=\"(.*?)\"";
+}  // namespace txt
+
+}  // namespace rovanta
