@@ -1,0 +1,19 @@
+#pragma once
+// Where the program's own files live: the directory that holds the running executable.
+#include <string>
+#include <string_view>
+
+namespace rovanta {
+
+// Directory of the running executable (from /proc/self/exe), without a trailing '/'; "/" for
+// an executable in the root directory; empty when it cannot be found.
+std::string ProgramDirectory();
+
+// The executable's own file name with its extension and without any directory, as the file
+// system spells it (UTF-8); empty when it cannot be found.
+std::string ExecutableFileName();
+
+// dir + "/" + name, without doubling the separator after "/".
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+}  // namespace rovanta
