@@ -18,6 +18,7 @@ class OrderList {
     std::function<void(int row, int column)> cellChanged;
     std::function<void()> reset;  // rows reordered or replaced
     std::function<void()> selectionChanged;
+    std::function<void()> visibilityChanged;
   };
 
   OrderList(std::vector<std::string> columnTitles, bool multiSelect);
@@ -53,6 +54,13 @@ class OrderList {
 
   void SetObserver(Observer observer) { observer_ = std::move(observer); }
 
+  // Both lists start hidden and are shown once the login completes.
+  bool IsVisible() const { return visible_; }
+  void SetVisible(bool visible) {
+    visible_ = visible;
+    if (observer_.visibilityChanged) observer_.visibilityChanged();
+  }
+
  private:
   struct Row {
     std::vector<std::string> cells;
@@ -68,6 +76,7 @@ class OrderList {
   std::deque<Row> rows_;
   std::unordered_map<std::string, int> index_;  // lower-cased order number -> rows holding it
   Observer observer_;
+  bool visible_ = false;
 };
 
 }  // namespace rovanta

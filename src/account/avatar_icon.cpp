@@ -1,0 +1,197 @@
+#include "account/avatar_icon.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace rovanta {
+
+namespace {
+
+bool IsPng(std::string_view b) { return b.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(b.data()), 0, 8) == 0; }
+bool IsJpeg(std::string_view b) {
+  return b.size() >= 3 && static_cast<uint8_t>(b[0]) == 0xFF && static_cast<uint8_t>(b[1]) == 0xD8 &&
+         static_cast<uint8_t>(b[2]) == 0xFF;
+}
+
+bool SizeAllowed(uint64_t width, uint64_t height) {
+  return width > 0 && height > 0 && width * height <= kMaxPicturePixels;
+}
+
+std::optional<RgbImage> DecodePng(std::string_view bytes, Rgb background) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  if (!SizeAllowed(image.width, image.height)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  // Without an alpha channel in the output format, libpng lays transparent pixels over the colour
+  // given here, as drawing the picture on the board would.
+  image.format = PNG_FORMAT_RGB;
+  RgbImage out;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  png_color bg{background.r, background.g, background.b};
+  if (!png_image_finish_read(&image, &bg, out.rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return out;
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+void JpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+void JpegQuiet(j_common_ptr) {}
+
+// Kept free of objects with destructors between setjmp and any longjmp back to it.
+bool DecodeJpegInto(std::string_view bytes, RgbImage& out) {
+  jpeg_decompress_struct cinfo;
+  JpegError err;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = JpegErrorExit;
+  err.mgr.output_message = JpegQuiet;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !SizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_components != 3) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  out.width = static_cast<int>(cinfo.output_width);
+  out.height = static_cast<int>(cinfo.output_height);
+  out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = out.rgb.data() + static_cast<size_t>(cinfo.output_scanline) * out.width * 3;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+std::optional<RgbImage> DecodeJpeg(std::string_view bytes) {
+  RgbImage out;
+  if (!DecodeJpegInto(bytes, out)) return std::nullopt;
+  return out;
+}
+
+void PutLe16(std::string& s, size_t at, uint16_t v) {
+  s[at] = static_cast<char>(v & 0xFF);
+  s[at + 1] = static_cast<char>(v >> 8);
+}
+
+void PutLe32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+std::optional<RgbImage> DecodePicture(std::string_view bytes, Rgb background) {
+  if (IsPng(bytes)) return DecodePng(bytes, background);
+  if (IsJpeg(bytes)) return DecodeJpeg(bytes);
+  return std::nullopt;
+}
+
+RgbImage StretchTo(const RgbImage& source, int width, int height) {
+  RgbImage out;
+  out.width = width;
+  out.height = height;
+  out.rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+  if (source.width <= 0 || source.height <= 0) return out;
+  auto span = [](int target, int targetSize, int sourceSize) {
+    int from = static_cast<int>(static_cast<int64_t>(target) * sourceSize / targetSize);
+    int to = static_cast<int>(static_cast<int64_t>(target + 1) * sourceSize / targetSize);
+    if (to <= from) to = from + 1;
+    return std::pair{from, to};
+  };
+  for (int y = 0; y < height; ++y) {
+    const auto [y0, y1] = span(y, height, source.height);
+    for (int x = 0; x < width; ++x) {
+      const auto [x0, x1] = span(x, width, source.width);
+      uint64_t sum[3] = {0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy) {
+        const uint8_t* p = source.rgb.data() + (static_cast<size_t>(sy) * source.width + x0) * 3;
+        for (int sx = x0; sx < x1; ++sx, p += 3) {
+          sum[0] += p[0];
+          sum[1] += p[1];
+          sum[2] += p[2];
+        }
+      }
+      const uint64_t count = static_cast<uint64_t>(y1 - y0) * (x1 - x0);
+      uint8_t* q = out.rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
+      for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
+    }
+  }
+  return out;
+}
+
+RgbImage DrawBoard(std::string_view picture) {
+  if (auto decoded = DecodePicture(picture, kBoardBackground)) return StretchTo(*decoded, kBoardSize, kBoardSize);
+  RgbImage board;
+  board.width = kBoardSize;
+  board.height = kBoardSize;
+  board.rgb.reserve(kBoardSize * kBoardSize * 3);
+  for (int i = 0; i < kBoardSize * kBoardSize; ++i) {
+    board.rgb.push_back(kBoardBackground.r);
+    board.rgb.push_back(kBoardBackground.g);
+    board.rgb.push_back(kBoardBackground.b);
+  }
+  return board;
+}
+
+std::string BuildAvatarIcon(const RgbImage& board) {
+  std::string icon(kAvatarIconBytes, '\0');
+  // Icon directory and its one entry.
+  PutLe16(icon, 2, 1);   // type: icon
+  PutLe16(icon, 4, 1);   // one image
+  icon[6] = 32;          // width
+  icon[7] = 32;          // height
+  PutLe32(icon, 14, 3240);
+  PutLe32(icon, 18, 22);
+  // Bitmap information header: the height counts the colour rows and the mask rows.
+  PutLe32(icon, 22, 40);
+  PutLe32(icon, 26, 32);
+  PutLe32(icon, 30, 64);
+  PutLe16(icon, 34, 1);
+  PutLe16(icon, 36, 24);
+  PutLe32(icon, 38, 0);
+  PutLe32(icon, 42, 3200);
+  // Colour data bottom row first, blue-green-red; the mask behind it stays zero (opaque).
+  size_t at = kIconColourDataOffset;
+  for (int y = kBoardSize - 1; y >= 0; --y) {
+    for (int x = 0; x < kBoardSize; ++x) {
+      const bool inside = x < board.width && y < board.height;
+      const Rgb p = inside ? board.At(x, y) : kBoardBackground;
+      icon[at++] = static_cast<char>(p.b);
+      icon[at++] = static_cast<char>(p.g);
+      icon[at++] = static_cast<char>(p.r);
+    }
+  }
+  return icon;
+}
+
+void MakeAvatarIcon(Shell& shell) {
+  shell.main.window.SetIconBytes(BuildAvatarIcon(DrawBoard(shell.main.画板1.Picture())));
+}
+
+}  // namespace rovanta

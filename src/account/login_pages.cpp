@@ -1,0 +1,83 @@
+#include "account/login_pages.h"
+
+#include "account/account_profile.h"
+#include "orders/rating_deadlines.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+
+namespace {
+
+bool Contains(const std::string& address, const std::string& text) { return address.find(text) != std::string::npos; }
+
+void SetStatus(Shell& shell, std::string_view text) { shell.main.状态条1.SetText(1, Local(text)); }
+
+}  // namespace
+
+std::string VerificationPageText(const Endpoints& e) { return e.security + "/query.htm"; }
+std::string HomePageText(const Endpoints& e) { return e.home + "/my_taobao.htm"; }
+std::string LoginPageText(const Endpoints& e) { return e.login + "/member/login.jhtml"; }
+std::string ArchivedDetailPageText(const Endpoints& e) { return e.archive + "/trade/detail/trade_item_detail.htm"; }
+std::string ErrorPageText(const Endpoints& e) { return "http://" + e.error + "/error2.html"; }
+
+void OnMainBeforeNavigate(Shell& shell) {
+  Browser* browser = shell.services.超文本浏览框1;
+  if (!browser) return;
+  if (Contains(browser->Address(), HomePageText(shell.endpoints))) {
+    SetStatus(shell, txt::kLoggedInReading);
+    browser->SetVisible(false);
+    shell.main.透明标签1.SetVisible(true);
+    shell.main.透明标签2.SetVisible(true);
+    shell.main.超级列表框1.SetVisible(true);
+    shell.main.超级列表框2.SetVisible(true);
+    return;
+  }
+  if (Contains(browser->Address(), ErrorPageText(shell.endpoints))) {
+    if (shell.services.program) shell.services.program->ExitNow(0);
+    return;
+  }
+}
+
+void OnMainDocumentLoaded(Shell& shell) {
+  Browser* browser = shell.services.超文本浏览框1;
+  if (!browser) return;
+  const std::string address = browser->Address();
+  const Endpoints& e = shell.endpoints;
+
+  if (Contains(address, VerificationPageText(e))) {
+    SetStatus(shell, txt::kEnterVerificationCode);
+    browser->SetVisible(true);
+    browser->RaiseToTop();
+    return;
+  }
+  if (Contains(address, HomePageText(e)) && shell.globals.SellerNick.empty()) {
+    shell.globals.PageDocument = browser->GetDocument();
+    const std::string html = shell.globals.PageDocument ? shell.globals.PageDocument->OuterHtml() : std::string();
+    ReadAccountProfile(shell, html);
+    return;
+  }
+  if (Contains(address, LoginPageText(e))) {
+    shell.globals.PageDocument = browser->GetDocument();
+    // Switches the login form from the quick-login code to user name and password.
+    if (shell.globals.PageDocument) shell.globals.PageDocument->ClickElementById("J_Quick2Static");
+    SetStatus(shell, txt::kStartedPleaseLogIn);
+    return;
+  }
+  if (Contains(address, ArchivedDetailPageText(e))) {
+    browser->SetVisible(false);
+    browser->LowerToBottom();
+    SetStatus(shell, txt::kVerificationPassed);
+    ReadRatingDeadlines(shell);
+    return;
+  }
+}
+
+void OnSecondaryWindowCreated(Shell& shell) {
+  if (Browser* browser = shell.services.超文本浏览框2) browser->Navigate(shell.globals.PendingDetailUrl);
+}
+
+void OnSecondaryWindowDestroyed(Shell& shell) { shell.globals.PendingDetailUrl.clear(); }
+
+bool OnBrowserNewWindow() { return false; }
+
+}  // namespace rovanta

@@ -1,0 +1,31 @@
+#pragma once
+// The login state machine of the main browser: what each page kind, told by its address, does;
+// and the secondary browser window's two events.
+#include <string>
+
+#include "shell/shell.h"
+
+namespace rovanta {
+
+// The texts an address is tested for, from the endpoint settings.
+std::string VerificationPageText(const Endpoints& endpoints);
+std::string HomePageText(const Endpoints& endpoints);
+std::string LoginPageText(const Endpoints& endpoints);
+std::string ArchivedDetailPageText(const Endpoints& endpoints);
+std::string ErrorPageText(const Endpoints& endpoints);
+
+// 超文本浏览框1, before a navigation (its address is the one about to open). The navigation
+// always goes ahead. On the error page the program ends at once with exit code 0.
+void OnMainBeforeNavigate(Shell& shell);
+
+// 超文本浏览框1, a document (or a frame) has loaded.
+void OnMainDocumentLoaded(Shell& shell);
+
+// The secondary window: created (its browser goes to PendingDetailUrl) and about to be destroyed.
+void OnSecondaryWindowCreated(Shell& shell);
+void OnSecondaryWindowDestroyed(Shell& shell);
+
+// The new-window event of either browser: every pop-up is refused.
+bool OnBrowserNewWindow();
+
+}  // namespace rovanta

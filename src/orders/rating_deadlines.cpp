@@ -1,0 +1,94 @@
+#include "orders/rating_deadlines.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "orders/digits.h"
+#include "text/deal_time.h"
+#include "text/page_patterns.h"
+#include "text/readings.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+
+namespace {
+
+const PagePattern& DealTimePattern() {
+  static const PagePattern pattern(kDealTimePattern);
+  return pattern;
+}
+
+std::string GetDetailPage(Shell& shell, const std::string& orderNumber) {
+  auto& requester = shell.globals.HttpRequester;
+  if (!requester) return {};
+  requester->Open("get", TradeDetailUrl(shell.endpoints, orderNumber), false);
+  requester->Send();
+  return requester->ResponseBody();
+}
+
+std::string DaysLeft(Shell& shell, const std::string& dealTimeText) {
+  const DateTime dealTime = ReadDateTime(dealTimeText);
+  if (shell.services.clock) return FormatDaysLeft(dealTime, *shell.services.clock);
+  return FormatDaysLeft(dealTime, SystemClock{});
+}
+
+void Interrupt(Shell& shell) {
+  if (shell.services.eventLoop) shell.services.eventLoop->ProcessPendingEvents();
+  if (Browser* browser = shell.services.超文本浏览框1) browser->SetAddress(TradeDetailUrl(shell.endpoints));
+}
+
+}  // namespace
+
+std::string TradeDetailUrl(const Endpoints& endpoints, const std::string& orderNumber) {
+  std::string url = "https://" + endpoints.trade + "/trade/detail/trade_item_detail.htm";
+  if (!orderNumber.empty()) url += "?bizOrderId=" + orderNumber;
+  return url;
+}
+
+void ReadRatingDeadlines(Shell& shell) {
+  auto& main = shell.main;
+  main.时钟1.SetInterval(0);
+  main.时钟2.SetInterval(0);
+  main.状态条1.SetText(1, Local(txt::kReadingDeadlines));
+
+  OrderList& list = main.超级列表框1;
+  // The count is read once: rows deleted while events run read as empty rows and are skipped.
+  const int n = list.RowCount();
+  for (int i = 0; i < n; ++i) {
+    const std::string orderNumber = list.Text(i, 0);
+    if (!list.Text(i, 2).empty() || orderNumber.empty()) continue;
+    if (!IsDecimalDigits(orderNumber)) continue;  // never put a foreign text into an address
+
+    const std::string page = GetDetailPage(shell, orderNumber);
+    if (page.empty()) return Interrupt(shell);
+    auto match = DealTimePattern().First(page);
+    if (!match) return Interrupt(shell);
+
+    const std::string& dealTime = (*match)[1];
+    list.SetText(i, 2, dealTime);
+    list.SetText(i, 3, DaysLeft(shell, dealTime));
+    if (shell.services.eventLoop) shell.services.eventLoop->Pause(kDeadlinePauseMs);
+  }
+
+  SortByDealTime(shell, 2);
+  main.状态条1.SetText(1, Local(txt::kReadingDone));
+  main.时钟1.SetInterval(kKeepAliveIntervalMs);
+  main.时钟2.SetInterval(kAutoRateIntervalMs);
+}
+
+void SortByDealTime(OrderList& list, int32_t column) {
+  const int n = list.RowCount();
+  std::vector<DateTime> keys;
+  keys.reserve(n);
+  for (int row = 0; row < n; ++row) keys.push_back(ReadDateTime(list.Text(row, column)));
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  // Comparing the readings is what CompareDealTimes does on the texts, without reading them again.
+  std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a] < keys[b]; });
+  list.Reorder(order);
+}
+
+void SortByDealTime(Shell& shell, int32_t column) { SortByDealTime(shell.main.超级列表框1, column); }
+
+}  // namespace rovanta

@@ -1,0 +1,28 @@
+#pragma once
+// The rating deadline reader: the deal time and days left of every order of 超级列表框1.
+#include <cstdint>
+#include <string>
+
+#include "shell/order_list.h"
+#include "shell/shell.h"
+
+namespace rovanta {
+
+inline constexpr int kKeepAliveIntervalMs = 600'000;
+inline constexpr int kAutoRateIntervalMs = 60'000;
+inline constexpr int kDeadlinePauseMs = 1000;
+
+// Fetches the detail page of each row whose deal time is missing, fills columns 2 and 3, then
+// sorts the list and starts both timers. A detail page without its deal time interrupts the
+// run and sends the main browser to the detail page (for its verification step); the next run
+// goes on where this one stopped.
+void ReadRatingDeadlines(Shell& shell);
+
+// "https://" + trade host + the detail path, with "?bizOrderId=" + orderNumber when one is given.
+std::string TradeDetailUrl(const Endpoints& endpoints, const std::string& orderNumber = {});
+
+// Sorts the rows by the date-time reading of `column`, oldest first; each text is read once.
+void SortByDealTime(OrderList& list, int32_t column);
+void SortByDealTime(Shell& shell, int32_t column);  // on 超级列表框1
+
+}  // namespace rovanta

@@ -1,0 +1,51 @@
+#pragma once
+// The sold-order query: posts the sold-items search page by page and sorts every order found
+// into 超级列表框1 (neither side has rated) or 超级列表框2 (the buyer has rated).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/shell.h"
+#include "text/page_pattern.h"
+
+namespace rovanta {
+
+inline constexpr size_t kSoldItemsPageSize = 15;
+// A server that keeps answering with full pages (each one a page further on) still lets the
+// query end: 1.5 million orders is far beyond any seller's unrated orders.
+inline constexpr int32_t kMaxSoldItemsPages = 100'000;
+
+// What one reply of the sold-items search holds.
+struct SoldItemsPage {
+  bool hasOrderBlock = false;            // a "mainOrders" script block was found
+  std::vector<PatternMatch> orders;      // matches of the order pattern, in page order
+  std::optional<int32_t> currentPage;    // the page number the reply says it is
+};
+
+// Reads a reply body without touching any list.
+SoldItemsPage ParseSoldItemsPage(std::string_view body);
+
+// The order block, the order matches and the page number of one reply, with every new order
+// inserted at the top of its list. Orders already in their target list are left alone, and so
+// are order numbers that are not decimal digits.
+SoldItemsPage FillListsFromPage(Shell& shell, std::string_view body);
+
+// The form body of the search for `page` (nothing URL-encoded).
+std::string SoldItemsQueryBody(int32_t page, std::string_view sellerUserId);
+
+// "https://" + trade host + the sold-items path with its query.
+std::string SoldItemsQueryUrl(const Endpoints& endpoints);
+
+// Reads page `page` and every page after it, then the rating deadlines. Stops both timers first;
+// only the deadline reader starts them again.
+void QuerySoldOrders(Shell& shell, int32_t page);
+
+// The same paging with the fetch of one page supplied by the caller (the reply body for the
+// page asked for; empty for no reply). QuerySoldOrders posts through HttpRequester.
+using SoldItemsFetch = std::function<std::string(int32_t page)>;
+void QuerySoldOrdersWith(Shell& shell, int32_t page, const SoldItemsFetch& fetch);
+
+}  // namespace rovanta
