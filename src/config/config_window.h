@@ -1,0 +1,79 @@
+#pragma once
+// The configuration window ("系统配置") as a model: its five edit boxes with their entry rules,
+// whether it has closed itself, and the handlers of its creation and its three buttons.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "shell/controls.h"
+#include "shell/notifier.h"
+#include "shell/shell.h"
+
+namespace rovanta {
+
+// An edit box's text (local text) and what the user may type into it.
+class EditBox : public Notifier {
+ public:
+  enum class Entry {
+    Any,      // any text
+    Integer,  // ASCII digits only
+    Decimal,  // ASCII digits, "." and "-"
+  };
+  // A limit of 0 means none. maxBytes counts local-text bytes (a CR LF counts two), maxChars
+  // characters (a double-byte character counts one).
+  EditBox(Entry entry, bool multiLine, size_t maxBytes, size_t maxChars);
+
+  const std::string& Text() const { return text_; }
+  bool Empty() const { return text_.empty(); }
+
+  // The program sets the text: stored as given, as a window's own text assignment does.
+  void SetText(std::string text);
+  // The user typed or pasted: characters the box does not take are dropped, line breaks become
+  // CR LF in a multi-line box (and are dropped in a one-line box), and the text is cut to the
+  // limits without splitting a character or a CR LF pair. Returns the text now held.
+  const std::string& Input(std::string_view typed);
+
+  Entry EntryRule() const { return entry_; }
+  bool MultiLine() const { return multiLine_; }
+  size_t MaxBytes() const { return maxBytes_; }
+  size_t MaxChars() const { return maxChars_; }
+
+ private:
+  Entry entry_;
+  bool multiLine_;
+  size_t maxBytes_;
+  size_t maxChars_;
+  std::string text_;
+};
+
+struct ConfigWindowModel {
+  ConfigWindowModel();
+
+  WindowState window;  // title "系统配置"
+  EditBox 编辑框1;     // "订单号": order number of a preset
+  EditBox 编辑框2;     // "内  容": preset bad-review text, at most 254 bytes
+  EditBox 编辑框3;     // "通用好评", at most 255 bytes
+  EditBox 编辑框4;     // "通用差评", at most 255 bytes
+  EditBox 编辑框5;     // "自动评价时限": days, at most 3 characters
+  // Set when the window closed itself on creation (no seller logged in); the app then
+  // destroys the window at once.
+  bool closed = false;
+};
+
+// Window created: before a login the window closes itself and nothing is read; otherwise the
+// review texts and the threshold fill 编辑框3 to 编辑框5.
+void OnConfigWindowCreated(Shell& shell, ConfigWindowModel& window);
+
+// 按钮13 "提交配置": threshold ("5" when empty), then the good and bad review texts when
+// their fields are not empty. The globals change even when a file write fails.
+void On按钮13Clicked(Shell& shell, ConfigWindowModel& window);
+
+// 按钮12 "提交信息": stores 编辑框2 as the preset of order 编辑框1, then empties both. Does
+// nothing when either is empty or 编辑框1 is not an order number (digits only).
+void On按钮12Clicked(Shell& shell, ConfigWindowModel& window);
+
+// 按钮11 "查找": puts the preset of order 编辑框1 into 编辑框2; without a preset 编辑框2 keeps
+// its text.
+void On按钮11Clicked(Shell& shell, ConfigWindowModel& window);
+
+}  // namespace rovanta

@@ -1,0 +1,121 @@
+#include "rating/rating_commands.h"
+
+#include "config/account_files.h"
+#include "rating/submit_rating.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+
+namespace {
+
+Rater OrDefault(Shell& shell, const Rater& rate) { return rate ? rate : ShellRater(shell); }
+
+void OpenSecondaryWindow(Shell& shell, std::string url) {
+  shell.globals.PendingDetailUrl = std::move(url);
+  if (shell.services.windows) shell.services.windows->OpenSecondaryWindowModal();
+}
+
+// The row that holds `orderNumber`: `row` when it still does, else wherever it went, else -1.
+int RowOfOrder(const OrderList& list, int row, const std::string& orderNumber) {
+  if (list.Text(row, 0) == orderNumber) return row;
+  for (int r = 0; r < list.RowCount(); ++r) {
+    if (list.Text(r, 0) == orderNumber) return r;
+  }
+  return -1;
+}
+
+// Rates the selected rows from the last to the first, removing the rated ones; gives the
+// number of ratings that failed and, through `succeeded`, of those that went through.
+int RateSelectedRows(OrderList& list, const std::function<std::string(const std::string&)>& reviewFor,
+                     std::string_view score, const Rater& rate, int& succeeded) {
+  const std::vector<int> rows = list.SelectedRows();
+  int failed = 0;
+  succeeded = 0;
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    const std::string orderNumber = list.Text(*it, 0);
+    if (rate(orderNumber, reviewFor(orderNumber), std::string(score)) == 1) {
+      // Rows below were handled already, rows above have not moved.
+      list.DeleteRow(*it);
+      ++succeeded;
+    } else {
+      ++failed;
+    }
+  }
+  return failed;
+}
+
+std::string FailedMessage(int failed) {
+  return Local(txt::kBatchFailedPrefix) + std::to_string(failed) + Local(txt::kBatchFailedSuffix);
+}
+
+}  // namespace
+
+Rater ShellRater(Shell& shell) {
+  return [&shell](const std::string& orderNumber, const std::string& reviewText, const std::string& score) {
+    return SubmitRating(shell, orderNumber, reviewText, score);
+  };
+}
+
+std::string BadReviewFor(const Shell& shell, std::string_view orderNumber) {
+  if (IsOrderNumber(orderNumber)) {
+    std::string preset = AccountFiles(shell.programDir, shell.globals.SellerNick).ReadPreset(orderNumber);
+    if (!preset.empty()) return preset;
+  }
+  return shell.globals.GeneralBadReview;
+}
+
+std::string BuyerRatingPageUrl(const Shell& shell, std::string_view orderNumber) {
+  std::string url = "https://" + shell.endpoints.rating + "/RateDetailSeller.htm?parentTradeId=";
+  url.append(orderNumber);
+  return url;
+}
+
+std::string RatingOverviewUrl(const Shell& shell) { return "https://" + shell.endpoints.rating + "/myRate.htm"; }
+
+void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate) {
+  OrderList& list = shell.main.超级列表框1;
+  const int row = list.CurrentRow();
+  if (row < 0) return;
+  const std::string orderNumber = list.Text(row, 0);
+  shell.globals.ActiveListName = Local(txt::kList1Name);
+  if (OrDefault(shell, rate)(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) != 1) return;
+  list.DeleteRow(row);
+  shell.main.状态条1.SetText(1, Local(txt::kRated));
+}
+
+void On超级列表框2DoubleClicked(Shell& shell, const Rater& rate) {
+  OrderList& list = shell.main.超级列表框2;
+  const int row = list.CurrentRow();
+  if (row < 0) return;
+  const std::string orderNumber = list.Text(row, 0);
+  shell.globals.ActiveListName = Local(txt::kList2Name);
+  if (OrDefault(shell, rate)(orderNumber, BadReviewFor(shell, orderNumber), std::string(kBadScore)) != 1) return;
+  // SubmitRating gives 1 only for a digits order number, so the address holds nothing else.
+  OpenSecondaryWindow(shell, BuyerRatingPageUrl(shell, orderNumber));
+  // Events ran while the window was open; delete the rated order's row, never another's.
+  const int now = RowOfOrder(list, row, orderNumber);
+  if (now >= 0) list.DeleteRow(now);
+  shell.main.状态条1.SetText(1, Local(txt::kBadRatedSeeBuyer));
+}
+
+void On评价选中订单Chosen(Shell& shell, const Rater& rate) {
+  const Rater rater = OrDefault(shell, rate);
+  const std::string active = shell.globals.ActiveListName;
+  int succeeded = 0;
+  if (active == Local(txt::kList1Name)) {
+    const std::string good = shell.globals.GeneralGoodReview;
+    const int failed = RateSelectedRows(
+        shell.main.超级列表框1, [&](const std::string&) { return good; }, kGoodScore, rater, succeeded);
+    shell.main.状态条1.SetText(1, failed == 0 ? Local(txt::kBatchGoodDone) : FailedMessage(failed));
+  } else if (active == Local(txt::kList2Name)) {
+    const int failed = RateSelectedRows(
+        shell.main.超级列表框2, [&](const std::string& n) { return BadReviewFor(shell, n); }, kBadScore, rater,
+        succeeded);
+    shell.main.状态条1.SetText(1, failed == 0 ? Local(txt::kBatchBadDone) : FailedMessage(failed));
+    // Nothing to look at when every rating failed; an empty selection still shows the overview.
+    if (failed == 0 || succeeded > 0) OpenSecondaryWindow(shell, RatingOverviewUrl(shell));
+  }
+  shell.globals.ActiveListName.clear();
+}
+
+}  // namespace rovanta

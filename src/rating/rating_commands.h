@@ -1,0 +1,41 @@
+#pragma once
+// The user's rating commands: double-click on either order list, and the menu command
+// "评价选中订单" for the selected rows of the list the menu was opened on.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "shell/shell.h"
+
+namespace rovanta {
+
+// Posts one rating and gives 1 or 0: (orderNumber, reviewText, score). Commands take one so
+// that tests can script the outcomes; an empty Rater means SubmitRating on the shell.
+using Rater = std::function<int32_t(const std::string& orderNumber, const std::string& reviewText,
+                                    const std::string& score)>;
+Rater ShellRater(Shell& shell);
+
+// The preset of the order from the account's preset file, else GeneralBadReview. An order
+// number that is not digits has no preset.
+std::string BadReviewFor(const Shell& shell, std::string_view orderNumber);
+
+// "https://" + rating host + "/RateDetailSeller.htm?parentTradeId=" + orderNumber, and the
+// seller's rating overview "https://" + rating host + "/myRate.htm".
+std::string BuyerRatingPageUrl(const Shell& shell, std::string_view orderNumber);
+std::string RatingOverviewUrl(const Shell& shell);
+
+// Good rating of the current row of 超级列表框1; the row goes and "评价完成。" shows on success.
+void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate = {});
+
+// Bad rating of the current row of 超级列表框2; on success the buyer's rating page opens in the
+// secondary window, and once it has been closed the row goes and the status says so.
+void On超级列表框2DoubleClicked(Shell& shell, const Rater& rate = {});
+
+// Rates the selected rows of the list named by ActiveListName, bottom row first. Only the rows
+// whose rating succeeded are removed; when any failed, the status says how many and that they
+// are still listed. On 超级列表框2 the rating overview opens unless every rating failed.
+// ActiveListName is empty afterwards.
+void On评价选中订单Chosen(Shell& shell, const Rater& rate = {});
+
+}  // namespace rovanta

@@ -1,0 +1,141 @@
+#include "rating/submit_rating.h"
+
+#include "orders/digits.h"
+#include "platform/http_requester.h"
+#include "text/charset.h"
+#include "text/form_url_encode.h"
+#include "text/page_pattern.h"
+#include "text/page_patterns.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+
+namespace {
+
+constexpr std::string_view kFormPath = "/remarkBuyer.jhtml?tradeID=";
+
+struct Header {
+  std::string_view name;
+  std::string_view value;
+};
+
+// In the order the marketplace's form sends them; Content-Length and Host are filled per post.
+constexpr Header kAccept{"Accept", "text/html, application/xhtml+xml, image/jxr, */*"};
+constexpr Header kAcceptEncoding{"Accept-Encoding", "gzip, deflate"};
+constexpr Header kAcceptLanguage{"Accept-Language", "en-US,en;q=0.8,zh-Hans-CN;q=0.5,zh-Hans;q=0.3"};
+constexpr Header kCacheControl{"Cache-Control", "no-cache"};
+constexpr Header kConnection{"Connection", "Keep-Alive"};
+constexpr Header kContentType{"Content-Type", "application/x-www-form-urlencoded"};
+constexpr Header kUserAgent{"User-Agent", "Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko"};
+
+const PagePattern& HeaderPattern() {
+  static const PagePattern pattern(patterns::kRatingHeader);
+  return pattern;
+}
+
+const PagePattern& ItemPattern() {
+  static const PagePattern pattern(patterns::kRatingItem);
+  return pattern;
+}
+
+std::string FormAddress(std::string_view host, std::string_view tradeId) {
+  std::string url = "https://";
+  url.append(host).append(kFormPath).append(tradeId);
+  return url;
+}
+
+}  // namespace
+
+bool IsOrderNumber(std::string_view orderNumber) { return IsDecimalDigits(orderNumber); }
+
+std::string EscapeReviewText(std::string_view reviewText) {
+  std::string out;
+  out.reserve(reviewText.size());
+  for (char c : reviewText) {
+    switch (c) {
+      case '&': out += "%26"; break;
+      case '+': out += "%2B"; break;
+      case '%': out += "%25"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::optional<RatingPost> BuildRatingPost(std::string_view page, std::string_view score, std::string_view reviewText) {
+  const std::optional<PatternMatch> head = HeaderPattern().First(page);
+  if (!head || head->captures.size() < 12) return std::nullopt;
+  const PatternMatch& h = *head;
+
+  std::string body;
+  body.reserve(page.size() / 4);
+  body.append("_tb_token_=").append(h[1]);
+  body.append("&parentTradeId=").append(h[2]);
+  body.append("&raterType=").append(h[3]);
+  body.append("&raterUid=").append(h[4]);
+  body.append("&ratedUid=").append(h[5]);
+  body.append("&bizType=").append(h[6]);
+  body.append("&needRateNum=").append(h[7]);
+  body.append("&buyerNick=").append(h[8]);
+  body.append("&sellerNick=").append(h[9]);
+  body.append("&event_submit_do_create_rate=").append(h[10]);
+  body.append("&action=").append(h[11]);
+  body.append("&good-all=on&");
+
+  const std::string review = EscapeReviewText(reviewText);
+  const std::vector<PatternMatch> items = ItemPattern().All(page);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const PatternMatch& m = items[i];
+    if (m.captures.size() < 12) continue;
+    const std::string& k = m[1];
+    body.append("bizOrderIds=").append(k).append("&");
+    body.append("auctionId").append(k).append("=").append(m[2]).append("&");
+    body.append("auctionPictUrl").append(k).append("=").append(m[3]).append("&");
+    body.append("auctionSku").append(k).append("=").append(FormUrlEncode(m[4])).append("&");
+    body.append("prompt").append(k).append("=").append(FormUrlEncode(m[5])).append("&");
+    body.append("leafCatId").append(k).append("=").append(m[6]).append("&");
+    body.append("rootCatId").append(k).append("=").append(m[7]).append("&");
+    body.append("auctionTitle").append(k).append("=").append(FormUrlEncode(m[8])).append("&");
+    body.append("hiddenGoodNormalBad").append(k).append("=").append(m[9]).append("&");
+    body.append("isTaoModouOrder").append(k).append("=").append(m[10]).append("&");
+    body.append("rates").append(k).append("=").append(score).append("&");
+    body.append("rateContents").append(k).append("=").append(review);
+    if (i + 1 < items.size()) body.append("&");
+  }
+  return RatingPost{h[2], std::move(body)};
+}
+
+int32_t RatingReplySucceeded(std::string_view replyBody) {
+  return Utf8ToLocal(replyBody).find(Local(txt::kRatingSuccess)) != std::string::npos ? 1 : 0;
+}
+
+int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std::string_view orderNumber,
+                     std::string_view reviewText, std::string_view score) {
+  if (!requester || !IsOrderNumber(orderNumber)) return 0;
+
+  requester->Open("get", FormAddress(ratingHost, orderNumber), false);
+  requester->Send();
+  std::string page = requester->ResponseBody();
+  if (const size_t zero = page.find('\0'); zero != std::string::npos) page.resize(zero);
+
+  std::optional<RatingPost> post = BuildRatingPost(page, score, reviewText);
+  if (!post) return 0;
+
+  requester->Open("POST", FormAddress(ratingHost, post->parentTradeId), false);
+  for (const Header& h : {kAccept, kAcceptEncoding, kAcceptLanguage, kCacheControl, kConnection}) {
+    requester->SetRequestHeader(h.name, h.value);
+  }
+  // The body leaves HttpRequester as UTF-8, so its length on the wire is that of the UTF-8 form.
+  requester->SetRequestHeader("Content-Length", std::to_string(LocalToUtf8(post->body).size()));
+  requester->SetRequestHeader(kContentType.name, kContentType.value);
+  requester->SetRequestHeader("Host", ratingHost);
+  requester->SetRequestHeader(kUserAgent.name, kUserAgent.value);
+  requester->Send(post->body);
+  return RatingReplySucceeded(requester->ResponseBody());
+}
+
+int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_view reviewText, std::string_view score) {
+  return SubmitRating(shell.globals.HttpRequester.get(), shell.endpoints.rating, orderNumber, reviewText, score);
+}
+
+}  // namespace rovanta

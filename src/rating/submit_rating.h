@@ -1,0 +1,45 @@
+#pragma once
+// The rating post: fetch the order's rating form, take its header and item fields, post the
+// form with the caller's score and review text, and tell success by the reply page.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/shell.h"
+
+namespace rovanta {
+
+class HttpRequester;
+
+inline constexpr std::string_view kGoodScore = "1";
+inline constexpr std::string_view kBadScore = "-1";
+
+// An order number may go into an address: one or more ASCII digits, nothing else.
+bool IsOrderNumber(std::string_view orderNumber);
+
+// The review text as it goes into the body: "&", "+" and "%" as %26, %2B and %25 (so that the
+// text arrives whole), every other byte unchanged. None of the three is ever a GBK trail byte.
+std::string EscapeReviewText(std::string_view reviewText);
+
+// The form post built from a rating form page: the body and the parentTradeId it goes to.
+struct RatingPost {
+  std::string parentTradeId;
+  std::string body;
+};
+// Nothing when the page lacks any header field (or has them out of order).
+std::optional<RatingPost> BuildRatingPost(std::string_view page, std::string_view score, std::string_view reviewText);
+
+// 1 when the reply page (UTF-8 bytes) shows success, else 0.
+int32_t RatingReplySucceeded(std::string_view replyBody);
+
+// Posts one rating through `requester` to the rating host (host[:port]). 1 on success, else 0.
+// An order number that is not digits, or no requester, gives 0 with no request.
+int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std::string_view orderNumber,
+                     std::string_view reviewText, std::string_view score);
+
+// The same on the shell's HttpRequester and rating host.
+int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_view reviewText,
+                     std::string_view score);
+
+}  // namespace rovanta
