@@ -23,8 +23,9 @@ struct Endpoints {
 Endpoints DefaultEndpoints();
 
 // [endpoints] home, login, security, archive, error, trade, rating, avatar, cookie_domain and
-// [tls] ca_file of <programDir>/endpoints.ini; a missing file or key keeps its default. A relative
-// ca_file is taken relative to programDir.
+// [tls] ca_file of <programDir>/endpoints.ini; a missing file or key keeps its default, and so
+// does a host value that is not a bare host name (letters, digits, '.', '-', '_') with an optional
+// ":port", or a cookie_domain with a port. A relative ca_file is taken relative to programDir.
 Endpoints LoadEndpoints(const std::string& programDir);
 
 }  // namespace rovanta

@@ -15,14 +15,18 @@ std::string IniRead(const std::string& path, std::string_view section, std::stri
 
 // Creates the file, section or key as needed; replaces a value in place, leaving every other
 // byte as it was. The file is replaced atomically (temporary file, then rename). Returns false
-// when the file could not be written.
+// when the file could not be read or written, or when the names could not be written as they
+// are: an empty section or key, a section or key holding a line break, a key holding '=' or
+// starting with '[' and holding ']'. A value is written up to its first line break (only that
+// much could be read back), an argument up to its first NUL.
 bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
               std::string_view value);
 
 // Section names in file order (what a 204 800-byte buffer holds).
 std::vector<std::string> IniSectionNames(const std::string& path);
 
-// Content-level forms of the same, for tests and fuzzing.
+// Content-level forms of the same, for tests and fuzzing. IniWriteTo returns the content
+// unchanged when IniWrite would refuse the names.
 std::string IniReadFrom(std::string_view content, std::string_view section, std::string_view key);
 std::string IniWriteTo(std::string_view content, std::string_view section, std::string_view key,
                        std::string_view value);

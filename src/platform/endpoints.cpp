@@ -1,0 +1,87 @@
+#include "platform/endpoints.h"
+
+#include "platform/ini_file.h"
+
+namespace rovanta {
+namespace {
+
+constexpr std::string_view kFileName = "endpoints.ini";
+constexpr std::string_view kSectionEndpoints = "endpoints";
+constexpr std::string_view kSectionTls = "tls";
+
+bool IsHostChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '-' || c == '_';
+}
+
+// A host name, optionally ":port" (1 to 65535). Anything else (a '/', '@', blank, query...) would
+// change what the addresses built from it mean, so it is not taken.
+bool IsHostSetting(std::string_view v, bool portAllowed) {
+  size_t colon = v.find(':');
+  std::string_view host = v.substr(0, colon);
+  if (host.empty() || host.front() == '.' || host.front() == '-') return false;
+  for (char c : host) {
+    if (!IsHostChar(c)) return false;
+  }
+  if (colon == std::string_view::npos) return true;
+  if (!portAllowed) return false;
+  std::string_view port = v.substr(colon + 1);
+  if (port.empty() || port.size() > 5) return false;
+  unsigned n = 0;
+  for (char c : port) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  return n >= 1 && n <= 65535;
+}
+
+void Take(const std::string& path, std::string_view key, bool portAllowed, std::string& field) {
+  std::string v = IniRead(path, kSectionEndpoints, key);
+  if (!v.empty() && IsHostSetting(v, portAllowed)) field = std::move(v);
+}
+
+}  // namespace
+
+Endpoints DefaultEndpoints() {
+  Endpoints e;
+  e.home = "i.taobao.com";
+  e.login = "login.taobao.com";
+  e.security = "sec.taobao.com";
+  e.archive = "tradearchive.taobao.com";
+  e.error = "err.taobao.com";
+  e.trade = "trade.taobao.com";
+  e.rating = "rate.taobao.com";
+  e.avatar = "wwc.alicdn.com";
+  e.cookieDomain = "taobao.com";
+  return e;
+}
+
+Endpoints LoadEndpoints(const std::string& programDir) {
+  Endpoints e = DefaultEndpoints();
+  std::string path = programDir;
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path.append(kFileName);
+
+  Take(path, "home", true, e.home);
+  Take(path, "login", true, e.login);
+  Take(path, "security", true, e.security);
+  Take(path, "archive", true, e.archive);
+  Take(path, "error", true, e.error);
+  Take(path, "trade", true, e.trade);
+  Take(path, "rating", true, e.rating);
+  Take(path, "avatar", true, e.avatar);
+  Take(path, "cookie_domain", false, e.cookieDomain);
+
+  std::string ca = IniRead(path, kSectionTls, "ca_file");
+  if (!ca.empty()) {
+    if (ca.front() != '/') {
+      std::string base = programDir;
+      if (base.empty() || base.back() != '/') base.push_back('/');
+      ca = base + ca;
+    }
+    e.caFile = std::move(ca);
+  }
+  return e;
+}
+
+}  // namespace rovanta
