@@ -76,6 +76,13 @@ inline constexpr std::string_view kDefaultAutoRateDaysText = "5";
 inline constexpr std::string_view kBuyerHasRated = "对方已评";
 inline constexpr std::string_view kRatingSuccess = "评价成功 - 淘！我喜欢";
 inline constexpr std::string_view kDaysUnit = "天";
+// Unit characters of a date-time text ("2017年5月1日12时0分0秒").
+inline constexpr std::string_view kUnitYear = "年";
+inline constexpr std::string_view kUnitMonth = "月";
+inline constexpr std::string_view kUnitDay = "日";
+inline constexpr std::string_view kUnitHour = "时";
+inline constexpr std::string_view kUnitMinute = "分";
+inline constexpr std::string_view kUnitSecond = "秒";
 inline constexpr std::string_view kProfilePattern =
     "编辑资料</span>.*?src=\"//(.*?)\">.*?value=\"(.*?)\".*?value=\"(.*?)\"";
 }  // namespace txt

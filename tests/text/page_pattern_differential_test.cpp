@@ -1,0 +1,123 @@
+// The page-pattern helper against plain Boost.Regex on inputs small enough for Boost to finish.
+#include <gtest/gtest.h>
+
+#include <boost/regex.hpp>
+#include <random>
+
+#include "text/page_pattern.h"
+#include "text/page_patterns.h"
+
+namespace rovanta {
+namespace {
+
+using Captures = std::vector<std::string>;
+
+// The reference: successive regex_search calls, each after the previous match's end.
+std::vector<Captures> BoostAll(std::string_view pattern, std::string_view text) {
+  const boost::regex re(pattern.begin(), pattern.end(), boost::regex::perl | boost::regex::mod_s);
+  std::vector<Captures> out;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    boost::match_results<std::string_view::const_iterator> m;
+    const auto flags = pos > 0 ? boost::match_prev_avail : boost::match_default;
+    if (!boost::regex_search(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), m, re, flags)) break;
+    Captures c;
+    for (size_t i = 0; i < m.size(); ++i) c.push_back(m[i].matched ? m[i].str() : std::string());
+    out.push_back(c);
+    const auto end = static_cast<size_t>(m[0].second - text.begin());
+    pos = m[0].length() > 0 ? end : end + 1;
+  }
+  return out;
+}
+
+std::vector<Captures> HelperAll(std::string_view pattern, std::string_view text) {
+  std::vector<Captures> out;
+  for (auto& m : PagePattern(pattern).All(text)) out.push_back(m.captures);
+  return out;
+}
+
+void ExpectSame(std::string_view pattern, std::string_view text) {
+  const auto expected = BoostAll(pattern, text);
+  const PagePattern p(pattern);
+  EXPECT_EQ(HelperAll(pattern, text), expected) << "pattern " << pattern << "\ntext " << text;
+  EXPECT_EQ(p.Count(text), expected.size()) << pattern;
+  const auto first = p.First(text);
+  ASSERT_EQ(first.has_value(), !expected.empty()) << pattern;
+  if (first) {
+    EXPECT_EQ(first->captures, expected.front()) << pattern;
+  }
+}
+
+TEST(PagePatternDifferential, TableOfShapesMatchesBoost) {
+  const struct {
+    const char* pattern;
+    const char* text;
+  } cases[] = {
+      {"a.*?b", "xaxxbab"},
+      {"a(.*?)b(.*?)c", "aabbcc abc ab"},
+      {"(.*?)b", "aab ab b"},
+      {"a(.*?)", "aaa"},
+      {"(.*?)", "ab"},
+      {".*?", ""},
+      {"a(.*?)(.*?)b", "axxb"},
+      {"a.*?.*?b", "ab"},
+      {"aa.*?aa", "aaaaaa"},
+      {"a.a.*?b.b", "aaa bab bxb a.a b.b"},
+      {"..", "abcde"},
+      {"x\\\\y(.*?)\\\\", "x\\y1\\2\\"},
+      {"\\\"(.*?)\\\"", "say \"hi\" and \"bye\""},
+      {"\\.(.*?)\\.", "a.b.c.d"},
+      {"a\\-b\\/c", "a-b/c"},
+      {"\"\\\\u6210(.*?)\\\\\"", "\"\\u6210 x\\\" \\\""},
+      {"ab", "ababab"},
+      {"aba", "ababababa"},
+      {"", "abc"},
+  };
+  for (const auto& c : cases) ExpectSame(c.pattern, c.text);
+}
+
+TEST(PagePatternDifferential, ProgramPatternsMatchBoostOnSmallPages) {
+  const std::string orders =
+      R"(userID=a&biz_order_id=1&"style\":\"t16\",\"text\":\"x\"userID=b&userID=c&biz_order_id=2&)"
+      R"(&"style\":\"t16\",\"text\":\"\" style":"t16","text":"y" userID=d&biz_order_id=3&)";
+  ExpectSame(patterns::kOrder, orders);
+  ExpectSame(patterns::kCurrentPage, R"("currentPage":1, "currentPage":"2":3,4, currentPage":)");
+  ExpectSame(patterns::kDealTime, R"(\"\u6210\u4EA4\u65F6\u95F4:\",\"value\":\"2017-05-01 12:00:00\" \")");
+}
+
+// Random patterns of literal segments (with wildcards and escapes) joined by lazy gaps, over a
+// small alphabet so that segments occur often, overlap and repeat.
+TEST(PagePatternDifferential, RandomGapPatternsMatchBoost) {
+  std::mt19937 rng(20170501);
+  const std::string alphabet = "ab\"\\\n";
+  const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  for (int round = 0; round < 4000; ++round) {
+    std::string pattern;
+    if (pick(4) == 0) pattern += pick(2) ? "(.*?)" : ".*?";
+    const size_t segments = 1 + pick(4);
+    for (size_t s = 0; s < segments; ++s) {
+      if (s > 0) pattern += pick(2) ? "(.*?)" : ".*?";
+      const size_t len = pick(4);
+      for (size_t k = 0; k < len; ++k) {
+        const size_t c = pick(alphabet.size() + 1);
+        if (c == alphabet.size()) {
+          pattern += '.';
+        } else if (alphabet[c] == '\\' || alphabet[c] == '"') {
+          pattern += '\\';
+          pattern += alphabet[c];
+        } else {
+          pattern += alphabet[c];
+        }
+      }
+    }
+    if (pick(4) == 0) pattern += pick(2) ? "(.*?)" : ".*?";
+    std::string text;
+    const size_t textLen = pick(30);
+    for (size_t k = 0; k < textLen; ++k) text += alphabet[pick(alphabet.size())];
+    ExpectSame(pattern, text);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace rovanta
