@@ -5,6 +5,7 @@
 #include "orders/digits.h"
 #include "orders/sold_orders.h"
 #include "text/page_pattern.h"
+#include "text/page_patterns.h"
 #include "text/readings.h"
 #include "text/system_texts.h"
 
@@ -13,7 +14,7 @@ namespace rovanta {
 namespace {
 
 const PagePattern& ProfilePattern() {
-  static const PagePattern pattern(Local(txt::kProfilePattern));
+  static const PagePattern pattern(Local(patterns::kProfile));
   return pattern;
 }
 

@@ -6,6 +6,7 @@
 
 #include "orders/digits.h"
 #include "text/deal_time.h"
+#include "text/page_pattern.h"
 #include "text/page_patterns.h"
 #include "text/readings.h"
 #include "text/system_texts.h"
@@ -15,7 +16,7 @@ namespace rovanta {
 namespace {
 
 const PagePattern& DealTimePattern() {
-  static const PagePattern pattern(kDealTimePattern);
+  static const PagePattern pattern(patterns::kDealTime);
   return pattern;
 }
 

@@ -15,12 +15,12 @@ namespace rovanta {
 namespace {
 
 const PagePattern& OrderPattern() {
-  static const PagePattern pattern(kOrderPattern);
+  static const PagePattern pattern(patterns::kOrder);
   return pattern;
 }
 
 const PagePattern& CurrentPagePattern() {
-  static const PagePattern pattern(kPagePattern);
+  static const PagePattern pattern(patterns::kCurrentPage);
   return pattern;
 }
 

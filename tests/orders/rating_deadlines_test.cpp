@@ -1,0 +1,94 @@
+#include "orders/rating_deadlines.h"
+
+#include <gtest/gtest.h>
+
+#include "orders/orders_fixture.h"
+
+namespace rovanta {
+namespace {
+
+class DeadlinesTest : public test::ShellFixture {
+ protected:
+  void AddRow(std::string order, std::string buyer, std::string dealTime = {}, std::string daysLeft = {}) {
+    shell.main.超级列表框1.InsertTop({std::move(order), std::move(buyer), std::move(dealTime), std::move(daysLeft)});
+  }
+};
+
+TEST_F(DeadlinesTest, SortPutsOldestDealFirstAndUnreadableTextsOnTopMovingWholeRows) {
+  OrderList& list = shell.main.超级列表框1;
+  // InsertTop: the last added row is row 0.
+  AddRow("5", "e", "2017-05-03 10:00:00", "x5");
+  AddRow("4", "d", "\xA3\xB2\xA3\xB0\xA3\xB1\xA3\xB7-05-02 00:00:00", "x4");  // full-width digits of 2017
+  AddRow("3", "c", "2017-05-01 12:00:00", "x3");
+  AddRow("2", "b", "not a date", "x2");
+  AddRow("1", "a", "2017-05-01 11:59:59", "x1");
+  AddRow("0", "z", "", "");
+  list.SetSelected(list.RowCount() - 1, true);  // row "5"
+
+  SortByDealTime(shell, 2);
+
+  // The two that read as 1 January 100 come first, in either order.
+  std::vector<std::string> firstTwo = {list.Text(0, 0), list.Text(1, 0)};
+  std::sort(firstTwo.begin(), firstTwo.end());
+  EXPECT_EQ(firstTwo, (std::vector<std::string>{"0", "2"}));
+  const std::vector<std::string> orders = Column(list, 0);
+  EXPECT_EQ(std::vector<std::string>(orders.begin() + 2, orders.end()), (std::vector<std::string>{"1", "3", "4", "5"}));
+  for (int r = 0; r < list.RowCount(); ++r) {
+    const std::string& order = list.Text(r, 0);
+    EXPECT_EQ(list.Text(r, 1), std::string(1, order == "0" ? 'z' : static_cast<char>('a' + std::stoi(order) - 1)));
+    if (order != "0") {
+      EXPECT_EQ(list.Text(r, 3), "x" + order);
+    }
+  }
+  EXPECT_EQ(list.SelectedRows(), std::vector<int>{5});  // the selection travels with its row
+}
+
+TEST_F(DeadlinesTest, EveryRowFilledSendsNothingSortsAndStartsBothTimers) {
+  AddRow("1002", "b", "2017-05-02 00:00:00", "7.0天");
+  AddRow("1001", "a", "2017-05-03 00:00:00", "8.0天");
+  ReadRatingDeadlines(shell);  // no request object: any request would interrupt the run
+  EXPECT_EQ(Column(shell.main.超级列表框1, 0), (std::vector<std::string>{"1002", "1001"}));
+  EXPECT_EQ(statusTexts, (std::vector<std::string>{Local(txt::kReadingDeadlines), Local(txt::kReadingDone)}));
+  EXPECT_EQ(timerEvents, (std::vector<std::string>{"1:0", "2:0", "1:600000", "2:60000"}));
+  EXPECT_TRUE(browser.navigations.empty());
+  EXPECT_TRUE(loop.pauses.empty());
+}
+
+TEST_F(DeadlinesTest, EmptyListEndsNormally) {
+  ReadRatingDeadlines(shell);
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kReadingDone));
+  EXPECT_EQ(shell.main.时钟1.Interval(), 600000);
+  EXPECT_EQ(shell.main.时钟2.Interval(), 60000);
+}
+
+TEST_F(DeadlinesTest, RowsWithoutAUsableOrderNumberAreNeverFetched) {
+  AddRow("", "no number");
+  AddRow("12ab", "not digits");
+  AddRow("1/../../x", "not digits");
+  ReadRatingDeadlines(shell);
+  EXPECT_TRUE(browser.navigations.empty());
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kReadingDone));
+}
+
+TEST_F(DeadlinesTest, FailedFetchRunsPendingEventsThenSendsTheBrowserToTheDetailPage) {
+  AddRow("1003", "c");
+  AddRow("1001", "a", "2017-05-09 00:00:00", "14.5天");
+  size_t navigationsWhenEventsRan = 99;
+  loop.Post([&] { navigationsWhenEventsRan = browser.navigations.size(); });
+  ReadRatingDeadlines(shell);  // no request object: the fetch of 1003 gets an empty reply
+  EXPECT_EQ(navigationsWhenEventsRan, 0u);
+  EXPECT_EQ(browser.navigations, std::vector<std::string>{"https://trade.market.test/trade/detail/trade_item_detail.htm"});
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kReadingDeadlines));
+  EXPECT_EQ(shell.main.时钟1.Interval(), 0);
+  EXPECT_EQ(shell.main.时钟2.Interval(), 0);
+  EXPECT_EQ(Column(shell.main.超级列表框1, 0), (std::vector<std::string>{"1001", "1003"}));  // not sorted
+}
+
+TEST(TradeDetailUrlTest, WithAndWithoutOrderNumber) {
+  Endpoints e = test::TestEndpoints();
+  EXPECT_EQ(TradeDetailUrl(e, "123"), "https://trade.market.test/trade/detail/trade_item_detail.htm?bizOrderId=123");
+  EXPECT_EQ(TradeDetailUrl(e), "https://trade.market.test/trade/detail/trade_item_detail.htm");
+}
+
+}  // namespace
+}  // namespace rovanta
