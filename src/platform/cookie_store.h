@@ -14,19 +14,22 @@ namespace rovanta {
 class CookieStore {
  public:
   CookieStore();
-  ~CookieStore();
+  virtual ~CookieStore();
   CookieStore(const CookieStore&) = delete;
   CookieStore& operator=(const CookieStore&) = delete;
 
   // The two reads of the cookie reader, in Cookie-header form ("a=1; b=2"). Each fails as a whole
   // (returns false, leaves `out` empty) when there is no cookie or the text with its terminating
-  // zero would not fit into 3000 bytes.
-  bool GetCookies(std::string_view url, std::string& out) const;          // without HttpOnly
-  bool GetCookiesWithHttpOnly(std::string_view url, std::string& out) const;
+  // zero would not fit into 3000 bytes. Secure cookies only for https addresses.
+  // Virtual so that a test can watch the calls made on the store.
+  virtual bool GetCookies(std::string_view url, std::string& out) const;          // without HttpOnly
+  virtual bool GetCookiesWithHttpOnly(std::string_view url, std::string& out) const;
 
   // Sets cookie `name` for `url` from Set-Cookie style `data` ("value; expires=...; path=/;
-  // domain=..."). An expiry in the past removes the matching cookie.
-  bool SetCookie(std::string_view url, std::string_view name, std::string_view data);
+  // domain=..."). An expiry in the past removes the matching cookie. An empty `name` takes
+  // "name=value" from the start of `data`. False when the cookie is refused (bad address,
+  // domain the address may not set).
+  virtual bool SetCookie(std::string_view url, std::string_view name, std::string_view data);
 
   // HTTP layer: cookies to send to `url`, and Set-Cookie header values received from it.
   std::string CookieHeaderFor(const QUrl& url) const;
@@ -34,6 +37,10 @@ class CookieStore {
 
   // Synchronisation with a second store (the browser's). Changes made by this store's own
   // callers are reported to the listener; changes applied through the Peer* calls are not.
+  // The peer's echo of a cookie the listener was given (PeerAdded of the same name, domain,
+  // path and value) is recognised and ignored, even when a newer value has arrived meanwhile;
+  // PeerRemoved removes only a cookie whose value matches (a peer reports the old cookie it
+  // overwrote as removed). Single-threaded: call everything from one thread.
   struct Listener {
     std::function<void(const QNetworkCookie&)> added;
     std::function<void(const QNetworkCookie&)> removed;

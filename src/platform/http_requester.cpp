@@ -1,0 +1,319 @@
+#include "platform/http_requester.h"
+
+#include <curl/curl.h>
+
+#include <QUrl>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "platform/cookie_store.h"
+#include "text/charset.h"
+
+namespace rovanta {
+
+namespace {
+
+// Redirect hops followed per request, as many as a browser allows.
+constexpr int kMaxRedirects = 20;
+
+// What the request object of the original platform sends when the caller names no agent.
+constexpr const char* kDefaultUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko";
+
+// Advertised when the caller sets no Accept-Encoding; replies are decoded whatever they use.
+constexpr const char* kAcceptEncoding = "gzip, deflate";
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool IStartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && IEquals(s.substr(0, prefix.size()), prefix);
+}
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// A header name is an HTTP token; a value holds no line break or zero byte, so that nothing a
+// caller passes can start a second header or a second request.
+bool IsHeaderName(std::string_view name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name) {
+    if (c <= 0x20 || c >= 0x7F || c == ':' || c == '(' || c == ')' || c == ',' || c == '/' ||
+        c == ';' || c == '<' || c == '=' || c == '>' || c == '?' || c == '@' || c == '[' ||
+        c == '\\' || c == ']' || c == '{' || c == '}' || c == '"') {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsHeaderValue(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void GlobalInitOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct SlistDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+bool Append(Slist& list, const std::string& line) {
+  curl_slist* next = curl_slist_append(list.get(), line.c_str());
+  if (!next) return false;
+  list.release();
+  list.reset(next);
+  return true;
+}
+
+QUrl ToQUrl(const std::string& url) { return QUrl(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size()))); }
+
+// Scheme, host and port: a caller's Host header belongs to the address it was set for.
+QString AuthorityOf(const QUrl& u) {
+  return u.scheme().toLower() + QLatin1Char('|') + u.host().toLower() + QLatin1Char('|') +
+         QString::number(u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+}
+
+}  // namespace
+
+struct HttpRequester::Impl {
+  CookieStore& cookies;
+  HttpOptions options;
+  CURL* curl = nullptr;
+  // System CAs followed by the extra CA, handed to curl as one bundle; empty without an extra CA.
+  std::string caBundle;
+
+  bool opened = false;
+  bool async = false;
+  std::string verb;
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string reply;
+
+  // Of the hop in progress.
+  std::string hopBody;
+  std::vector<std::string> hopSetCookies;
+
+  Impl(CookieStore& store, HttpOptions opts) : cookies(store), options(std::move(opts)) {
+    GlobalInitOnce();
+    curl = curl_easy_init();
+    if (curl && !options.extraCaFile.empty()) {
+      std::string extra = ReadWholeFile(options.extraCaFile);
+      if (!extra.empty()) {
+        char* systemPath = nullptr;
+        std::string system;
+        if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemPath) == CURLE_OK && systemPath) {
+          system = ReadWholeFile(systemPath);
+        }
+        caBundle = system + "\n" + extra + "\n";
+      }
+    }
+  }
+
+  ~Impl() {
+    if (curl) curl_easy_cleanup(curl);
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    impl->hopBody.append(data, size * count);
+    return size * count;
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    std::string_view line(data, size * count);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    constexpr std::string_view kSetCookie = "set-cookie:";
+    if (IStartsWith(line, kSetCookie)) {
+      line.remove_prefix(kSetCookie.size());
+      while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+      impl->hopSetCookies.emplace_back(line);
+    }
+    return size * count;
+  }
+
+  struct Hop {
+    std::string url;
+    std::string method;   // upper case
+    bool withBody = false;
+    bool dropHost = false;
+  };
+
+  // One request/response exchange without following its redirect. Returns the curl result; the
+  // status and redirect target are read by the caller.
+  CURLcode Perform(const Hop& hop, const std::string& wireBody, long timeoutMs) {
+    curl_easy_reset(curl);  // keeps live connections, TLS sessions and the DNS cache
+    hopBody.clear();
+    hopSetCookies.clear();
+
+    curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // configuration never comes from the environment
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    // HTTP/1.1 so that the caller's headers go out as set (HTTP/2 drops Connection, rewrites Host).
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(options.connectTimeoutMs, timeoutMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caBundle.empty()) {
+      curl_blob blob{caBundle.data(), caBundle.size(), CURL_BLOB_NOCOPY};
+      curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    // Decoding follows the reply's Content-Encoding; a caller's Accept-Encoding replaces ours.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);
+    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+
+    if (hop.method == "GET") {
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else if (hop.method == "HEAD") {
+      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else {
+      if (hop.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+      if (hop.withBody || hop.method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, wireBody.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(wireBody.size()));
+      }
+    }
+    bool sendsBody = hop.method != "GET" && hop.method != "HEAD" && (hop.withBody || hop.method == "POST");
+
+    Slist list;
+    bool userAgentSet = false;
+    for (const auto& [name, value] : headers) {
+      if (IEquals(name, "Cookie")) continue;  // cookies come from the store only
+      if (IEquals(name, "Content-Length")) {
+        // The bytes on the wire decide; a count of the local text would cut or stall the body.
+        if (sendsBody && !Append(list, name + ": " + std::to_string(wireBody.size()))) return CURLE_OUT_OF_MEMORY;
+        continue;
+      }
+      if (IEquals(name, "Content-Type") && !sendsBody) continue;
+      if (IEquals(name, "Host") && hop.dropHost) continue;
+      if (IEquals(name, "User-Agent")) userAgentSet = true;
+      // "Name;" is curl's way of sending a header with an empty value.
+      if (!Append(list, value.empty() ? name + ";" : name + ": " + value)) return CURLE_OUT_OF_MEMORY;
+    }
+    if (!Append(list, "Expect:")) return CURLE_OUT_OF_MEMORY;  // no 100-continue round trip
+    std::string cookie = cookies.CookieHeaderFor(ToQUrl(hop.url));
+    if (!cookie.empty() && !Append(list, "Cookie: " + cookie)) return CURLE_OUT_OF_MEMORY;
+    if (!userAgentSet) curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list.get());
+
+    CURLcode rc = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+
+    // Cookies count as soon as their headers arrived, also when the body then failed.
+    QUrl qurl = ToQUrl(hop.url);
+    for (const std::string& sc : hopSetCookies) cookies.StoreFromResponse(qurl, sc);
+    return rc;
+  }
+
+  bool Run(std::string_view body) {
+    if (!curl || !opened || async || verb.empty() || url.empty()) return false;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string wireBody = LocalToUtf8(body);
+
+    Hop hop{url, UpperAscii(verb), !body.empty(), false};
+    const QString firstAuthority = AuthorityOf(ToQUrl(url));
+    for (int hopNo = 0;; ++hopNo) {
+      long elapsed = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - start)
+                                           .count());
+      long left = options.totalTimeoutMs - elapsed;
+      if (left <= 0) return false;
+      if (Perform(hop, wireBody, left) != CURLE_OK) return false;
+
+      long status = 0;
+      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+      char* location = nullptr;
+      curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+      bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
+                      location && *location;
+      if (!redirect) {
+        reply = std::move(hopBody);
+        return true;
+      }
+      if (hopNo + 1 > kMaxRedirects) return false;
+      hop.url = location;
+      // As browsers do: 303 always, and 301/302 after a POST, continue as GET without the body.
+      if (status == 303 ? hop.method != "HEAD" : (status != 307 && status != 308 && hop.method == "POST")) {
+        hop.method = "GET";
+        hop.withBody = false;
+      }
+      hop.dropHost = AuthorityOf(ToQUrl(hop.url)) != firstAuthority;
+    }
+  }
+};
+
+HttpRequester::HttpRequester(CookieStore& cookies, HttpOptions options)
+    : impl_(std::make_unique<Impl>(cookies, std::move(options))) {}
+
+HttpRequester::~HttpRequester() = default;
+
+void HttpRequester::Open(std::string_view verb, std::string_view url, bool async) {
+  Impl& s = *impl_;
+  s.opened = true;
+  s.async = async;
+  s.verb.assign(verb);
+  s.url.assign(url);
+  s.headers.clear();
+  s.reply.clear();
+  // A verb or address with a line break or blank is no request at all.
+  if (!IsHeaderName(s.verb) || s.url.find_first_of(std::string_view(" \r\n\t\0", 5)) != std::string::npos) {
+    s.opened = false;
+  }
+}
+
+void HttpRequester::SetRequestHeader(std::string_view name, std::string_view value) {
+  if (!impl_->opened || !IsHeaderName(name) || !IsHeaderValue(value)) return;
+  impl_->headers.emplace_back(std::string(name), std::string(value));
+}
+
+void HttpRequester::Send(std::string_view body) {
+  Impl& s = *impl_;
+  s.reply.clear();
+  bool ok = false;
+  try {
+    ok = s.Run(body);
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) s.reply.clear();
+  s.hopBody.clear();
+}
+
+const std::string& HttpRequester::ResponseBody() const { return impl_->reply; }
+
+}  // namespace rovanta
