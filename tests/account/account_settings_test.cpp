@@ -1,0 +1,95 @@
+#include "account/account_profile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "text/system_texts.h"
+
+namespace rovanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AccountSettingsTest : public testing::Test {
+ protected:
+  AccountSettingsTest() {
+    dir = fs::temp_directory_path() / ("rovanta-settings-" + std::to_string(::getpid()) + "-" +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+    shell.programDir = dir.string();
+    shell.globals.SellerNick = "seller";
+  }
+  ~AccountSettingsTest() override { fs::remove_all(dir); }
+
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir / fs::u8path(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool Exists(const std::string& name) const { return fs::exists(dir / fs::u8path(name)); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir / fs::u8path(name), std::ios::binary) << bytes;
+  }
+
+  fs::path dir;
+  Shell shell;
+};
+
+TEST_F(AccountSettingsTest, FirstLoginWritesTheDefaultReviewTexts) {
+  LoadAccountSettings(shell);
+  EXPECT_EQ(shell.globals.GeneralGoodReview, Local(txt::kDefaultGoodReview));
+  EXPECT_EQ(shell.globals.GeneralBadReview, Local(txt::kDefaultBadReview));
+  EXPECT_EQ(Read("seller_好评 .TXT"), Local(txt::kDefaultGoodReview));
+  EXPECT_EQ(Read("seller_差评 .TXT"), Local(txt::kDefaultBadReview));
+  EXPECT_EQ(shell.globals.AutoRateDays, 5);
+  EXPECT_FALSE(Exists("Conifg.ini"));  // the threshold is only read here
+}
+
+TEST_F(AccountSettingsTest, LaterLoginKeepsTheStoredTextsAndFillsAnEmptyFile) {
+  const std::string good = Local("好评\r\n第二行");
+  Write("seller_好评 .TXT", good);
+  Write("seller_差评 .TXT", "");
+  LoadAccountSettings(shell);
+  EXPECT_EQ(shell.globals.GeneralGoodReview, good);
+  EXPECT_EQ(Read("seller_好评 .TXT"), good);
+  EXPECT_EQ(shell.globals.GeneralBadReview, Local(txt::kDefaultBadReview));
+  EXPECT_EQ(Read("seller_差评 .TXT"), Local(txt::kDefaultBadReview));
+}
+
+TEST_F(AccountSettingsTest, ThresholdIsTheStoredNumberOrFive) {
+  const struct {
+    const char* stored;
+    int32_t days;
+  } cases[] = {{"3", 3}, {"0", 5}, {"abc", 5}, {"", 5}, {" 12days", 12}, {"\xA3\xB7", 7}, {"-2", -2}};
+  for (const auto& c : cases) {
+    Write("Conifg.ini", std::string("[other]\r\n") + Local("自动评价时间") + "=9\r\n[seller]\r\n" +
+                            Local("自动评价时间") + "=" + c.stored + "\r\n");
+    LoadAccountSettings(shell);
+    EXPECT_EQ(shell.globals.AutoRateDays, c.days) << c.stored;
+  }
+  fs::remove(dir / "Conifg.ini");
+  LoadAccountSettings(shell);
+  EXPECT_EQ(shell.globals.AutoRateDays, 5);
+}
+
+TEST_F(AccountSettingsTest, AccountNameThatCannotNameAFileStillGetsTheDefaults) {
+  shell.globals.SellerNick = "../escape";
+  LoadAccountSettings(shell);
+  EXPECT_EQ(shell.globals.GeneralGoodReview, Local(txt::kDefaultGoodReview));
+  EXPECT_EQ(shell.globals.AutoRateDays, 5);
+  EXPECT_FALSE(fs::exists(dir.parent_path() / fs::u8path("escape_好评 .TXT")));
+}
+
+TEST(AvatarUrlTest, AddressOfTheSellersAvatar) {
+  Endpoints e;
+  e.avatar = "avatar.market.test:8443";
+  EXPECT_EQ(AvatarUrl(e, "1001"), "https://avatar.market.test:8443/avatar/getAvatar.do?userId=1001&width=80&height=80&type=sns");
+}
+
+}  // namespace
+}  // namespace rovanta
