@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace rovanta {
 
@@ -76,26 +77,93 @@ Converter& GbkToUtf16() {
   return c;
 }
 
+// The code-page-936 form of every UTF-16 unit, taken from iconv's GBK table once, so that a
+// conversion is one look-up per character: the byte for 0x01..0x80, lead << 8 | trail for a
+// double-byte character, 0 where GBK has no character (surrogates included).
+class GbkOfUnit {
+ public:
+  GbkOfUnit() : codes_(0x10000, 0) {
+    Converter& c = Utf16ToGbk();
+    for (uint32_t u = 1; u < 0x10000; ++u) {
+      if (u >= 0xD800 && u <= 0xDFFF) continue;
+      const char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+      const std::string out = c.Run(std::string_view(in, 2), 2, std::string_view());
+      if (out.size() == 1) {
+        codes_[u] = static_cast<unsigned char>(out[0]);
+      } else if (out.size() == 2) {
+        codes_[u] = static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]));
+      }
+    }
+  }
+  uint16_t operator[](uint32_t unit) const { return codes_[unit]; }
+
+ private:
+  std::vector<uint16_t> codes_;
+};
+
+const GbkOfUnit& GbkTable() {
+  static const GbkOfUnit table;
+  return table;
+}
+
+// Writes the local form of one character below U+10000 that is no surrogate.
+inline char* PutCode(char* w, uint16_t code) {
+  if (code == 0) {
+    *w++ = '?';
+  } else if (code < 0x100) {
+    *w++ = static_cast<char>(code);
+  } else {
+    *w++ = static_cast<char>(code >> 8);
+    *w++ = static_cast<char>(code & 0xFF);
+  }
+  return w;
+}
+
 void AppendUnit(std::string& out, uint16_t unit) {
   out.push_back(static_cast<char>(unit & 0xFF));
   out.push_back(static_cast<char>(unit >> 8));
 }
 
-// UTF-8 to UTF-16LE bytes as the system conversion does with flags 0: each invalid byte gives
-// one U+FFFD, a truncated but valid prefix gives one U+FFFD for the whole prefix.
-std::string Utf8ToUtf16Bytes(std::string_view in) {
-  std::string out;
-  out.reserve(in.size() * 2);
+// UTF-8 straight to local text, decoding as the system conversion does with flags 0: each
+// invalid byte gives one U+FFFD, a truncated but valid prefix gives one U+FFFD for the whole
+// prefix; U+FFFD and every character GBK lacks then become "?".
+std::string Utf8ToLocalBytes(std::string_view in) {
+  const GbkOfUnit& gbk = GbkTable();
+  // A character never takes more local bytes than UTF-8 bytes.
+  std::string out(in.size(), '\0');
+  char* w = out.data();
   const auto* s = reinterpret_cast<const unsigned char*>(in.data());
   const size_t n = in.size();
   size_t i = 0;
   while (i < n) {
     const unsigned char b = s[i];
     if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      out.push_back('\0');
+      *w++ = static_cast<char>(b);
       ++i;
+      // The rest of an ASCII run goes through eight bytes at a time.
+      while (i + 8 <= n) {
+        uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        if (word & 0x8080808080808080ULL) break;
+        std::memcpy(w, &word, 8);
+        w += 8;
+        i += 8;
+      }
       continue;
+    }
+    // Well-formed two- and three-byte characters, the bulk of Chinese text, take a short path.
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+      w = PutCode(w, gbk[(b & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu)]);
+      i += 2;
+      continue;
+    }
+    if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+      const uint32_t cp = (b & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
+      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+        w = PutCode(w, gbk[cp]);
+        i += 3;
+        continue;
+      }
     }
     int len = 0;
     uint32_t cp = 0;
@@ -114,7 +182,7 @@ std::string Utf8ToUtf16Bytes(std::string_view in) {
       if (b == 0xF0) lo = 0x90;
       if (b == 0xF4) hi = 0x8F;
     } else {
-      AppendUnit(out, 0xFFFD);
+      *w++ = '?';
       ++i;
       continue;
     }
@@ -133,39 +201,53 @@ std::string Utf8ToUtf16Bytes(std::string_view in) {
     }
     if (bad || j < static_cast<size_t>(len)) {
       // The valid prefix read so far becomes one replacement character.
-      AppendUnit(out, 0xFFFD);
+      *w++ = '?';
       i += j;
       continue;
     }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      AppendUnit(out, static_cast<uint16_t>(0xD800 + (cp >> 10)));
-      AppendUnit(out, static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      AppendUnit(out, static_cast<uint16_t>(cp));
-    }
-    i += len;
+    // Beyond U+FFFF GBK has nothing: the pair of units is one "?".
+    w = cp >= 0x10000 ? (*w = '?', w + 1) : PutCode(w, gbk[cp]);
+    i += static_cast<size_t>(len);
   }
+  out.resize(static_cast<size_t>(w - out.data()));
   return out;
 }
 
 }  // namespace
 
 std::string WideToLocal(std::string_view utf16leBytes) {
-  size_t units = utf16leBytes.size() / 2;
-  for (size_t u = 0; u < units; ++u) {
-    if (utf16leBytes[2 * u] == '\0' && utf16leBytes[2 * u + 1] == '\0') {
-      units = u;
-      break;
+  const GbkOfUnit& gbk = GbkTable();
+  const auto* s = reinterpret_cast<const unsigned char*>(utf16leBytes.data());
+  const size_t units = utf16leBytes.size() / 2;
+  const auto unit = [s](size_t i) { return static_cast<uint32_t>(s[2 * i] | (s[2 * i + 1] << 8)); };
+  std::string out(units * 2, '\0');
+  char* w = out.data();
+  for (size_t i = 0; i < units; ++i) {
+    const uint32_t u = unit(i);
+    if (u == 0) break;
+    if (u >= 0xD800 && u <= 0xDFFF) {
+      // A surrogate pair is one character GBK lacks; a lone surrogate is another.
+      if (u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) ++i;
+      *w++ = '?';
+      continue;
     }
+    w = PutCode(w, gbk[u]);
   }
-  return Utf16ToGbk().Run(utf16leBytes.substr(0, units * 2), 2, "?");
+  out.resize(static_cast<size_t>(w - out.data()));
+  return out;
+}
+
+void AppendWideUnitAsLocal(std::string& out, char16_t unit) {
+  if (unit == 0) return;
+  char bytes[2];
+  const char* end = unit >= 0xD800 && unit <= 0xDFFF ? (bytes[0] = '?', bytes + 1) : PutCode(bytes, GbkTable()[unit]);
+  out.append(bytes, static_cast<size_t>(end - bytes));
 }
 
 std::string Utf8ToLocal(std::string_view utf8) {
   const size_t zero = utf8.find('\0');
   if (zero != std::string_view::npos) utf8 = utf8.substr(0, zero);
-  return WideToLocal(Utf8ToUtf16Bytes(utf8));
+  return Utf8ToLocalBytes(utf8);
 }
 
 std::string LocalToUtf8(std::string_view local) {

@@ -46,16 +46,33 @@ struct Segment {
   size_t Find(std::string_view text, size_t from) const {
     if (from > text.size() || text.size() - from < bytes.size()) return std::string_view::npos;
     if (anchorLength == 0) return from;  // empty, or wildcards only
-    const size_t last = text.size() - bytes.size();  // last possible start
-    size_t scan = from + anchorOffset;
-    while (scan <= last + anchorOffset) {
-      const void* hit = memmem(text.data() + scan, text.size() - scan, bytes.data() + anchorOffset, anchorLength);
-      if (hit == nullptr) return std::string_view::npos;
-      const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
-      const size_t start = at - anchorOffset;
-      if (start > last) return std::string_view::npos;
+    const char* base = text.data();
+    const char* anchor = bytes.data() + anchorOffset;
+    const char* scan = base + from + anchorOffset;
+    // Last place where the anchor can stand with the whole segment inside the text.
+    const char* lastAnchor = base + (text.size() - bytes.size()) + anchorOffset;
+    // memchr on the anchor's first byte is fastest on real pages; should that byte turn out to be
+    // common, memmem takes over so that the work per byte stays bounded.
+    int misses = 0;
+    while (scan <= lastAnchor) {
+      const char* hit;
+      if (misses < 32) {
+        hit = static_cast<const char*>(std::memchr(scan, anchor[0], static_cast<size_t>(lastAnchor - scan) + 1));
+        if (hit == nullptr) return std::string_view::npos;
+        if (std::memcmp(hit + 1, anchor + 1, anchorLength - 1) != 0) {
+          ++misses;
+          scan = hit + 1;
+          continue;
+        }
+      } else {
+        hit = static_cast<const char*>(
+            memmem(scan, static_cast<size_t>(lastAnchor - scan) + anchorLength, anchor, anchorLength));
+        if (hit == nullptr) return std::string_view::npos;
+      }
+      const size_t start = static_cast<size_t>(hit - base) - anchorOffset;
       if (MatchesAt(text, start)) return start;
-      scan = at + 1;
+      ++misses;
+      scan = hit + 1;
     }
     return std::string_view::npos;
   }

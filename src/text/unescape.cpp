@@ -29,6 +29,17 @@ uint32_t ReadHex(std::string_view group, uint32_t& last) {
   return v;
 }
 
+// One UTF-16 unit from a group of up to four hex characters: the low byte from the last two
+// characters, read first, then the high byte from the first two. In a short group the halves
+// overlap ("12" is 0x1212).
+char16_t UnitOfGroup(std::string_view group, uint32_t& last) {
+  const std::string_view low = group.size() > 2 ? group.substr(group.size() - 2) : group;
+  const std::string_view high = group.substr(0, 2);
+  const uint32_t lowByte = ReadHex(low, last) & 0xFF;
+  const uint32_t highByte = ReadHex(high, last) & 0xFF;
+  return static_cast<char16_t>(highByte << 8 | lowByte);
+}
+
 }  // namespace
 
 std::string Utf16HexToText(std::string_view hex) {
@@ -36,13 +47,9 @@ std::string Utf16HexToText(std::string_view hex) {
   units.reserve(hex.size() / 2 + 4);
   uint32_t last = 0;
   for (size_t i = 0; i < hex.size(); i += 4) {
-    const std::string_view group = hex.substr(i, 4);
-    // Low byte from the last two characters, high byte from the first two; in a short group
-    // the two halves overlap ("12" is 0x1212).
-    const std::string_view low = group.size() > 2 ? group.substr(group.size() - 2) : group;
-    const std::string_view high = group.substr(0, 2);
-    units.push_back(static_cast<char>(ReadHex(low, last) & 0xFF));
-    units.push_back(static_cast<char>(ReadHex(high, last) & 0xFF));
+    const char16_t unit = UnitOfGroup(hex.substr(i, 4), last);
+    units.push_back(static_cast<char>(unit & 0xFF));
+    units.push_back(static_cast<char>(unit >> 8));
   }
   units.append(2, '\0');
   return WideToLocal(units);
@@ -65,7 +72,9 @@ std::string Unescape(std::string_view text) {
       continue;
     }
     if (i + 1 < n && text[i + 1] == 'u') {
-      out += Utf16HexToText(text.substr(i + 2, 4));
+      // One group is one unit: the same as Utf16HexToText of it, without its buffers.
+      uint32_t unitLast = 0;
+      AppendWideUnitAsLocal(out, UnitOfGroup(text.substr(i + 2, 4), unitLast));
       i += 6;
       continue;
     }
