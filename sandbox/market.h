@@ -1,0 +1,127 @@
+#pragma once
+// The marketplace the sandbox plays: sessions, the seeded orders and the ratings posted, the
+// pages of every host, the fault switches and the control commands.
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http_server.h"
+#include "request_log.h"
+#include "seed.h"
+
+namespace sandbox {
+
+inline constexpr std::string_view kDomain = "market.localhost";
+
+struct MarketConfig {
+  int port = 0;      // HTTPS, every host but the error host
+  int httpPort = 0;  // plain HTTP, the error host
+  std::string stateDir;
+};
+
+class Market {
+ public:
+  Market(Seed seed, MarketConfig config);
+
+  // Answers one request (the HTTP servers' handler).
+  void Handle(const HttpRequest& req, HttpResponse& res);
+  // One control command (standard input or the admin host); a one-line answer.
+  std::string Control(std::string_view line);
+
+ private:
+  struct ItemRating {
+    std::string id, score, content;
+  };
+  struct Rating {
+    std::string order, parentTradeId, time;
+    std::vector<ItemRating> items;
+  };
+  struct Order {
+    SeedOrder seed;
+    std::string dealTime, createTime, payTime;  // local "YYYY-MM-DD HH:MM:SS"
+    long long dealEpoch = 0;
+    bool sellerRated = false;
+  };
+  struct Session {
+    std::string t, token;
+  };
+  struct Fault {
+    std::string target, kind, field;
+    int ms = 30000;
+    long long size = 5LL * 1024 * 1024;
+    int status = 500;
+    int times = -1;
+  };
+  // What a request needs from the state, read under the lock.
+  struct Ctx {
+    const HttpRequest& req;
+    std::string label;  // first label of the Host name ("www", "trade", ...)
+    std::map<std::string, std::string> cookies;
+    std::string sid;  // valid login session id, empty when logged out
+    std::string missingField;
+  };
+
+  // hosts and addresses
+  std::string Host(std::string_view label) const;  // "trade.market.localhost:PORT"
+  std::string Https(std::string_view label, std::string_view pathAndQuery) const;
+  std::string ErrorPageUrl() const;
+
+  void Route(Ctx& c, HttpResponse& res);
+  std::vector<std::string> TargetNames(const Ctx& c) const;
+  std::optional<Fault> TakeFault(const Ctx& c);
+  static void Redirect(HttpResponse& res, const std::string& location);
+  static void Html(HttpResponse& res, std::string body, std::string_view charset);
+  void LoginRedirect(HttpResponse& res) const;
+
+  // pages (market_account.cpp)
+  void HomePage(Ctx& c, HttpResponse& res);
+  void LoginPage(Ctx& c, HttpResponse& res, std::string_view message);
+  void LoginPost(Ctx& c, HttpResponse& res);
+  void SecurityPage(Ctx& c, HttpResponse& res, std::string_view message);
+  void SecurityPost(Ctx& c, HttpResponse& res);
+  void ArchivePage(Ctx& c, HttpResponse& res);
+  void ErrorPage(Ctx& c, HttpResponse& res);
+  void AvatarImage(Ctx& c, HttpResponse& res);
+  std::vector<std::string> NewSession();  // Set-Cookie values
+
+  // pages (market_orders.cpp)
+  void SoldItemsQuery(Ctx& c, HttpResponse& res);
+  void SoldItemsPage(Ctx& c, HttpResponse& res, int page, std::string_view message);
+  void DetailPage(Ctx& c, HttpResponse& res);
+  std::string OrderBlock(int page) const;
+  std::string DealTimeBlock(const Order& o) const;
+
+  // pages (market_rating.cpp)
+  void RatingForm(Ctx& c, HttpResponse& res);
+  void RatingPost(Ctx& c, HttpResponse& res);
+  void RateDetailPage(Ctx& c, HttpResponse& res);
+  void MyRatePage(Ctx& c, HttpResponse& res);
+
+  Order* FindOrder(std::string_view number);
+  Order* FindByParent(std::string_view parentTradeId);
+  void ResetState();
+  std::string StateJson() const;
+
+  Seed seed_;
+  MarketConfig config_;
+  RequestLog log_;
+  std::chrono::system_clock::time_point start_;
+
+  mutable std::mutex mu_;
+  std::vector<Order> orders_;
+  std::vector<Rating> ratings_;
+  std::map<std::string, Session> sessions_;  // by cookie2 value
+  std::map<std::string, Fault> faults_;      // by target
+  bool securityPassed_ = false;
+  std::string avatarKind_;
+  std::string avatarPng_, avatarJpeg_, avatarFile_;
+};
+
+// Local time as "YYYY-MM-DD HH:MM:SS".
+std::string LocalTimeText(std::chrono::system_clock::time_point t);
+
+}  // namespace sandbox
