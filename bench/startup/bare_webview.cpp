@@ -1,0 +1,53 @@
+// The baseline of the start-up figures: a bare Qt WebEngine view that loads one page, trusting
+// the given CA the same narrow way the tool does, and nothing else.
+//   bare_webview URL CA_PEM
+// Prints "loaded_ms=<epoch ms>" when the page has loaded, then "ready" once it has settled, and
+// runs until its standard input closes.
+#include <QApplication>
+#include <QDateTime>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <cstdio>
+#include <unistd.h>
+
+#include "app/start_up.h"
+#include "app/web_browser.h"
+#include "app/ca_trust.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: bare_webview URL CA_PEM\n");
+    return 2;
+  }
+  rovanta::PrepareWebEngineEnvironment();
+  QApplication app(argc, argv);
+  auto* profile = new QWebEngineProfile();
+  QWebEngineView view;
+  auto* page = new rovanta::WebPage(profile, rovanta::LoadCaCertificates(argv[2]), &view);
+  view.setPage(page);
+  view.resize(925, 640);
+  bool reported = false;
+  QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool) {
+    if (reported) return;
+    reported = true;
+    std::printf("loaded_ms=%lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+    std::fflush(stdout);
+    QTimer::singleShot(1000, [] {
+      std::printf("ready\n");
+      std::fflush(stdout);
+    });
+  });
+  QSocketNotifier stdinClosed(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&stdinClosed, &QSocketNotifier::activated, [&] {
+    char buf[256];
+    if (::read(STDIN_FILENO, buf, sizeof buf) <= 0) app.quit();
+  });
+  view.show();
+  page->load(QUrl(QString::fromLocal8Bit(argv[1])));
+  const int rc = app.exec();
+  delete page;
+  delete profile;
+  return rc;
+}

@@ -1,0 +1,191 @@
+#include "app/application.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMetaObject>
+#include <QScreen>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "account/login_pages.h"
+#include "app/ca_trust.h"
+#include "app/config_dialog.h"
+#include "app/cookie_sync.h"
+#include "app/main_window_widget.h"
+#include "app/qt_host.h"
+#include "app/secondary_window.h"
+#include "app/start_up.h"
+#include "app/timer_binding.h"
+#include "app/tray_binding.h"
+#include "app/web_browser.h"
+#include "config/config_window.h"
+#include "platform/cookie_store.h"
+#include "platform/registry.h"
+#include "rating/rating_commands.h"
+#include "rating/rating_timers.h"
+#include "shell/chrome.h"
+#include "shell/context_menu.h"
+
+namespace rovanta {
+
+namespace {
+
+std::string StartAddress(const Endpoints& endpoints) { return "https://" + HomePageText(endpoints); }
+
+void CentreOver(QWidget* window) {
+  QScreen* screen = window->screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+}  // namespace
+
+// The windows the handlers open: the secondary browser window and the configuration window,
+// both modal over the main window, and the pop-up menu 系统.
+class Application::Windows : public WindowOpener {
+ public:
+  explicit Windows(Application& app) : app_(app) {}
+
+  void OpenSecondaryWindowModal() override {
+    Shell& shell = app_.shell_;
+    SecondaryWindow window(app_.mainWindow_.get(), app_.profile_, app_.trustedCas_);
+    window.超文本浏览框2->SetHandlers({nullptr, nullptr, [] { return OnBrowserNewWindow(); }});
+    CentreOver(&window);
+    Browser* outer = shell.services.超文本浏览框2;
+    shell.services.超文本浏览框2 = window.超文本浏览框2;
+    SecondaryWindow* outerWindow = app_.secondary_;
+    app_.secondary_ = &window;
+    OnSecondaryWindowCreated(shell);
+    window.exec();
+    OnSecondaryWindowDestroyed(shell);
+    app_.secondary_ = outerWindow;
+    shell.services.超文本浏览框2 = outer;
+  }
+
+  void OpenConfigWindowModal() override {
+    Shell& shell = app_.shell_;
+    ConfigWindowModel model;
+    ConfigDialog window(model, app_.mainWindow_.get());
+    window.SetHandlers({[&] { On按钮13Clicked(shell, model); }, [&] { On按钮12Clicked(shell, model); },
+                        [&] { On按钮11Clicked(shell, model); }});
+    CentreOver(&window);
+    OnConfigWindowCreated(shell, model);
+    if (model.closed) return;  // it closed itself before it was ever shown
+    ConfigDialog* outer = app_.config_;
+    app_.config_ = &window;
+    window.exec();
+    app_.config_ = outer;
+  }
+
+  void PopUpSystemMenu() override {
+    MainWindow* main = app_.mainWindow_.get();
+    QAction* chosen = main->系统->exec(QCursor::pos());
+    if (!chosen) return;
+    // The command runs as an event of its own once the list's handler has returned.
+    Shell* shell = &app_.shell_;
+    if (chosen == main->复制订单号) {
+      QMetaObject::invokeMethod(main, [shell] { On复制订单号Chosen(*shell); }, Qt::QueuedConnection);
+    } else if (chosen == main->评价选中订单) {
+      QMetaObject::invokeMethod(main, [shell] { On评价选中订单Chosen(*shell); }, Qt::QueuedConnection);
+    }
+  }
+
+ private:
+  Application& app_;
+};
+
+Application::Application(ApplicationOptions options) : options_(std::move(options)) {
+  shell_.programDir = options_.programDir;
+  shell_.endpoints = LoadEndpoints(options_.programDir);
+  cookies_ = std::make_unique<CookieStore>();
+  trustedCas_ = LoadCaCertificates(shell_.endpoints.caFile);
+
+  // One profile for both browsers, off the record: cookies and cache live in memory only.
+  profile_ = new QWebEngineProfile();
+  profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+  profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+  profile_->setSpellCheckEnabled(false);
+  profile_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+  cookieSync_ = std::make_unique<CookieSync>(*cookies_, *profile_->cookieStore());
+
+  eventLoop_ = std::make_unique<QtEventLoop>();
+  clipboard_ = std::make_unique<QtClipboard>();
+  exit_ = std::make_unique<ImmediateExit>([this] {
+    ReleaseAtExit();
+    if (options_.atImmediateExit) options_.atImmediateExit();
+  });
+  windows_ = std::make_unique<Windows>(*this);
+  clock_ = std::make_unique<SystemClock>();
+
+  shell_.services.eventLoop = eventLoop_.get();
+  shell_.services.program = options_.program ? options_.program : exit_.get();
+  shell_.services.clipboard = clipboard_.get();
+  shell_.services.windows = windows_.get();
+  shell_.services.clock = clock_.get();
+  shell_.services.cookies = cookies_.get();
+}
+
+Application::~Application() {
+  shell_.services = Services{};
+  timer1_.reset();
+  timer2_.reset();
+  tray_.reset();
+  mainWindow_.reset();
+  cookieSync_.reset();
+  // The pages are gone; the profile may go now.
+  delete profile_;
+  profile_ = nullptr;
+}
+
+WebBrowser* Application::mainBrowser() const { return mainWindow_ ? mainWindow_->超文本浏览框1 : nullptr; }
+
+void Application::Start() {
+  mainWindow_ = std::make_unique<MainWindow>(shell_.main, profile_, trustedCas_, StartAddress(shell_.endpoints));
+  shell_.services.超文本浏览框1 = mainWindow_->超文本浏览框1;
+  tray_ = std::make_unique<TrayBinding>(shell_.main.托盘图标1);
+  timer1_ = std::make_unique<TimerBinding>(shell_.main.时钟1, [this] { On时钟1Timer(shell_); });
+  timer2_ = std::make_unique<TimerBinding>(shell_.main.时钟2, [this] { On时钟2Timer(shell_); });
+  WireMainWindow();
+
+  Registry registry = options_.registryPath.empty() ? Registry() : Registry(options_.registryPath);
+  OnMainWindowCreated(shell_, *cookies_, registry, options_.exeFileName);
+
+  mainWindow_->CentreOnScreen();
+  mainWindow_->show();
+}
+
+void Application::WireMainWindow() {
+  Shell& shell = shell_;
+  MainWindowHandlers h;
+  h.dragHandlePressed = [&shell] { OnDragHandlePressed(shell); };
+  h.button1Pressed = [&shell] { On超级按钮1LeftPressed(shell); };
+  h.button1Released = [&shell] { On超级按钮1LeftReleased(shell); };
+  h.button1Clicked = [&shell] { On超级按钮1Clicked(shell); };
+  h.button2Pressed = [&shell] { On超级按钮2LeftPressed(shell); };
+  h.button2Released = [&shell] { On超级按钮2LeftReleased(shell); };
+  h.button2Clicked = [&shell] { On超级按钮2Clicked(shell); };
+  h.button3Clicked = [&shell] { On超级按钮3Clicked(shell); };
+  h.list1DoubleClicked = [&shell] { On超级列表框1DoubleClicked(shell); };
+  h.list1ContextMenu = [&shell] { On超级列表框1ContextMenu(shell); };
+  h.list2DoubleClicked = [&shell] { On超级列表框2DoubleClicked(shell); };
+  h.list2ContextMenu = [&shell] { On超级列表框2ContextMenu(shell); };
+  // Closed by the window system: the message loop ends, and with it the program.
+  h.closed = [] { QCoreApplication::quit(); };
+  mainWindow_->SetHandlers(std::move(h));
+
+  mainWindow_->超文本浏览框1->SetHandlers({[&shell] { OnMainBeforeNavigate(shell); },
+                                           [&shell] { OnMainDocumentLoaded(shell); },
+                                           [] { return OnBrowserNewWindow(); }});
+  tray_->SetClickHandler([&shell] { On托盘图标1Clicked(shell); });
+}
+
+void Application::ReleaseAtExit() {
+  if (released_) return;
+  released_ = true;
+  ReleaseGlobals(shell_.globals);
+}
+
+}  // namespace rovanta

@@ -1,0 +1,88 @@
+#pragma once
+// The running program: the shell (globals and models), the one cookie store shared by the
+// browser and HttpRequester, the WebEngine profile, the three windows, the tray icon and the
+// timers, with every widget event forwarded to its handler.
+#include <QList>
+#include <QSslCertificate>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/shell.h"
+
+class QWebEngineProfile;
+
+namespace rovanta {
+
+class ConfigDialog;
+class CookieStore;
+class CookieSync;
+class MainWindow;
+class QtClipboard;
+class QtEventLoop;
+class SecondaryWindow;
+class TimerBinding;
+class TrayBinding;
+class WebBrowser;
+
+struct ApplicationOptions {
+  std::string programDir;    // the program directory (files of Part 8.1, endpoints.ini)
+  std::string exeFileName;   // value name of the browser feature values
+  std::string registryPath;  // empty: the user's own registry file
+  // Runs after the globals have been released when the program ends at once (close button,
+  // error page), just before the process exits; tests watch the end through it.
+  std::function<void()> atImmediateExit;
+  // Replaces the immediate exit (tests that must outlive the handler); null: the real one.
+  ProgramControl* program = nullptr;
+};
+
+class Application {
+ public:
+  explicit Application(ApplicationOptions options);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Loads the main window (its browser starts loading the home page as it is created), runs
+  // the window's creation handler, then shows it.
+  void Start();
+
+  // The exit routine: releases the globals (once).
+  void ReleaseAtExit();
+
+  Shell& shell() { return shell_; }
+  CookieStore& cookies() { return *cookies_; }
+  QWebEngineProfile* profile() const { return profile_; }
+  MainWindow* mainWindow() const { return mainWindow_.get(); }
+  WebBrowser* mainBrowser() const;
+  TrayBinding* tray() const { return tray_.get(); }
+  // While open, else null.
+  SecondaryWindow* secondaryWindow() const { return secondary_; }
+  ConfigDialog* configDialog() const { return config_; }
+  const QList<QSslCertificate>& trustedCas() const { return trustedCas_; }
+
+ private:
+  class Windows;
+  void WireMainWindow();
+
+  ApplicationOptions options_;
+  Shell shell_;
+  std::unique_ptr<CookieStore> cookies_;
+  QList<QSslCertificate> trustedCas_;
+  QWebEngineProfile* profile_ = nullptr;
+  std::unique_ptr<CookieSync> cookieSync_;
+  std::unique_ptr<QtEventLoop> eventLoop_;
+  std::unique_ptr<QtClipboard> clipboard_;
+  std::unique_ptr<ProgramControl> exit_;
+  std::unique_ptr<Windows> windows_;
+  std::unique_ptr<SystemClock> clock_;
+  std::unique_ptr<MainWindow> mainWindow_;
+  std::unique_ptr<TrayBinding> tray_;
+  std::unique_ptr<TimerBinding> timer1_;
+  std::unique_ptr<TimerBinding> timer2_;
+  SecondaryWindow* secondary_ = nullptr;
+  ConfigDialog* config_ = nullptr;
+  bool released_ = false;
+};
+
+}  // namespace rovanta

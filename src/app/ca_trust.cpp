@@ -1,0 +1,84 @@
+#include "app/ca_trust.h"
+
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
+
+#include <QFile>
+#include <QHostAddress>
+#include <QUrl>
+#include <memory>
+
+namespace rovanta {
+
+namespace {
+
+struct X509Free {
+  void operator()(X509* x) const { X509_free(x); }
+};
+struct StoreFree {
+  void operator()(X509_STORE* s) const { X509_STORE_free(s); }
+};
+struct CtxFree {
+  void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
+};
+struct StackFree {
+  void operator()(STACK_OF(X509)* s) const { sk_X509_pop_free(s, X509_free); }
+};
+using X509Ptr = std::unique_ptr<X509, X509Free>;
+
+X509Ptr ToX509(const QSslCertificate& cert) {
+  const QByteArray der = cert.toDer();
+  if (der.isEmpty()) return nullptr;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+  return X509Ptr(d2i_X509(nullptr, &p, der.size()));
+}
+
+}  // namespace
+
+QList<QSslCertificate> LoadCaCertificates(const std::string& pemPath) {
+  if (pemPath.empty()) return {};
+  QFile file(QString::fromStdString(pemPath));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+}
+
+bool ChainTrustedByCa(const QList<QSslCertificate>& chain, const QList<QSslCertificate>& trustedCas,
+                      const QString& hostName) {
+  if (chain.isEmpty() || trustedCas.isEmpty() || hostName.isEmpty()) return false;
+
+  std::unique_ptr<X509_STORE, StoreFree> store(X509_STORE_new());
+  if (!store) return false;
+  for (const QSslCertificate& ca : trustedCas) {
+    X509Ptr x = ToX509(ca);
+    if (!x || X509_STORE_add_cert(store.get(), x.get()) != 1) return false;
+  }
+
+  X509Ptr leaf = ToX509(chain.first());
+  if (!leaf) return false;
+  std::unique_ptr<STACK_OF(X509), StackFree> untrusted(sk_X509_new_null());
+  if (!untrusted) return false;
+  for (qsizetype i = 1; i < chain.size(); ++i) {
+    X509Ptr x = ToX509(chain.at(i));
+    if (!x) return false;
+    if (sk_X509_push(untrusted.get(), x.get()) <= 0) return false;
+    x.release();  // owned by the stack now
+  }
+
+  std::unique_ptr<X509_STORE_CTX, CtxFree> ctx(X509_STORE_CTX_new());
+  if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), untrusted.get()) != 1) return false;
+  X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_SSL_SERVER);
+  X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx.get());
+  const bool isAddress = !QHostAddress(hostName).isNull();
+  const QByteArray host = isAddress ? hostName.toLatin1() : QUrl::toAce(hostName);
+  if (host.isEmpty()) return false;
+  if (!isAddress) {
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    if (X509_VERIFY_PARAM_set1_host(param, host.constData(), static_cast<size_t>(host.size())) != 1) return false;
+  } else if (X509_VERIFY_PARAM_set1_ip_asc(param, host.constData()) != 1) {
+    return false;
+  }
+  return X509_verify_cert(ctx.get()) == 1;
+}
+
+}  // namespace rovanta

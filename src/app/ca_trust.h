@@ -1,0 +1,21 @@
+#pragma once
+// The extra CA of endpoints.ini, trusted by the browser for certificates that chain to it and
+// for nothing else.
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <string>
+
+namespace rovanta {
+
+// The certificates of a PEM file; empty for an empty path or an unreadable file.
+QList<QSslCertificate> LoadCaCertificates(const std::string& pemPath);
+
+// Whether `chain` (the server's certificate first, then whatever intermediates it sent) leads to
+// one of `trustedCas`, with no other root taking part, is valid now, is meant for a TLS server,
+// and names `hostName`. The system's roots play no part: the browser has already judged the
+// chain against them, and this check must not widen what they allow.
+bool ChainTrustedByCa(const QList<QSslCertificate>& chain, const QList<QSslCertificate>& trustedCas,
+                      const QString& hostName);
+
+}  // namespace rovanta

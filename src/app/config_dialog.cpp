@@ -1,0 +1,149 @@
+#include "app/config_dialog.h"
+
+#include <QTextCursor>
+
+#include "app/qt_text.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+
+namespace {
+
+// An edit box holds line breaks as CR LF; the widget shows them as line breaks.
+QString Shown(const EditBox& box) {
+  QString text = ToQString(box.Text());
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return text;
+}
+
+QLabel* MakeLabel(std::string_view caption, QWidget* parent, int left, int top, int width, int height) {
+  auto* label = new QLabel(ToQString(Local(caption)), parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setGeometry(left, top, width, height);
+  return label;
+}
+
+QPushButton* MakeButton(std::string_view caption, QWidget* parent, int left, int top, int width, int height) {
+  auto* button = new QPushButton(ToQString(Local(caption)), parent);
+  button->setGeometry(left, top, width, height);
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+ConfigDialog::ConfigDialog(ConfigWindowModel& model, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      model_(model) {
+  setObjectName(QStringLiteral("系统配置"));
+  setWindowTitle(ToQString(model_.window.Title()));
+  setFixedSize(389, 469);
+  setSizeGripEnabled(false);
+
+  分组框1 = new QGroupBox(ToQString(Local(txt::kGroupPresets)), this);
+  分组框1->setObjectName(QStringLiteral("分组框1"));
+  分组框1->setGeometry(0, 8, 384, 176);
+  编辑框1 = new QLineEdit(分组框1);
+  编辑框1->setObjectName(QStringLiteral("编辑框1"));
+  编辑框1->setGeometry(48, 22, 120, 28);
+  编辑框2 = new QPlainTextEdit(分组框1);
+  编辑框2->setObjectName(QStringLiteral("编辑框2"));
+  编辑框2->setGeometry(16, 56, 352, 104);
+  按钮12 = MakeButton(txt::kButtonStorePreset, 分组框1, 296, 22, 64, 28);
+  按钮12->setObjectName(QStringLiteral("按钮12"));
+  按钮11 = MakeButton(txt::kButtonFind, 分组框1, 224, 22, 64, 28);
+  按钮11->setObjectName(QStringLiteral("按钮11"));
+  标签1 = MakeLabel(txt::kLabelOrderNumber, 分组框1, 8, 24, 40, 24);
+  标签1->setObjectName(QStringLiteral("标签1"));
+  标签2 = MakeLabel(txt::kLabelContent, 分组框1, 176, 36, 40, 24);
+  标签2->setObjectName(QStringLiteral("标签2"));
+  // Its place overlaps the top edge of 编辑框2 by a few pixels; the field stays on top.
+  标签2->lower();
+
+  分组框2 = new QGroupBox(this);
+  分组框2->setObjectName(QStringLiteral("分组框2"));
+  分组框2->setGeometry(0, 183, 384, 184);
+  编辑框3 = new QPlainTextEdit(分组框2);
+  编辑框3->setObjectName(QStringLiteral("编辑框3"));
+  编辑框3->setGeometry(16, 36, 176, 132);
+  编辑框4 = new QPlainTextEdit(分组框2);
+  编辑框4->setObjectName(QStringLiteral("编辑框4"));
+  编辑框4->setGeometry(192, 36, 176, 132);
+  标签3 = MakeLabel(txt::kLabelGoodReview, 分组框2, 76, 10, 56, 24);
+  标签3->setObjectName(QStringLiteral("标签3"));
+  标签4 = MakeLabel(txt::kLabelBadReview, 分组框2, 252, 10, 56, 24);
+  标签4->setObjectName(QStringLiteral("标签4"));
+
+  编辑框5 = new QLineEdit(this);
+  编辑框5->setObjectName(QStringLiteral("编辑框5"));
+  编辑框5->setGeometry(88, 376, 24, 24);
+  按钮13 = MakeButton(txt::kButtonStoreSettings, this, 151, 403, 80, 32);
+  按钮13->setObjectName(QStringLiteral("按钮13"));
+  标签5 = MakeLabel(txt::kLabelAutoRateDays, this, 8, 376, 80, 24);
+  标签5->setObjectName(QStringLiteral("标签5"));
+  标签6 = MakeLabel(txt::kLabelAutoRateNote, this, 120, 376, 245, 24);
+  标签6->setObjectName(QStringLiteral("标签6"));
+
+  Bind(编辑框1, model_.编辑框1);
+  Bind(编辑框2, model_.编辑框2);
+  Bind(编辑框3, model_.编辑框3);
+  Bind(编辑框4, model_.编辑框4);
+  Bind(编辑框5, model_.编辑框5);
+  connect(按钮13, &QPushButton::clicked, this, [this] {
+    if (handlers_.button13Clicked) handlers_.button13Clicked();
+  });
+  connect(按钮12, &QPushButton::clicked, this, [this] {
+    if (handlers_.button12Clicked) handlers_.button12Clicked();
+  });
+  connect(按钮11, &QPushButton::clicked, this, [this] {
+    if (handlers_.button11Clicked) handlers_.button11Clicked();
+  });
+}
+
+void ConfigDialog::Bind(QLineEdit* widget, EditBox& box) {
+  widget->setText(Shown(box));
+  box.Subscribe([widget, &box] {
+    if (widget->text() != Shown(box)) widget->setText(Shown(box));
+  });
+  // What the user types goes through the box's entry rule and limits; the widget then shows
+  // what the box took.
+  connect(widget, &QLineEdit::textEdited, this, [widget, &box](const QString& typed) {
+    box.Input(FromQString(typed));
+    const QString held = Shown(box);
+    if (widget->text() != held) {
+      const int cursor = std::min<int>(widget->cursorPosition(), static_cast<int>(held.size()));
+      widget->setText(held);
+      widget->setCursorPosition(cursor);
+    }
+  });
+}
+
+void ConfigDialog::Bind(QPlainTextEdit* widget, EditBox& box) {
+  widget->setPlainText(Shown(box));
+  auto guard = std::make_shared<bool>(false);
+  box.Subscribe([widget, &box, guard] {
+    if (*guard) return;
+    if (widget->toPlainText() != Shown(box)) {
+      *guard = true;
+      widget->setPlainText(Shown(box));
+      *guard = false;
+    }
+  });
+  connect(widget, &QPlainTextEdit::textChanged, this, [widget, &box, guard] {
+    if (*guard) return;
+    *guard = true;
+    box.Input(FromQString(widget->toPlainText()));
+    const QString held = Shown(box);
+    if (widget->toPlainText() != held) {
+      const int cursor = std::min<int>(widget->textCursor().position(), static_cast<int>(held.size()));
+      widget->setPlainText(held);
+      QTextCursor c = widget->textCursor();
+      c.setPosition(cursor);
+      widget->setTextCursor(c);
+    }
+    *guard = false;
+  });
+}
+
+}  // namespace rovanta

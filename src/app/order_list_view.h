@@ -1,0 +1,82 @@
+#pragma once
+// An order list as a report view: a table model over the OrderList model (rows, cells and
+// selection follow it both ways) and a QTableView set up as the layout gives it.
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "shell/order_list.h"
+
+namespace rovanta {
+
+struct ListColumn {
+  int width;
+  Qt::Alignment alignment;
+};
+
+class OrderListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  // `countedColumn` (or -1): the column whose filled cells FilledCount() counts.
+  OrderListModel(OrderList& list, std::vector<ListColumn> columns, int countedColumn, QObject* parent = nullptr);
+  ~OrderListModel() override;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  OrderList& List() const { return list_; }
+  const std::vector<ListColumn>& Columns() const { return columns_; }
+  // Rows whose counted column is not empty.
+  int FilledCount() const { return filled_; }
+  // True while the model passes on a change of the list (the view's selection must not be
+  // written back to the list meanwhile).
+  bool InChange() const { return inChange_; }
+
+ signals:
+  void listSelectionChanged();
+  void listVisibilityChanged();
+  void filledCountChanged();
+
+ private:
+  void RecountFilled();
+  bool IsFilled(int row) const;
+
+  OrderList& list_;
+  std::vector<ListColumn> columns_;
+  int countedColumn_;
+  std::deque<bool> filledRows_;
+  int filled_ = 0;
+  bool inChange_ = false;
+};
+
+class OrderListView : public QTableView {
+  Q_OBJECT
+ public:
+  OrderListView(OrderList& list, std::vector<ListColumn> columns, int countedColumn, QWidget* parent);
+
+  OrderListModel* ListModel() const { return model_; }
+  void SetDoubleClickHandler(std::function<void()> handler) { onDoubleClick_ = std::move(handler); }
+  void SetContextMenuHandler(std::function<void()> handler) { onContextMenu_ = std::move(handler); }
+  // The rect of one row in viewport coordinates (tests click there).
+  QRect RowRect(int row) const;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void ViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+  void ListSelectionChanged();
+
+  OrderListModel* model_;
+  bool writingSelection_ = false;
+  std::function<void()> onDoubleClick_;
+  std::function<void()> onContextMenu_;
+};
+
+}  // namespace rovanta
