@@ -57,7 +57,7 @@ class Converter {
       src += skip;
       srcLeft -= skip;
       if (out.size() - used < replacement.size()) out.resize(out.size() * 2 + replacement.size());
-      std::memcpy(out.data() + used, replacement.data(), replacement.size());
+      if (!replacement.empty()) std::memcpy(out.data() + used, replacement.data(), replacement.size());
       used += replacement.size();
     }
     out.resize(used);
