@@ -10,6 +10,8 @@ namespace rovanta {
 inline constexpr size_t kIniValueMax = 10'239;
 inline constexpr size_t kIniSectionNamesBuffer = 204'800;
 
+// Section and key arguments end at a NUL and lose blanks and control characters at both ends,
+// as the names in the file do; they compare without regard to ASCII case.
 // Missing file, section or key, or an empty section/key argument: empty text.
 std::string IniRead(const std::string& path, std::string_view section, std::string_view key);
 
@@ -22,7 +24,8 @@ std::string IniRead(const std::string& path, std::string_view section, std::stri
 bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
               std::string_view value);
 
-// Section names in file order (what a 204 800-byte buffer holds).
+// Section names in file order, duplicates included, empty ones left out (an empty name would
+// end the list); what a 204 800-byte buffer holds, so the last one may be cut short.
 std::vector<std::string> IniSectionNames(const std::string& path);
 
 // Content-level forms of the same, for tests and fuzzing. IniWriteTo returns the content
