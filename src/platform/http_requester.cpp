@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/content_decoding.h"
 #include "platform/cookie_store.h"
 #include "text/charset.h"
 
@@ -26,7 +27,7 @@ constexpr const char* kDefaultUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko";
 
 // Advertised when the caller sets no Accept-Encoding; replies are decoded whatever they use.
-constexpr const char* kAcceptEncoding = "gzip, deflate";
+constexpr const char* kAcceptEncoding = "Accept-Encoding: gzip, deflate";
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -119,6 +120,7 @@ struct HttpRequester::Impl {
   // Of the hop in progress.
   std::string hopBody;
   std::vector<std::string> hopSetCookies;
+  std::string hopContentEncoding;  // of the last response head, values joined by ","
 
   Impl(CookieStore& store, HttpOptions opts) : cookies(store), options(std::move(opts)) {
     GlobalInitOnce();
@@ -151,10 +153,19 @@ struct HttpRequester::Impl {
     std::string_view line(data, size * count);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     constexpr std::string_view kSetCookie = "set-cookie:";
-    if (IStartsWith(line, kSetCookie)) {
-      line.remove_prefix(kSetCookie.size());
-      while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-      impl->hopSetCookies.emplace_back(line);
+    constexpr std::string_view kContentEncoding = "content-encoding:";
+    auto valueAfter = [&line](std::string_view name) {
+      std::string_view v = line.substr(name.size());
+      while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+      return v;
+    };
+    if (IStartsWith(line, "HTTP/")) {
+      impl->hopContentEncoding.clear();  // a new response head (after a 1xx)
+    } else if (IStartsWith(line, kSetCookie)) {
+      impl->hopSetCookies.emplace_back(valueAfter(kSetCookie));
+    } else if (IStartsWith(line, kContentEncoding)) {
+      if (!impl->hopContentEncoding.empty()) impl->hopContentEncoding += ',';
+      impl->hopContentEncoding += valueAfter(kContentEncoding);
     }
     return size * count;
   }
@@ -172,6 +183,7 @@ struct HttpRequester::Impl {
     curl_easy_reset(curl);  // keeps live connections, TLS sessions and the DNS cache
     hopBody.clear();
     hopSetCookies.clear();
+    hopContentEncoding.clear();
 
     curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -188,9 +200,9 @@ struct HttpRequester::Impl {
       curl_blob blob{caBundle.data(), caBundle.size(), CURL_BLOB_NOCOPY};
       curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
     }
-    // Decoding follows the reply's Content-Encoding; a caller's Accept-Encoding replaces ours.
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);
-    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 1L);
+    // The body comes raw and is decoded here: curl's own decoder passes a cut-off gzip body
+    // as complete.
+    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
@@ -212,6 +224,7 @@ struct HttpRequester::Impl {
 
     Slist list;
     bool userAgentSet = false;
+    bool acceptEncodingSet = false;
     for (const auto& [name, value] : headers) {
       if (IEquals(name, "Cookie")) continue;  // cookies come from the store only
       if (IEquals(name, "Content-Length")) {
@@ -222,9 +235,11 @@ struct HttpRequester::Impl {
       if (IEquals(name, "Content-Type") && !sendsBody) continue;
       if (IEquals(name, "Host") && hop.dropHost) continue;
       if (IEquals(name, "User-Agent")) userAgentSet = true;
+      if (IEquals(name, "Accept-Encoding")) acceptEncodingSet = true;
       // "Name;" is curl's way of sending a header with an empty value.
       if (!Append(list, value.empty() ? name + ";" : name + ": " + value)) return CURLE_OUT_OF_MEMORY;
     }
+    if (!acceptEncodingSet && !Append(list, kAcceptEncoding)) return CURLE_OUT_OF_MEMORY;
     if (!Append(list, "Expect:")) return CURLE_OUT_OF_MEMORY;  // no 100-continue round trip
     std::string cookie = cookies.CookieHeaderFor(ToQUrl(hop.url));
     if (!cookie.empty() && !Append(list, "Cookie: " + cookie)) return CURLE_OUT_OF_MEMORY;
@@ -262,6 +277,7 @@ struct HttpRequester::Impl {
       bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
                       location && *location;
       if (!redirect) {
+        if (!DecodeContent(hopContentEncoding, hopBody)) return false;
         reply = std::move(hopBody);
         return true;
       }

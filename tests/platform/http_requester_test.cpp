@@ -81,10 +81,12 @@ class HttpRequesterTest : public ::testing::Test {
     });
     s.Get("/encoded", [](const httplib::Request& req, httplib::Response& res) {
       std::string enc = req.get_param_value("enc");
-      int bits = enc == "gzip" ? 31 : enc == "deflate" ? 15 : -15;
-      res.set_header("Content-Encoding", enc == "rawdeflate" ? "deflate" : enc);
+      int bits = enc == "deflate" ? 15 : enc == "rawdeflate" ? -15 : 31;
+      res.set_header("Content-Encoding", enc == "rawdeflate" ? "deflate" : enc == "cut" ? "gzip" : enc);
+      std::string body = Compress(std::string(5000, 'x') + "\xE4\xB8\xAD", bits);
+      if (enc == "cut") body.resize(body.size() / 2);
       // Not a text type, so that the server does not compress it a second time.
-      res.set_content(Compress(std::string(5000, 'x') + "\xE4\xB8\xAD", bits), "application/octet-stream");
+      res.set_content(body, "application/octet-stream");
     });
     // Login on one host, cookies for the whole domain, continue on another host.
     s.Post("/login", [this](const httplib::Request& req, httplib::Response& res) {
@@ -195,6 +197,13 @@ TEST_F(HttpRequesterTest, EncodedRepliesAreDecodedWhateverTheRequestAccepted) {
     http.Send();
     EXPECT_EQ(http.ResponseBody(), plain) << c.enc << " / " << (c.acceptEncoding ? c.acceptEncoding : "-");
   }
+}
+
+TEST_F(HttpRequesterTest, CutOffCompressedReplyIsAFailure) {
+  HttpRequester http(store, TrustingTestCa());
+  http.Open("get", Url("localhost", "/encoded?enc=cut"));
+  http.Send();
+  EXPECT_EQ(http.ResponseBody(), "");
 }
 
 TEST_F(HttpRequesterTest, LoginRedirectStoresCookiesAtEveryHopAndTheNextHostOfTheDomainGetsThem) {

@@ -1,0 +1,150 @@
+// HttpRequester and the shared cookie store against the marketplace sandbox over loopback HTTPS:
+// the login with its cookie-setting redirect, compressed pages, Chinese bodies, and the faults.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/cookie_store.h"
+#include "platform/http_requester.h"
+#include "support/sandbox_process.h"
+#include "text/charset.h"
+#include "text/form_url_encode.h"
+
+namespace rovanta {
+namespace {
+
+using test::SandboxHost;
+using test::SandboxProcess;
+using test::SandboxTarget::kHome;
+using test::SandboxTarget::kKeepAlive;
+
+class HttpSandboxTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sandbox_ = SandboxProcess::Start().release(); }
+  static void TearDownTestSuite() {
+    delete sandbox_;
+    sandbox_ = nullptr;
+  }
+  void SetUp() override {
+    if (!sandbox_) GTEST_SKIP() << "the sandbox did not start";
+    sandbox_->Reset();
+    options_.extraCaFile = sandbox_->CaFile();
+    options_.connectTimeoutMs = 2000;
+    options_.totalTimeoutMs = 5000;
+  }
+
+  SandboxProcess& sb() { return *sandbox_; }
+
+  // The login form as a page would post it; the reply is whatever the redirects end on.
+  std::string LogIn(HttpRequester& http) {
+    http.Open("POST", sb().Url(SandboxHost::kLogin, "/member/login.jhtml"), false);
+    http.SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+    http.Send("TPL_username=" + FormUrlEncode(sb().SellerUserId()) +
+              "&TPL_password=" + FormUrlEncode(Utf8ToLocal(sb().Password())));
+    return http.ResponseBody();
+  }
+
+  static SandboxProcess* sandbox_;
+  CookieStore store_;
+  HttpOptions options_;
+};
+
+SandboxProcess* HttpSandboxTest::sandbox_ = nullptr;
+
+TEST_F(HttpSandboxTest, LoginSetsCookiesThatTheRedirectAndAnotherHostOfTheDomainCarry) {
+  HttpRequester http(store_, options_);
+  std::string home = LogIn(http);
+  // The redirect after the form lands on the home page, logged in.
+  EXPECT_NE(home.find("J_SellerUserId\" value=\"" + sb().SellerUserId() + "\""), std::string::npos) << home;
+
+  auto homeHops = sb().RequestsTo("www", "/my_taobao.htm");
+  ASSERT_EQ(homeHops.size(), 1u);
+  EXPECT_TRUE(homeHops[0].HasCookie("cookie2"));
+  EXPECT_TRUE(homeHops[0].HasCookie("t"));
+  EXPECT_EQ(homeHops[0].method, "GET");
+
+  http.Open("get", sb().Url(SandboxHost::kTrade, "/trade/itemlist/list_sold_items.htm"), false);
+  http.Send();
+  auto keepAlive = sb().RequestsTo("trade", "/trade/itemlist/list_sold_items.htm");
+  ASSERT_EQ(keepAlive.size(), 1u);
+  for (const char* name : {"cookie2", "t", "_tb_token_", "unb", "lgc", "tracknick"}) {
+    EXPECT_TRUE(keepAlive[0].HasCookie(name)) << name;
+  }
+  // One connection per host, kept alive across requests.
+  http.Open("get", sb().Url(SandboxHost::kTrade, "/trade/itemlist/list_sold_items.htm"), false);
+  http.Send();
+  keepAlive = sb().RequestsTo("trade", "/trade/itemlist/list_sold_items.htm");
+  ASSERT_EQ(keepAlive.size(), 2u);
+  EXPECT_EQ(keepAlive[0].connection, keepAlive[1].connection);
+}
+
+TEST_F(HttpSandboxTest, GzipPageIsDecoded) {
+  HttpRequester http(store_, options_);
+  LogIn(http);
+  http.Open("get", sb().Url(SandboxHost::kHome, "/my_taobao.htm"), false);
+  http.SetRequestHeader("Accept-Encoding", "gzip, deflate");
+  http.Send();
+  // The home page is GBK and stays so: no character-set conversion.
+  EXPECT_NE(http.ResponseBody().find(Utf8ToLocal("欢迎回来！")), std::string::npos);
+  auto hops = sb().RequestsTo("www", "/my_taobao.htm");
+  ASSERT_FALSE(hops.empty());
+  EXPECT_EQ(hops.back().Header("Accept-Encoding"), "gzip, deflate");
+}
+
+TEST_F(HttpSandboxTest, ChineseBodyArrivesAsUtf8WithItsByteCount) {
+  const std::string utf8 = "rateContents=宝贝很好，谢谢！&x=1";
+  const std::string local = Utf8ToLocal(utf8);
+  HttpRequester http(store_, options_);
+  http.Open("POST", sb().Url(SandboxHost::kRating, "/remarkBuyer.jhtml?tradeID=1"), false);
+  http.SetRequestHeader("Content-Length", std::to_string(local.size()));  // counted in the local text
+  http.SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+  http.Send(local);
+  auto posts = sb().RequestsTo("rate", "/remarkBuyer.jhtml");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].body, utf8);
+  EXPECT_EQ(posts[0].Header("Content-Length"), std::to_string(utf8.size()));
+  for (const char* name : {"Content-Length", "Content-Type", "Host", "User-Agent", "Accept-Encoding"}) {
+    size_t count = 0;
+    for (const std::string& n : posts[0].HeaderNames()) count += n == name;
+    EXPECT_EQ(count, 1u) << name;
+  }
+}
+
+TEST_F(HttpSandboxTest, FaultsGiveEmptyReplyWithinTheTimeout) {
+  test::SandboxFaultOptions stall;
+  stall.ms = 3000;
+  struct Case {
+    const char* kind;
+    test::SandboxFaultOptions options;
+  } cases[] = {
+      {"stall", stall}, {"reset", {}}, {"gzip-corrupt", {}}, {"gzip-truncated", {}},
+  };
+  HttpOptions quick = options_;
+  quick.totalTimeoutMs = 700;
+  HttpRequester login(store_, options_);
+  LogIn(login);  // so that the page itself is served, not a redirect to the login page
+  for (const Case& c : cases) {
+    ASSERT_TRUE(sb().SetFault(kKeepAlive, c.kind, c.options)) << c.kind;
+    HttpRequester http(store_, quick);
+    auto start = std::chrono::steady_clock::now();
+    http.Open("get", sb().Url(SandboxHost::kTrade, "/trade/itemlist/list_sold_items.htm"), false);
+    http.SetRequestHeader("Accept-Encoding", "gzip, deflate");
+    http.Send();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(http.ResponseBody().empty()) << c.kind << ": " << http.ResponseBody().size() << " bytes";
+    EXPECT_LT(ms, 1500) << c.kind;
+    sb().ClearFault(kKeepAlive);
+  }
+}
+
+TEST_F(HttpSandboxTest, StatusOfAnErrorPageIsNotLookedAt) {
+  ASSERT_TRUE(sb().SetFault(kHome, "error"));
+  HttpRequester http(store_, options_);
+  http.Open("get", sb().Url(SandboxHost::kHome, "/my_taobao.htm"), false);
+  http.Send();
+  EXPECT_NE(http.ResponseBody().find("Internal Server Error"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rovanta
