@@ -4,6 +4,7 @@
 
 #include <QUrl>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -107,8 +108,11 @@ struct HttpRequester::Impl {
   CookieStore& cookies;
   HttpOptions options;
   CURL* curl = nullptr;
-  // System CAs followed by the extra CA, handed to curl as one bundle; empty without an extra CA.
+  // The extra CA (PEM), handed to curl from memory; empty without one. The system's CAs come
+  // from caPath when it is a directory (looked up by hash, only when a chain needs them), else
+  // they are put in front of the extra CA in the same bundle.
   std::string caBundle;
+  std::string caPath;
 
   bool opened = false;
   bool async = false;
@@ -128,12 +132,20 @@ struct HttpRequester::Impl {
     if (curl && !options.extraCaFile.empty()) {
       std::string extra = ReadWholeFile(options.extraCaFile);
       if (!extra.empty()) {
-        char* systemPath = nullptr;
-        std::string system;
-        if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemPath) == CURLE_OK && systemPath) {
-          system = ReadWholeFile(systemPath);
+        char* systemDir = nullptr;
+        char* systemFile = nullptr;
+        std::error_code ec;
+        if (curl_easy_getinfo(curl, CURLINFO_CAPATH, &systemDir) == CURLE_OK && systemDir &&
+            std::filesystem::is_directory(systemDir, ec)) {
+          caPath = systemDir;
+          caBundle = extra;
+        } else {
+          std::string system;
+          if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemFile) == CURLE_OK && systemFile) {
+            system = ReadWholeFile(systemFile);
+          }
+          caBundle = system + "\n" + extra;
         }
-        caBundle = system + "\n" + extra + "\n";
       }
     }
   }
@@ -197,8 +209,10 @@ struct HttpRequester::Impl {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caBundle.empty()) {
+      // Given from memory, the bundle replaces curl's CA file; the CA directory stays.
       curl_blob blob{caBundle.data(), caBundle.size(), CURL_BLOB_NOCOPY};
       curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+      if (!caPath.empty()) curl_easy_setopt(curl, CURLOPT_CAPATH, caPath.c_str());
     }
     // The body comes raw and is decoded here: curl's own decoder passes a cut-off gzip body
     // as complete.
