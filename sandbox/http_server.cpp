@@ -302,8 +302,9 @@ void HttpServer::Serve(int fd) {
       out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
       if (close) out += "Connection: close\r\n";
       out += "\r\n";
-      if (req.method != "HEAD") out += res.body;
-      if (!stream.Write(out) || close) goto done;
+      bool cut = res.cutAfter >= 0 && size_t(res.cutAfter) < res.body.size();
+      if (req.method != "HEAD") out += cut ? res.body.substr(0, size_t(res.cutAfter)) : res.body;
+      if (!stream.Write(out) || close || cut) goto done;
     }
   }
 

@@ -34,6 +34,9 @@ struct HttpResponse {
   std::string body;
   Action action = Action::kSend;
   int delayMs = 0;  // wait this long before the reply (or the reset)
+  // When >= 0: the head announces the whole body, only this many body bytes go out, then the
+  // connection is closed.
+  long long cutAfter = -1;
 
   void SetHeader(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
 };

@@ -255,6 +255,7 @@ void Market::Handle(const HttpRequest& req, HttpResponse& res) {
         res.body = Gzip(res.body);
         res.SetHeader("Content-Encoding", "gzip");
       }
+      if (kind == "truncated") res.cutAfter = static_cast<long long>(res.body.size() / 2);
     }
   }
   if (req.tls || label == "err") res.SetHeader("Cache-Control", "no-cache");
@@ -368,7 +369,8 @@ std::string Market::Control(std::string_view lineView) {
   if (cmd == "state") return "ok " + StateJson();
   if (cmd == "fault") {
     static const std::vector<std::string> kKinds = {"empty",          "stall",  "reset", "gzip-corrupt", "gzip-truncated",
-                                                    "status",         "error",  "big",   "missing",      "redirect-error"};
+                                                    "status",         "error",  "big",   "missing",      "redirect-error",
+                                                    "truncated"};
     if (args.size() < 2) return "error usage: fault TARGET KIND [ms=N] [size=N] [status=N] [field=NAME] [times=N]";
     Fault f;
     f.target = args[0];

@@ -41,17 +41,29 @@ inline constexpr const char* kLogin = "login";          // any  login /member/lo
 //   "stall"        waits `ms` (default 30000) before the normal reply
 //   "reset"        the connection is reset (TCP RST), no reply at all
 //   "gzip-corrupt" the normal page gzip-compressed with bytes in the middle flipped
-//   "gzip-truncated" the normal page gzip-compressed and cut off at half
+//   "gzip-truncated" the normal page gzip-compressed and cut off at half (Content-Length fits the
+//                  cut stream: libcurl hands over what it could decode without an error)
+//   "truncated"    the head announces the whole body, half of it is sent, the connection closes
+//   "redirect-error" a 302 to the error page ("http://" + error host + "/error2.html")
 //   "status"       the normal page with status `status` (default 500)
 //   "error"        status 500 with a short error page instead of the normal one
 //   "big"          the normal page with `size` bytes (default 5 MiB) of filler appended
 //   "missing"      rating form only: the page without the field `field` (default needRateNum)
+// Zero / empty values leave the sandbox's defaults. Set with the chained setters, e.g.
+// SandboxFaultOptions().Ms(3000).Times(1) (designated initializers that leave out members
+// trip -Wmissing-field-initializers).
 struct SandboxFaultOptions {
   int ms = 0;          // stall
   long long size = 0;  // big
   int status = 0;      // status
   std::string field;   // missing
   int times = -1;      // how many requests the fault applies to; -1 for all
+
+  SandboxFaultOptions& Ms(int v) { ms = v; return *this; }
+  SandboxFaultOptions& Size(long long v) { size = v; return *this; }
+  SandboxFaultOptions& Status(int v) { status = v; return *this; }
+  SandboxFaultOptions& Field(std::string v) { field = std::move(v); return *this; }
+  SandboxFaultOptions& Times(int v) { times = v; return *this; }
 };
 
 // One request as the sandbox received it.
