@@ -133,6 +133,11 @@ std::string_view ValueToWrite(std::string_view value) {
   return value.substr(0, value.find_first_of("\r\n"));
 }
 
+// "[k" with a value holding ']' would make the written line read as a section header.
+bool ItemWritable(std::string_view key, std::string_view value) {
+  return !(key.front() == '[' && ValueToWrite(value).find(']') != std::string_view::npos);
+}
+
 bool EndsWithLineBreak(std::string_view s) {
   return !s.empty() && (s.back() == '\r' || s.back() == '\n');
 }
@@ -161,7 +166,7 @@ std::string IniWriteTo(std::string_view content, std::string_view section, std::
                        std::string_view value) {
   section = NameArgument(section);
   key = NameArgument(key);
-  if (!SectionWritable(section) || !KeyWritable(key)) return std::string(content);
+  if (!SectionWritable(section) || !KeyWritable(key) || !ItemWritable(key, value)) return std::string(content);
   value = ValueToWrite(value);
 
   std::string item;
@@ -243,7 +248,10 @@ std::string IniRead(const std::string& path, std::string_view section, std::stri
 
 bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
               std::string_view value) {
-  if (!SectionWritable(NameArgument(section)) || !KeyWritable(NameArgument(key))) return false;
+  if (!SectionWritable(NameArgument(section)) || !KeyWritable(NameArgument(key)) ||
+      !ItemWritable(NameArgument(key), value)) {
+    return false;
+  }
   // An existing file that cannot be read must not be replaced by what little we would write.
   std::optional<std::string> content = ReadWholeFileOrEmpty(path);
   if (!content) return false;

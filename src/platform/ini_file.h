@@ -19,7 +19,7 @@ std::string IniRead(const std::string& path, std::string_view section, std::stri
 // byte as it was. The file is replaced atomically (temporary file, then rename). Returns false
 // when the file could not be read or written, or when the names could not be written as they
 // are: an empty section or key, a section or key holding a line break, a key holding '=' or
-// starting with '[' and holding ']'. A value is written up to its first line break (only that
+// starting with '[' and holding ']' or with a value holding ']'. A value is written up to its first line break (only that
 // much could be read back), an argument up to its first NUL.
 bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
               std::string_view value);

@@ -126,6 +126,7 @@ TEST(IniWrite, PlacesItemsAsWindowsDoes) {
       {"refused: key with line break", "[a]\r\n", "a", "k\nx", "v", "[a]\r\n"},
       {"refused: key with '='", "[a]\r\nb=1\r\n", "a", "b=2", "v", "[a]\r\nb=1\r\n"},
       {"refused: key reading as a header", "[a]\r\n", "a", "[b]", "v", "[a]\r\n"},
+      {"refused: key and value reading as a header", "[a]\r\n", "a", "[b", "]", "[a]\r\n"},
       {"refused: empty section", "", " ", "k", "v", ""},
       {"refused: empty key", "", "s", "\t", "v", ""},
   };
