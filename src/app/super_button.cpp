@@ -1,5 +1,7 @@
 #include "app/super_button.h"
 
+#include <QMouseEvent>
+
 #include "app/pictures.h"
 #include "app/qt_text.h"
 
@@ -10,18 +12,23 @@ SuperButtonWidget::SuperButtonWidget(SuperButton& model, QColor restingBackgroun
   setFlat(true);
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
-  // QPushButton reports these for the left button only, as the handlers expect.
-  connect(this, &QPushButton::pressed, this, [this] {
-    if (handlers_.leftPressed) handlers_.leftPressed();
-  });
-  connect(this, &QPushButton::released, this, [this] {
-    if (handlers_.leftReleased) handlers_.leftReleased();
-  });
   connect(this, &QPushButton::clicked, this, [this] {
     if (handlers_.clicked) handlers_.clicked();
   });
   model_.Subscribe([this] { Refresh(); });
   Refresh();
+}
+
+// Press and release go to the handlers as the mouse reports them: the release wherever the
+// button is let go (the button holds the mouse meanwhile), and before the click it may cause.
+void SuperButtonWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && isEnabled() && handlers_.leftPressed) handlers_.leftPressed();
+  QPushButton::mousePressEvent(event);
+}
+
+void SuperButtonWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && isEnabled() && handlers_.leftReleased) handlers_.leftReleased();
+  QPushButton::mouseReleaseEvent(event);
 }
 
 QColor SuperButtonWidget::HoverBackground() const { return FromColorRef(model_.HoverBackground()); }

@@ -22,6 +22,10 @@ class SuperButtonWidget : public QPushButton {
   // The hover background as the style draws it now.
   QColor HoverBackground() const;
 
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
  private:
   void Refresh();
 

@@ -116,16 +116,18 @@ WebBrowser::~WebBrowser() {
   if (page_) {
     page_->onMainFrameNavigation = nullptr;
     page_->onNewWindow = nullptr;
-    disconnect(page_, nullptr, this, nullptr);
+    disconnect(page_.data(), nullptr, this, nullptr);
   }
 }
 
 void WebBrowser::StartLoad(std::string_view url) {
+  if (!page_) return;
   startLoadPending_ = true;
   page_->load(ToQUrl(url));
 }
 
 void WebBrowser::Navigate(std::string_view url) {
+  if (!page_) return;
   startLoadPending_ = false;
   page_->load(ToQUrl(url));
 }
@@ -154,6 +156,7 @@ void WebBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
       break;
   }
   startLoadPending_ = false;
+  if (!page_) return;
   const uint64_t seq = loadSeq_;
   const QUrl url = info.url();
   QPointer<WebBrowser> self(this);
@@ -179,7 +182,7 @@ void WebBrowser::Deliver(uint64_t seq, const QUrl& url, const QString& html) {
 std::string WebBrowser::Address() const {
   if (navigatingTo_) return *navigatingTo_;
   if (loadedAt_) return *loadedAt_;
-  return FromQUrl(page_->url());
+  return page_ ? FromQUrl(page_->url()) : std::string();
 }
 
 std::shared_ptr<Document> WebBrowser::GetDocument() { return document_; }

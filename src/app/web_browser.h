@@ -100,7 +100,7 @@ class WebBrowser : public QObject, public Browser {
   void Deliver(uint64_t seq, const QUrl& url, const QString& html);
 
   QPointer<QWebEngineView> view_;
-  WebPage* page_ = nullptr;
+  QPointer<WebPage> page_;
   Handlers handlers_;
   std::function<void()> afterRaise_;
   bool startLoadPending_ = false;

@@ -1,0 +1,300 @@
+// Widgets follow their models and pass the user's actions on: lists (rows, cells, order and
+// selection both ways), buttons, labels, pictures, status bar with its progress, timers, tray.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QTest>
+#include <QWebEngineProfile>
+#include <memory>
+
+#include "app/main_window_widget.h"
+#include "app/order_list_view.h"
+#include "app/qt_text.h"
+#include "app/status_bar_widget.h"
+#include "app/super_button.h"
+#include "app/timer_binding.h"
+#include "app/tray_binding.h"
+#include "shell/chrome.h"
+#include "shell/shell.h"
+#include "support/fakes.h"
+#include "app/qt_wait.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+namespace {
+
+using test::Spin;
+using test::WaitFor;
+
+QString Q(std::string_view utf8Constant) { return ToQString(Local(utf8Constant)); }
+std::string L(std::string_view utf8) { return Utf16ToLocal(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String()); }
+
+class Bound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    profile = std::make_unique<QWebEngineProfile>();
+    window = std::make_unique<MainWindow>(shell.main, profile.get(), QList<QSslCertificate>{}, "about:blank");
+    shell.services.windows = &windows;
+    shell.services.clipboard = &clipboard;
+    MainWindowHandlers h;
+    h.button1Pressed = [this] { On超级按钮1LeftPressed(shell); };
+    h.button1Released = [this] { On超级按钮1LeftReleased(shell); };
+    h.button1Clicked = [this] { ++closeClicks; };
+    h.button2Pressed = [this] { On超级按钮2LeftPressed(shell); };
+    h.button2Released = [this] { On超级按钮2LeftReleased(shell); };
+    h.button2Clicked = [this] { On超级按钮2Clicked(shell); };
+    h.list1DoubleClicked = [this] { doubleClickRow = shell.main.超级列表框1.CurrentRow(); ++doubleClicks; };
+    h.list1ContextMenu = [this] { ++contextMenus; };
+    h.dragHandlePressed = [this] { ++dragPresses; };
+    window->SetHandlers(std::move(h));
+    window->show();
+    shell.main.超级列表框1.SetVisible(true);
+    shell.main.超级列表框2.SetVisible(true);
+  }
+  void TearDown() override {
+    window.reset();
+    profile.reset();
+  }
+  void Fill(OrderList& list, int rows) {
+    for (int i = rows - 1; i >= 0; --i) list.InsertTop({std::to_string(1000 + i), L("买家") + std::to_string(i)});
+  }
+  QString Cell(OrderListView* view, int row, int column) {
+    return view->model()->data(view->model()->index(row, column), Qt::DisplayRole).toString();
+  }
+  void ClickRow(OrderListView* view, int row, Qt::KeyboardModifiers mods = {}) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, view->RowRect(row).center());
+  }
+
+  Shell shell;
+  test::RecordingWindows windows;
+  test::RecordingClipboard clipboard;
+  std::unique_ptr<QWebEngineProfile> profile;
+  std::unique_ptr<MainWindow> window;
+  int closeClicks = 0;
+  int doubleClicks = 0;
+  int doubleClickRow = -2;
+  int contextMenus = 0;
+  int dragPresses = 0;
+};
+
+TEST_F(Bound, ListRowsAndCellsFollowTheModel) {
+  OrderList& list = shell.main.超级列表框1;
+  OrderListView* view = window->超级列表框1;
+  Fill(list, 3);
+  ASSERT_EQ(view->model()->rowCount(), 3);
+  EXPECT_EQ(Cell(view, 0, 0), QStringLiteral("1000"));
+  EXPECT_EQ(Cell(view, 2, 1), QString::fromUtf8("买家2"));
+  list.SetText(1, 2, "2017-05-01 12:00:00");
+  list.SetText(1, 3, L("12.5天"));
+  EXPECT_EQ(Cell(view, 1, 2), QStringLiteral("2017-05-01 12:00:00"));
+  EXPECT_EQ(Cell(view, 1, 3), QString::fromUtf8("12.5天"));
+  list.DeleteRow(0);
+  ASSERT_EQ(view->model()->rowCount(), 2);
+  EXPECT_EQ(Cell(view, 0, 0), QStringLiteral("1001"));
+  list.Reorder({1, 0});
+  EXPECT_EQ(Cell(view, 0, 0), QStringLiteral("1002"));
+  EXPECT_EQ(Cell(view, 1, 0), QStringLiteral("1001"));
+  list.InsertTop({"999"});
+  EXPECT_EQ(Cell(view, 0, 0), QStringLiteral("999"));
+  EXPECT_EQ(view->model()->rowCount(), 3);
+}
+
+TEST_F(Bound, SelectionTravelsBothWays) {
+  OrderList& list = shell.main.超级列表框1;
+  OrderListView* view = window->超级列表框1;
+  Fill(list, 5);
+  ClickRow(view, 1);
+  ClickRow(view, 3, Qt::ControlModifier);
+  EXPECT_EQ(list.SelectedRows(), (std::vector<int>{1, 3}));
+  list.SetSelected(1, false);
+  list.SetSelected(4, true);
+  QList<int> shown;
+  for (const QModelIndex& i : view->selectionModel()->selectedRows()) shown.append(i.row());
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (QList<int>{3, 4}));
+  // Deleting a row keeps the others selected where they have moved to.
+  list.DeleteRow(0);
+  EXPECT_EQ(list.SelectedRows(), (std::vector<int>{2, 3}));
+  EXPECT_TRUE(view->selectionModel()->isRowSelected(2, {}));
+  EXPECT_TRUE(view->selectionModel()->isRowSelected(3, {}));
+  EXPECT_FALSE(view->selectionModel()->isRowSelected(1, {}));
+  // A sort keeps the selection with its rows.
+  list.Reorder({3, 2, 1, 0});
+  EXPECT_EQ(list.SelectedRows(), (std::vector<int>{0, 1}));
+  EXPECT_TRUE(view->selectionModel()->isRowSelected(0, {}));
+  EXPECT_TRUE(view->selectionModel()->isRowSelected(1, {}));
+}
+
+TEST_F(Bound, SecondListTakesOneRowOnly) {
+  OrderList& list = shell.main.超级列表框2;
+  OrderListView* view = window->超级列表框2;
+  Fill(list, 3);
+  ClickRow(view, 0);
+  ClickRow(view, 2, Qt::ControlModifier);
+  EXPECT_EQ(list.SelectedRows(), (std::vector<int>{2}));
+}
+
+TEST_F(Bound, DoubleClickRatesTheSelectionAndOnEmptySpaceFindsNone) {
+  OrderList& list = shell.main.超级列表框1;
+  OrderListView* view = window->超级列表框1;
+  Fill(list, 2);
+  // A double-click is a click followed by the double-click event.
+  ClickRow(view, 1);
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->RowRect(1).center());
+  EXPECT_EQ(doubleClicks, 1);
+  EXPECT_EQ(doubleClickRow, 1);
+  const QPoint empty(view->viewport()->width() / 2, view->viewport()->height() - 5);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, empty);
+  EXPECT_EQ(list.SelectedCount(), 0);
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, empty);
+  EXPECT_EQ(doubleClicks, 2);
+  EXPECT_EQ(doubleClickRow, -1);
+}
+
+TEST_F(Bound, ContextMenuRequestGoesToTheHandler) {
+  OrderListView* view = window->超级列表框1;
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), view->viewport()->mapToGlobal(QPoint(10, 10)));
+  QCoreApplication::sendEvent(view->viewport(), &event);
+  EXPECT_EQ(contextMenus, 1);
+}
+
+TEST_F(Bound, ButtonsShowTheirPressedLookUntilReleasedAndClickOnlyOnTheButton) {
+  SuperButtonWidget* close = window->超级按钮1;
+  QTest::mousePress(close, Qt::LeftButton, {}, close->rect().center());
+  EXPECT_EQ(close->text(), QString::fromUtf8("＋"));
+  EXPECT_EQ(close->HoverBackground(), QColor(0x80, 0x80, 0x80));
+  // Released away from the button: the resting look comes back and nothing is clicked.
+  QTest::mouseRelease(close, Qt::LeftButton, {}, QPoint(-40, -40));
+  EXPECT_EQ(close->text(), QString::fromUtf8("×"));
+  EXPECT_EQ(close->HoverBackground(), QColor(0xFF, 0, 0));
+  EXPECT_EQ(closeClicks, 0);
+  QTest::mouseClick(close, Qt::LeftButton);
+  EXPECT_EQ(closeClicks, 1);
+  EXPECT_EQ(close->text(), QString::fromUtf8("×"));
+
+  SuperButtonWidget* minimise = window->超级按钮2;
+  QTest::mousePress(minimise, Qt::LeftButton, {}, minimise->rect().center());
+  EXPECT_EQ(minimise->text(), QStringLiteral("-"));
+  EXPECT_EQ(minimise->HoverBackground(), QColor(0x58, 0x30, 0xE0));  // 0xE03058
+  QTest::mouseRelease(minimise, Qt::LeftButton, {}, minimise->rect().center());
+  EXPECT_EQ(minimise->text(), QStringLiteral("_"));
+  EXPECT_EQ(minimise->HoverBackground(), QColor(0x80, 0x80, 0xFF));  // 0xFF8080
+}
+
+TEST_F(Bound, MinimiseHidesTheWindowOnlyAfterALogin) {
+  QTest::mouseClick(window->超级按钮2, Qt::LeftButton);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), 0);
+  shell.globals.SellerNick = L("星河小铺");
+  QTest::mouseClick(window->超级按钮2, Qt::LeftButton);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), 1);
+  shell.main.window.SetVisible(true);
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(Bound, DragHandlesAreTheStripItsPictureAndItsTitleOnly) {
+  QTest::mousePress(window->外形框1, Qt::LeftButton, {}, QPoint(500, 40));
+  QTest::mouseRelease(window->外形框1, Qt::LeftButton, {}, QPoint(500, 40));
+  // The picture and the label pass the press on to the strip they sit in.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), window->图片框1->mapToGlobal(QPointF(10, 10)),
+                    Qt::LeftButton, Qt::LeftButton, {});
+  QApplication::sendEvent(window->图片框1, &press);
+  QMouseEvent press2(QEvent::MouseButtonPress, QPointF(10, 10), window->标签1->mapToGlobal(QPointF(10, 10)),
+                     Qt::LeftButton, Qt::LeftButton, {});
+  QApplication::sendEvent(window->标签1, &press2);
+  EXPECT_EQ(dragPresses, 3);
+  QTest::mousePress(window->超级列表框1->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mousePress(window->超级按钮3, Qt::LeftButton);
+  EXPECT_EQ(dragPresses, 3);
+}
+
+TEST_F(Bound, LabelsTitleAndPicturesFollowTheModel) {
+  shell.main.标签1.SetCaption(L("星河小铺"));
+  shell.main.window.SetTitle(L("星河小铺"));
+  EXPECT_EQ(window->标签1->text(), QString::fromUtf8("星河小铺"));
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("星河小铺"));
+  shell.main.透明标签1.SetVisible(true);
+  EXPECT_FALSE(window->透明标签1->isHidden());
+  shell.main.超级按钮3.SetEnabled(true);
+  EXPECT_TRUE(window->超级按钮3->isEnabled());
+
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  shell.main.图片框1.SetPicture(png.toStdString());
+  EXPECT_EQ(window->图片框1->pixmap().toImage().pixelColor(4, 4), QColor(Qt::green));
+  shell.main.图片框1.SetPicture({});  // no usable picture: none shows
+  EXPECT_TRUE(window->图片框1->pixmap().isNull());
+}
+
+TEST_F(Bound, StatusBarShowsPartOneAndCountsDeadlinesWhileTheyAreRead) {
+  OrderList& list = shell.main.超级列表框1;
+  Fill(list, 4);
+  StatusBarWidget* bar = window->状态条1;
+  shell.main.状态条1.SetText(1, Local(txt::kReadingDeadlines));
+  EXPECT_EQ(bar->Part(1)->text(), Q(txt::kReadingDeadlines));
+  EXPECT_EQ(bar->Part(0)->text(), Q(txt::kStatusPart0));
+  ASSERT_FALSE(bar->Progress()->isHidden());
+  EXPECT_EQ(bar->Progress()->maximum(), 4);
+  EXPECT_EQ(bar->Progress()->value(), 0);
+  list.SetText(0, 2, "2017-05-01 12:00:00");
+  list.SetText(1, 2, "2017-05-02 12:00:00");
+  EXPECT_EQ(bar->Progress()->value(), 2);
+  list.DeleteRow(0);  // a row rated meanwhile
+  EXPECT_EQ(bar->Progress()->maximum(), 3);
+  EXPECT_EQ(bar->Progress()->value(), 1);
+  shell.main.状态条1.SetText(1, Local(txt::kReadingDone));
+  EXPECT_TRUE(bar->Progress()->isHidden());
+  EXPECT_EQ(bar->Part(1)->text(), Q(txt::kReadingDone));
+}
+
+TEST(TimerBindingTest, ZeroStopsAndEverySettingRestartsTheCount) {
+  Timer model;
+  int fired = 0;
+  TimerBinding binding(model, [&] { ++fired; });
+  EXPECT_FALSE(binding.QtTimer().isActive());
+  model.SetInterval(1000);
+  EXPECT_TRUE(binding.QtTimer().isActive());
+  EXPECT_EQ(binding.QtTimer().interval(), 1000);
+  Spin(300);
+  model.SetInterval(1000);  // same interval: counting starts again
+  EXPECT_GT(binding.QtTimer().remainingTime(), 900);
+  model.SetInterval(0);
+  EXPECT_FALSE(binding.QtTimer().isActive());
+  model.SetInterval(20);
+  EXPECT_TRUE(WaitFor([&] { return fired >= 2; }, 2000));
+  model.SetInterval(0);
+  const int seen = fired;
+  Spin(100);
+  EXPECT_EQ(fired, seen);
+}
+
+TEST(TrayBindingTest, TipIconAndClickFollowTheModel) {
+  TrayIcon model(Local(txt::kMainTitle));
+  TrayBinding tray(model);
+  int clicks = 0;
+  tray.SetClickHandler([&] { ++clicks; });
+  EXPECT_EQ(tray.Icon()->toolTip(), QStringLiteral("Rovanta"));
+  EXPECT_FALSE(tray.Icon()->icon().isNull());
+  model.SetTip(L("星河小铺"));
+  EXPECT_EQ(tray.Icon()->toolTip(), QString::fromUtf8("星河小铺"));
+  emit tray.Icon()->activated(QSystemTrayIcon::Trigger);
+  emit tray.Icon()->activated(QSystemTrayIcon::DoubleClick);
+  emit tray.Icon()->activated(QSystemTrayIcon::Context);
+  EXPECT_EQ(clicks, 1);
+  // Without a tray on this platform the balloon is simply not shown.
+  model.ShowBalloon(Balloon{L("星河小铺"), Local(txt::kTrayBalloon), 1, 3000});
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    EXPECT_EQ(tray.BalloonsShown(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace rovanta

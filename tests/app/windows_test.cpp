@@ -1,0 +1,256 @@
+// The three windows as the layout gives them: every control in its place with its caption,
+// colours, list columns and initial state.
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <memory>
+
+#include "app/config_dialog.h"
+#include "app/main_window_widget.h"
+#include "app/order_list_view.h"
+#include "app/qt_text.h"
+#include "app/secondary_window.h"
+#include "app/status_bar_widget.h"
+#include "app/super_button.h"
+#include "app/web_browser.h"
+#include "config/config_window.h"
+#include "shell/main_window.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+namespace {
+
+QString Q(std::string_view utf8Constant) { return ToQString(Local(utf8Constant)); }
+
+class MainWindowLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    profile = std::make_unique<QWebEngineProfile>();
+    window = std::make_unique<MainWindow>(model, profile.get(), QList<QSslCertificate>{}, "about:blank");
+  }
+  void TearDown() override {
+    window.reset();
+    profile.reset();
+  }
+  QWidget* Child(const char* name) { return window->findChild<QWidget*>(QString::fromUtf8(name)); }
+
+  MainWindowModel model;
+  std::unique_ptr<QWebEngineProfile> profile;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowLayout, IsAFramelessFixedWindowWithItsTitleAndBackground) {
+  EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(window->size(), QSize(925, 640));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Rovanta"));
+  EXPECT_EQ(window->palette().color(QPalette::Window), QColor(128, 128, 255));
+}
+
+struct Place {
+  const char* name;
+  const char* parent;
+  QRect rect;
+};
+
+TEST_F(MainWindowLayout, EveryControlSitsWhereTheLayoutPutsIt) {
+  const Place places[] = {
+      {"外形框1", "Rovanta", {0, 0, 925, 64}},         {"图片框1", "外形框1", {8, 8, 48, 48}},
+      {"标签1", "外形框1", {64, 16, 288, 32}},         {"画板1", "外形框1", {672, 0, 32, 32}},
+      {"超级按钮3", "外形框1", {720, 1, 48, 28}},      {"超级按钮2", "外形框1", {784, 1, 48, 28}},
+      {"超级按钮1", "外形框1", {848, 1, 72, 28}},      {"透明标签1", "Rovanta", {16, 64, 100, 40}},
+      {"透明标签2", "Rovanta", {517, 64, 100, 40}},    {"超级列表框1", "Rovanta", {16, 97, 486, 508}},
+      {"超级列表框2", "Rovanta", {516, 97, 392, 508}}, {"超文本浏览框1", "Rovanta", {-256, -52, 1200, 1080}},
+      // The status bar keeps to the bottom edge of the window, as a status bar does.
+      {"状态条1", "Rovanta", {0, 620, 925, 20}},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.name);
+    QWidget* w = Child(p.name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), p.rect);
+    EXPECT_EQ(w->parentWidget()->objectName(), QString::fromUtf8(p.parent));
+  }
+}
+
+TEST_F(MainWindowLayout, AtStartOnlyTheTitleStripBrowserAndStatusBarShow) {
+  struct Shown {
+    const char* name;
+    bool visible;
+  };
+  const Shown cases[] = {{"外形框1", true},    {"图片框1", true},      {"标签1", true},        {"画板1", false},
+                         {"超级按钮1", true},  {"超级按钮2", true},    {"超级按钮3", true},    {"透明标签1", false},
+                         {"透明标签2", false}, {"超级列表框1", false}, {"超级列表框2", false}, {"超文本浏览框1", true},
+                         {"状态条1", true}};
+  for (const Shown& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(Child(c.name), nullptr);
+    EXPECT_EQ(!Child(c.name)->isHidden(), c.visible);
+  }
+}
+
+TEST_F(MainWindowLayout, CaptionsAndButtonStatesAreTheInitialOnes) {
+  EXPECT_EQ(window->标签1->text(), QStringLiteral("Rovanta"));
+  EXPECT_EQ(window->超级按钮3->text(), Q(txt::kButtonConfig));
+  EXPECT_FALSE(window->超级按钮3->isEnabled());  // enabled once the profile is read
+  EXPECT_EQ(window->超级按钮2->text(), QStringLiteral("_"));
+  EXPECT_TRUE(window->超级按钮2->isEnabled());
+  EXPECT_EQ(window->超级按钮1->text(), QString::fromUtf8("×"));
+  EXPECT_EQ(window->超级按钮1->HoverBackground(), QColor(255, 0, 0));  // 0x0000FF is red
+  EXPECT_EQ(window->透明标签1->text(), Q(txt::kList1Heading));
+  EXPECT_EQ(window->透明标签2->text(), Q(txt::kList2Heading));
+  EXPECT_FALSE(window->图片框1->pixmap().isNull());  // the built-in picture
+}
+
+TEST_F(MainWindowLayout, ListsHaveTheirColumnsWidthsAndAlignments) {
+  struct Column {
+    OrderListView* list;
+    int column;
+    std::string_view title;
+    int width;
+    Qt::Alignment horizontal;
+  };
+  const Column cases[] = {
+      {window->超级列表框1, 0, txt::kColOrderNumber, 110, Qt::AlignLeft},
+      {window->超级列表框1, 1, txt::kColBuyerName, 150, Qt::AlignLeft},
+      {window->超级列表框1, 2, txt::kColDealTime, 130, Qt::AlignLeft},
+      {window->超级列表框1, 3, txt::kColDaysLeft, 60, Qt::AlignHCenter},
+      {window->超级列表框2, 0, txt::kColOrderNumber, 120, Qt::AlignLeft},
+      {window->超级列表框2, 1, txt::kColBuyerName, 150, Qt::AlignLeft},
+      {window->超级列表框2, 2, txt::kColRatingStatus, 90, Qt::AlignLeft},
+  };
+  EXPECT_EQ(window->超级列表框1->model()->columnCount(), 4);
+  EXPECT_EQ(window->超级列表框2->model()->columnCount(), 3);
+  for (const Column& c : cases) {
+    SCOPED_TRACE(c.column);
+    QAbstractItemModel* m = c.list->model();
+    EXPECT_EQ(m->headerData(c.column, Qt::Horizontal, Qt::DisplayRole).toString(), Q(c.title));
+    EXPECT_EQ(c.list->horizontalHeader()->sectionSize(c.column), c.width);
+    const auto alignment = m->headerData(c.column, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+    EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, c.horizontal);
+  }
+}
+
+TEST_F(MainWindowLayout, ListsAreReportViewsWithFullRowSelectionAndNoGridSortOrEditing) {
+  for (OrderListView* list : {window->超级列表框1, window->超级列表框2}) {
+    EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_FALSE(list->showGrid());
+    EXPECT_FALSE(list->isSortingEnabled());
+    EXPECT_FALSE(list->horizontalHeader()->sectionsClickable());
+    EXPECT_FALSE(list->horizontalHeader()->isHidden());
+    EXPECT_TRUE(list->verticalHeader()->isHidden());
+    EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(list->palette().color(QPalette::Base), QColor(206, 232, 255));
+    EXPECT_EQ(list->palette().color(QPalette::Text), QColor(Qt::black));
+  }
+  EXPECT_EQ(window->超级列表框1->selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_EQ(window->超级列表框2->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+TEST_F(MainWindowLayout, StatusBarHasTwoPartsAndNoProgressAtStart) {
+  StatusBarWidget* bar = window->状态条1;
+  EXPECT_EQ(bar->Part(0)->text(), Q(txt::kStatusPart0));
+  EXPECT_EQ(bar->Part(0)->width(), 60);
+  EXPECT_TRUE(bar->Part(1)->text().isEmpty());
+  EXPECT_TRUE(bar->Progress()->isHidden());
+}
+
+TEST_F(MainWindowLayout, MenuIsAPopUpWithItsItemsAndNeverAMenuBar) {
+  EXPECT_EQ(window->findChild<QMenuBar*>(), nullptr);
+  const QList<QAction*> actions = window->系统->actions();
+  ASSERT_EQ(actions.size(), 3);
+  EXPECT_EQ(actions[0]->text(), Q(txt::kMenuCopyOrderNumber));
+  EXPECT_TRUE(actions[1]->isSeparator());
+  EXPECT_EQ(actions[2]->text(), Q(txt::kMenuRateSelected));
+  EXPECT_FALSE(window->系统->isVisible());
+}
+
+// Index of a widget among its siblings: higher is drawn on top.
+int StackPlace(QWidget* w) { return static_cast<int>(w->parentWidget()->children().indexOf(w)); }
+
+TEST_F(MainWindowLayout, BrowserGoesAboveOrBelowTheListsAndStaysBelowTheChrome) {
+  QWidget* browser = window->超文本浏览框1->View();
+  window->超文本浏览框1->RaiseToTop();
+  EXPECT_GT(StackPlace(browser), StackPlace(window->超级列表框1));
+  EXPECT_GT(StackPlace(browser), StackPlace(window->超级列表框2));
+  EXPECT_GT(StackPlace(window->外形框1), StackPlace(browser));
+  EXPECT_GT(StackPlace(window->状态条1), StackPlace(browser));
+  window->超文本浏览框1->LowerToBottom();
+  EXPECT_LT(StackPlace(browser), StackPlace(window->超级列表框1));
+  EXPECT_LT(StackPlace(browser), StackPlace(window->超级列表框2));
+  EXPECT_EQ(window->超文本浏览框1->View()->geometry(), QRect(-256, -52, 1200, 1080));  // not moved
+}
+
+TEST(ConfigWindowLayout, EveryControlSitsInItsPlaceWithItsCaption) {
+  ConfigWindowModel model;
+  ConfigDialog dialog(model, nullptr);
+  EXPECT_EQ(dialog.windowTitle(), Q(txt::kConfigTitle));
+  EXPECT_EQ(dialog.size(), QSize(389, 469));
+  EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+  EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+  struct Control {
+    const char* name;
+    const char* parent;
+    QRect rect;
+    std::string_view caption;  // empty: none to check
+  };
+  const Control controls[] = {
+      {"分组框1", "系统配置", {0, 8, 384, 176}, txt::kGroupPresets},
+      {"编辑框1", "分组框1", {48, 22, 120, 28}, {}},
+      {"编辑框2", "分组框1", {16, 56, 352, 104}, {}},
+      {"按钮12", "分组框1", {296, 22, 64, 28}, txt::kButtonStorePreset},
+      {"按钮11", "分组框1", {224, 22, 64, 28}, txt::kButtonFind},
+      {"编辑框3", "分组框2", {16, 36, 176, 132}, {}},
+      {"编辑框4", "分组框2", {192, 36, 176, 132}, {}},
+      {"编辑框5", "系统配置", {88, 376, 24, 24}, {}},
+      {"按钮13", "系统配置", {151, 403, 80, 32}, txt::kButtonStoreSettings},
+      {"分组框2", "系统配置", {0, 183, 384, 184}, {}},
+      {"标签1", "分组框1", {8, 24, 40, 24}, txt::kLabelOrderNumber},
+      {"标签2", "分组框1", {176, 36, 40, 24}, txt::kLabelContent},
+      {"标签3", "分组框2", {76, 10, 56, 24}, txt::kLabelGoodReview},
+      {"标签4", "分组框2", {252, 10, 56, 24}, txt::kLabelBadReview},
+      {"标签5", "系统配置", {8, 376, 80, 24}, txt::kLabelAutoRateDays},
+      {"标签6", "系统配置", {120, 376, 245, 24}, txt::kLabelAutoRateNote},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.name);
+    QWidget* w = dialog.findChild<QWidget*>(QString::fromUtf8(c.name));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), c.rect);
+    EXPECT_EQ(w->parentWidget()->objectName(), QString::fromUtf8(c.parent));
+    if (c.caption.empty()) continue;
+    QString shown;
+    if (auto* label = qobject_cast<QLabel*>(w)) shown = label->text();
+    if (auto* button = qobject_cast<QPushButton*>(w)) shown = button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(w)) shown = group->title();
+    EXPECT_EQ(shown, Q(c.caption));
+  }
+  EXPECT_TRUE(dialog.分组框2->title().isEmpty());
+}
+
+TEST(SecondaryWindowLayout, IsVelkaroWithItsBrowserInPlace) {
+  QWebEngineProfile profile;
+  {
+    SecondaryWindow window(nullptr, &profile, {});
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Velkaro"));
+    EXPECT_EQ(window.size(), QSize(1004, 675));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(window.超文本浏览框2->View()->geometry(), QRect(-144, -152, 1144, 800));
+    EXPECT_FALSE(window.超文本浏览框2->View()->isHidden());
+  }
+}
+
+}  // namespace
+}  // namespace rovanta
