@@ -166,7 +166,9 @@ std::string IniWriteTo(std::string_view content, std::string_view section, std::
                        std::string_view value) {
   section = NameArgument(section);
   key = NameArgument(key);
-  if (!SectionWritable(section) || !KeyWritable(key) || !ItemWritable(key, value)) return std::string(content);
+  if (!SectionWritable(section) || !KeyWritable(key) || !ItemWritable(key, value)) {
+    return std::string(content);
+  }
   value = ValueToWrite(value);
 
   std::string item;

@@ -18,9 +18,10 @@ std::string IniRead(const std::string& path, std::string_view section, std::stri
 // Creates the file, section or key as needed; replaces a value in place, leaving every other
 // byte as it was. The file is replaced atomically (temporary file, then rename). Returns false
 // when the file could not be read or written, or when the names could not be written as they
-// are: an empty section or key, a section or key holding a line break, a key holding '=' or
-// starting with '[' and holding ']' or with a value holding ']'. A value is written up to its first line break (only that
-// much could be read back), an argument up to its first NUL.
+// are: an empty section or key, a section or key holding a line break, a key holding '=', or a
+// key starting with '[' whose line would hold a ']' (in the key or the value) and so read back as
+// a section header. A value is written up to its first line break (only that much could be read
+// back), an argument up to its first NUL.
 bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
               std::string_view value);
 
