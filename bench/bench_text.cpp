@@ -29,25 +29,40 @@ std::string Repeat(const std::string& unit, size_t size) {
   return out;
 }
 
-// Review-like text: Chinese with marks, blanks and ASCII, in code page 936.
+// Item-title-like text: Chinese with marks, blanks and ASCII, in code page 936.
 const std::string& LocalText() {
   static const std::string s =
       Repeat(Local("宝贝很好，物流也快！下次还来。Nice item, 5 stars & fast: 100% OK.\r\n"), kMegabyte);
   return s;
 }
 
-// A UTF-8 reply page: markup with Chinese text.
-const std::string& Utf8Page() {
+// The same kind of field when it is mostly ASCII (codes, addresses).
+const std::string& LocalAsciiText() {
   static const std::string s =
-      Repeat("<div class=\"msg\">评价成功 - 淘！我喜欢，感谢您的评价。</div>\n<a href=\"/x?id=1\">返回</a>\n", kMegabyte);
+      Repeat(Local("SKU-2017_05 color:red size=XL //img.example.com/i1/T1abc.jpg 尺码\r\n"), kMegabyte);
   return s;
 }
 
-// A sold-items script string after "\" became "%": escapes among plain ASCII.
+// A UTF-8 reply page as it comes: mostly markup and script, some Chinese.
+const std::string& Utf8Page() {
+  static const std::string s = Repeat(
+      "<div class=\"msg-box\"><h2 class=\"title\">评价成功 - 淘！我喜欢</h2>\n"
+      "<script type=\"text/javascript\">var rate = {id: 12345, done: true, url: '//rate.example.com/x'};</script>\n"
+      "<a class=\"btn btn-primary\" href=\"/myRate.htm?from=remark\" target=\"_self\">返回</a></div>\n",
+      kMegabyte);
+  return s;
+}
+
+// A reply that is Chinese text through and through.
+const std::string& Utf8ChineseText() {
+  static const std::string s = Repeat("评价成功，感谢您的评价。宝贝很好，物流也快！下次还来。\n", kMegabyte);
+  return s;
+}
+
+// Buyer names and status texts of the sold-items page after "\\" became "%".
 const std::string& EscapedText() {
   static const std::string s =
-      Repeat("{%\"buyer%\":%\"%u4E70%u5BB6%u5C0F%u738B%\",%\"text%\":%\"%u5BF9%u65B9%u5DF2%u8BC4%\",%\"n%\":12}",
-             kMegabyte);
+      Repeat("%u4E70%u5BB6%u5C0F%u738B_2017 %u5BF9%u65B9%u5DF2%u8BC4% tb%u7528%u623712%41", kMegabyte);
   return s;
 }
 
@@ -101,6 +116,23 @@ void CopyBaseline(benchmark::State& state, const std::string& in) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
 
+// A copy the way a simple codec writes: byte by byte into a growing text.
+void ByteLoopBaseline(benchmark::State& state, const std::string& in) {
+  for (auto _ : state) {
+    std::string out;
+    out.reserve(in.size());
+    for (char c : in) out.push_back(c);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
+template <typename F>
+void Codec(benchmark::State& state, const std::string& in, F&& codec) {
+  for (auto _ : state) benchmark::DoNotOptimize(codec(in));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+}
+
 // One find pass over the whole page: the pattern's first literal followed by a byte the page
 // never holds, so every occurrence of the literal's first byte is looked at.
 void FindBaseline(benchmark::State& state, const std::string& page, std::string_view pattern) {
@@ -111,21 +143,16 @@ void FindBaseline(benchmark::State& state, const std::string& page, std::string_
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 
-void BM_Copy_LocalText(benchmark::State& s) { CopyBaseline(s, LocalText()); }
-void BM_FormUrlEncode(benchmark::State& s) {
-  for (auto _ : s) benchmark::DoNotOptimize(FormUrlEncode(LocalText()));
-  s.SetBytesProcessed(static_cast<int64_t>(s.iterations() * LocalText().size()));
-}
-void BM_Copy_EscapedText(benchmark::State& s) { CopyBaseline(s, EscapedText()); }
-void BM_Unescape(benchmark::State& s) {
-  for (auto _ : s) benchmark::DoNotOptimize(Unescape(EscapedText()));
-  s.SetBytesProcessed(static_cast<int64_t>(s.iterations() * EscapedText().size()));
-}
-void BM_Copy_Utf8Page(benchmark::State& s) { CopyBaseline(s, Utf8Page()); }
-void BM_Utf8ToLocal(benchmark::State& s) {
-  for (auto _ : s) benchmark::DoNotOptimize(Utf8ToLocal(Utf8Page()));
-  s.SetBytesProcessed(static_cast<int64_t>(s.iterations() * Utf8Page().size()));
-}
+#define CODEC_BENCHES(Input, Op)                                                              \
+  void BM_Copy_##Input(benchmark::State& s) { CopyBaseline(s, Input()); }                      \
+  void BM_ByteLoop_##Input(benchmark::State& s) { ByteLoopBaseline(s, Input()); }              \
+  void BM_##Op##_##Input(benchmark::State& s) { Codec(s, Input(), [](const std::string& in) { return Op(in); }); }
+
+CODEC_BENCHES(LocalText, FormUrlEncode)
+CODEC_BENCHES(LocalAsciiText, FormUrlEncode)
+CODEC_BENCHES(EscapedText, Unescape)
+CODEC_BENCHES(Utf8Page, Utf8ToLocal)
+CODEC_BENCHES(Utf8ChineseText, Utf8ToLocal)
 
 void BM_Find_RatingPage(benchmark::State& s) { FindBaseline(s, RatingPageLackingAction(), patterns::kRatingHeader); }
 void BM_RatingHeader_LackingLastField(benchmark::State& s) {
@@ -154,18 +181,23 @@ void BM_OrderPattern_All_SoldItemsBlock(benchmark::State& s) {
   if (found != 1000) s.SkipWithError("not all 1000 orders found");
 }
 
-BENCHMARK(BM_Copy_LocalText)->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_FormUrlEncode)->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Copy_EscapedText)->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Unescape)->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Copy_Utf8Page)->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Utf8ToLocal)->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Find_RatingPage)->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_RatingHeader_LackingLastField)->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Find_RepeatedPartialHeaders)->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_RatingHeader_RepeatedPartialHeaders)->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Find_SoldItemsBlock)->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_OrderPattern_All_SoldItemsBlock)->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true);
+#define REGISTER(name) BENCHMARK(name)->Unit(benchmark::kMicrosecond)->Repetitions(7)->DisplayAggregatesOnly(true)
+#define REGISTER_CODEC(Input, Op) \
+  REGISTER(BM_Copy_##Input);      \
+  REGISTER(BM_ByteLoop_##Input);  \
+  REGISTER(BM_##Op##_##Input)
+
+REGISTER_CODEC(LocalText, FormUrlEncode);
+REGISTER_CODEC(LocalAsciiText, FormUrlEncode);
+REGISTER_CODEC(EscapedText, Unescape);
+REGISTER_CODEC(Utf8Page, Utf8ToLocal);
+REGISTER_CODEC(Utf8ChineseText, Utf8ToLocal);
+REGISTER(BM_Find_RatingPage);
+REGISTER(BM_RatingHeader_LackingLastField);
+REGISTER(BM_Find_RepeatedPartialHeaders);
+REGISTER(BM_RatingHeader_RepeatedPartialHeaders);
+REGISTER(BM_Find_SoldItemsBlock);
+REGISTER(BM_OrderPattern_All_SoldItemsBlock);
 
 // Keeps each run's time per iteration so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -181,25 +213,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    struct Row {
-      const char* what;
-      const char* baseline;
-      double goal;
-    } rows[] = {
-        {"BM_FormUrlEncode", "BM_Copy_LocalText", 10},
-        {"BM_Unescape", "BM_Copy_EscapedText", 10},
-        {"BM_Utf8ToLocal", "BM_Copy_Utf8Page", 10},
-        {"BM_RatingHeader_LackingLastField", "BM_Find_RatingPage", 5},
-        {"BM_RatingHeader_RepeatedPartialHeaders", "BM_Find_RepeatedPartialHeaders", 5},
-        {"BM_OrderPattern_All_SoldItemsBlock", "BM_Find_SoldItemsBlock", 5},
+    const auto ms = [this](const std::string& name) {
+      const auto it = times_.find(name);
+      return it == times_.end() ? -1.0 : it->second * 1e3;
     };
-    std::printf("\n%-40s %12s %12s %8s %6s\n", "operation (1 MB input)", "time ms", "baseline ms", "ratio", "goal");
-    for (const auto& row : rows) {
-      const auto a = times_.find(row.what);
-      const auto b = times_.find(row.baseline);
-      if (a == times_.end() || b == times_.end()) continue;
-      std::printf("%-40s %12.3f %12.3f %8.2f %5.0fx\n", row.what, a->second * 1e3, b->second * 1e3,
-                  a->second / b->second, row.goal);
+    std::printf("\nMedians of 7 repetitions; ratio = operation time / baseline time.\n");
+    std::printf("%-34s %10s %10s %8s %10s %8s\n", "codec on 1 MB", "time ms", "copy ms", "x copy", "loop ms",
+                "x loop");
+    for (const char* row : {"FormUrlEncode_LocalText", "FormUrlEncode_LocalAsciiText", "Unescape_EscapedText",
+                            "Utf8ToLocal_Utf8Page", "Utf8ToLocal_Utf8ChineseText"}) {
+      const std::string name(row);
+      const std::string input = name.substr(name.find('_') + 1);
+      const double t = ms("BM_" + name), copy = ms("BM_Copy_" + input), loop = ms("BM_ByteLoop_" + input);
+      if (t < 0 || copy < 0 || loop < 0) continue;
+      std::printf("%-34s %10.3f %10.3f %8.2f %10.3f %8.2f\n", row, t, copy, t / copy, loop, t / loop);
+    }
+    std::printf("\n%-40s %10s %10s %8s\n", "pattern on 1 MB", "time ms", "find ms", "x find");
+    for (const auto& [what, baseline] : {std::pair{"BM_RatingHeader_LackingLastField", "BM_Find_RatingPage"},
+                                         {"BM_RatingHeader_RepeatedPartialHeaders", "BM_Find_RepeatedPartialHeaders"},
+                                         {"BM_OrderPattern_All_SoldItemsBlock", "BM_Find_SoldItemsBlock"}}) {
+      const double t = ms(what), f = ms(baseline);
+      if (t < 0 || f < 0) continue;
+      std::printf("%-40s %10.3f %10.3f %8.2f\n", what + 3, t, f, t / f);
     }
   }
 

@@ -19,6 +19,13 @@ bool IsSurrogatePair(const char* p, size_t left) {
   return unit(0) >= 0xD800 && unit(0) <= 0xDBFF && unit(2) >= 0xDC00 && unit(2) <= 0xDFFF;
 }
 
+bool IsGbkPair(const char* p, size_t left) {
+  if (left < 2) return false;
+  const auto lead = static_cast<unsigned char>(p[0]);
+  const auto trail = static_cast<unsigned char>(p[1]);
+  return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+}
+
 // One iconv descriptor per direction and thread, opened on first use.
 class Converter {
  public:
@@ -53,6 +60,9 @@ class Converter {
       // EILSEQ or EINVAL: replace one unit and go on.
       size_t skip = std::min(unitBytes, srcLeft);
       if (unitBytes == 2 && IsSurrogatePair(src, srcLeft)) skip = 4;  // one character, one "?"
+      // A GBK character iconv rejects (the user-defined areas) is one character: its trail byte
+      // must not start the next one.
+      if (unitBytes == 1 && IsGbkPair(src, srcLeft)) skip = 2;
 
       src += skip;
       srcLeft -= skip;
@@ -96,6 +106,7 @@ class GbkOfUnit {
     }
   }
   uint16_t operator[](uint32_t unit) const { return codes_[unit]; }
+  const uint16_t* data() const { return codes_.data(); }
 
  private:
   std::vector<uint16_t> codes_;
@@ -237,12 +248,7 @@ std::string WideToLocal(std::string_view utf16leBytes) {
   return out;
 }
 
-void AppendWideUnitAsLocal(std::string& out, char16_t unit) {
-  if (unit == 0) return;
-  char bytes[2];
-  const char* end = unit >= 0xD800 && unit <= 0xDFFF ? (bytes[0] = '?', bytes + 1) : PutCode(bytes, GbkTable()[unit]);
-  out.append(bytes, static_cast<size_t>(end - bytes));
-}
+const uint16_t* WideUnitLocalCodes() { return GbkTable().data(); }
 
 std::string Utf8ToLocal(std::string_view utf8) {
   const size_t zero = utf8.find('\0');

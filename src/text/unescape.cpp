@@ -1,6 +1,8 @@
 #include "text/unescape.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "text/charset.h"
 
@@ -8,12 +10,19 @@ namespace rovanta {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+constexpr std::array<int8_t, 256> MakeHexTable() {
+  std::array<int8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    t[c] = c >= '0' && c <= '9' ? static_cast<int8_t>(c - '0')
+           : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+           : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                                  : int8_t{-1};
+  }
+  return t;
 }
+constexpr std::array<int8_t, 256> kHexValue = MakeHexTable();
+
+int HexDigit(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
 
 // The leading hex digits of a short group. A group that does not start with a digit leaves
 // `last` as it is: the number then used is the last one read in the same call.
@@ -56,33 +65,53 @@ std::string Utf16HexToText(std::string_view hex) {
 }
 
 std::string Unescape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  // The result is never longer than the text: an escape of six or three bytes gives at most two
+  // or one, every other byte one.
+  std::string out(text.size(), '\0');
+  char* w = out.data();
   uint32_t last = 0;
+  const uint16_t* codes = WideUnitLocalCodes();
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
-    const char c = text[i];
-    if (c != '%') {
+    if (text[i] != '%') {
       // Copy the run up to the next escape at once.
-      size_t j = text.find('%', i);
-      if (j == std::string_view::npos) j = n;
-      out.append(text.data() + i, j - i);
+      const void* next = std::memchr(text.data() + i, '%', n - i);
+      const size_t j = next ? static_cast<size_t>(static_cast<const char*>(next) - text.data()) : n;
+      std::memcpy(w, text.data() + i, j - i);
+      w += j - i;
       i = j;
       continue;
     }
     if (i + 1 < n && text[i + 1] == 'u') {
-      // One group is one unit: the same as Utf16HexToText of it, without its buffers.
-      uint32_t unitLast = 0;
-      AppendWideUnitAsLocal(out, UnitOfGroup(text.substr(i + 2, 4), unitLast));
+      // One group is one unit: the same as Utf16HexToText of it, without its buffers. Four
+      // digits, the usual case, read directly.
+      char16_t unit;
+      int d0, d1, d2, d3;
+      if (i + 6 <= n && (d0 = HexDigit(text[i + 2])) >= 0 && (d1 = HexDigit(text[i + 3])) >= 0 &&
+          (d2 = HexDigit(text[i + 4])) >= 0 && (d3 = HexDigit(text[i + 5])) >= 0) {
+        unit = static_cast<char16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
+      } else {
+        uint32_t unitLast = 0;
+        unit = UnitOfGroup(text.substr(i + 2, 4), unitLast);
+      }
+      if (const uint16_t code = codes[unit]; code == 0) {
+        if (unit != 0) *w++ = '?';  // a character GBK lacks; the zero unit gives nothing
+      } else if (code < 0x100) {
+        *w++ = static_cast<char>(code);
+      } else {
+        *w++ = static_cast<char>(code >> 8);
+        *w++ = static_cast<char>(code & 0xFF);
+      }
       i += 6;
       continue;
     }
     const std::string_view group = i + 1 < n ? text.substr(i + 1, 2) : std::string_view();
     const uint32_t v = ReadHex(group, last) & 0xFF;
-    if (v != 0) out.push_back(static_cast<char>(v));
+    if (v != 0) *w++ = static_cast<char>(v);
     i += 3;
   }
+  out.resize(static_cast<size_t>(w - out.data()));
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "text/charset.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "text/system_texts.h"
 
@@ -68,6 +69,39 @@ TEST(Charset, LocalRoundTripsThroughUtf8AndUtf16) {
   EXPECT_EQ(LocalToUtf8(local), std::string(txt::kRatingSuccess));
   EXPECT_EQ(LocalToUtf16(std::string("\x80", 1)), u"\u20AC");
   EXPECT_EQ(LocalToUtf16("a\xC6"), u"a\uFFFD");  // a lead byte at the end
+  // A character of the user-defined area is one unmappable character; the next one survives.
+  EXPECT_EQ(LocalToUtf16("\xAA\xA1\xB0\xA1"), u"\uFFFD\u554A");
+  EXPECT_EQ(LocalToUtf16("\xFF" "a"), u"\uFFFDa");
+}
+
+// The conversion works from a table taken from iconv's GBK once; every unit must convert as
+// iconv converts it alone, and as "?" where iconv has nothing.
+TEST(WideToLocal, EveryUnitConvertsAsIconvsGbkTableSays) {
+  iconv_t cd = iconv_open("GBK", "UTF-16LE");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  const uint16_t* codes = WideUnitLocalCodes();
+  size_t mismatches = 0;
+  for (uint32_t u = 1; u < 0x10000; ++u) {
+    char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    char out[8];
+    char* src = in;
+    char* dst = out;
+    size_t srcLeft = 2, dstLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && srcLeft == 0;
+    const std::string expected = ok ? std::string(out, dst) : std::string("?");
+    const std::string got = WideToLocal(std::string(in, 2));
+    if (got != expected) ++mismatches;
+    std::string one;
+    if (codes[u] != 0) one = codes[u] < 0x100 ? std::string(1, static_cast<char>(codes[u]))
+                                              : std::string{static_cast<char>(codes[u] >> 8), static_cast<char>(codes[u] & 0xFF)};
+    if ((codes[u] == 0 ? std::string("?") : one) != expected) ++mismatches;
+  }
+  iconv_close(cd);
+  EXPECT_EQ(mismatches, 0u);
+  EXPECT_EQ(codes[0x6210], 0xB3C9);  // 成
+  EXPECT_EQ(codes[0x20AC], 0x80);    // Euro sign
+  EXPECT_EQ(codes[0xD800], 0);
 }
 
 }  // namespace

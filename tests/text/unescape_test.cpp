@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -72,6 +74,42 @@ TEST(Utf16HexToText, ReadsFourDigitsPerUnitHighByteFirst) {
       {"0041D83D0042", "A?B"},              // a lone surrogate is a character GBK lacks
   };
   for (const auto& c : cases) EXPECT_EQ(Utf16HexToText(c.in), c.out) << c.in;
+}
+
+// The decoding steps written out plainly, "%u" groups through Utf16HexToText, against the
+// decoder's own short paths, on random texts full of escapes, broken ones included.
+std::string UnescapeByTheSteps(std::string_view t) {
+  std::string out;
+  int last = 0;
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) ? std::stoi(std::string(1, c), nullptr, 16) : -1; };
+  for (size_t i = 0; i < t.size();) {
+    if (t[i] != '%') {
+      out += t[i++];
+    } else if (i + 1 < t.size() && t[i + 1] == 'u') {
+      out += Utf16HexToText(t.substr(i + 2, 4));
+      i += 6;
+    } else {
+      const std::string_view g = t.substr(i + 1, 2);
+      if (!g.empty() && hex(g[0]) >= 0) {
+        last = hex(g[0]);
+        if (g.size() == 2 && hex(g[1]) >= 0) last = last * 16 + hex(g[1]);
+      }
+      if ((last & 0xFF) != 0) out += static_cast<char>(last & 0xFF);
+      i += 3;
+    }
+  }
+  return out;
+}
+
+TEST(Unescape, AgreesWithTheDecodingStepsOnRandomTexts) {
+  std::mt19937 rng(936);
+  const std::string alphabet = "%%%uu0123456789abcdefABCDEFxyz\xB6\xD4";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const size_t len = rng() % 16;
+    for (size_t k = 0; k < len; ++k) text += alphabet[rng() % alphabet.size()];
+    ASSERT_EQ(Unescape(text), UnescapeByTheSteps(text)) << text;
+  }
 }
 
 }  // namespace
