@@ -9,11 +9,22 @@ namespace rovanta {
 
 class CookieStore;
 
+// The UI thread waits for a request at most totalTimeoutMs: that bounds one Send with all its
+// redirect hops; connectTimeoutMs bounds each connection set-up (DNS, TCP, TLS) within it.
 struct HttpOptions {
   long connectTimeoutMs = 10'000;
   long totalTimeoutMs = 30'000;
   std::string extraCaFile;  // PEM trusted in addition to the system's CAs; empty for none
 };
+
+// What goes on the wire: HTTP/1.1; the caller's headers in the order set, each once, except
+// Cookie (always from the CookieStore, at every redirect hop) and Content-Length (always the byte
+// count of the UTF-8 body); "Accept-Encoding: gzip, deflate" and an IE 11 User-Agent unless the
+// caller sets them; no "Expect". Redirects (301, 302, 303, 307, 308; at most 20) are followed,
+// a 303, or a 301/302 after a POST, continuing as GET without the body; a caller's Host header
+// is dropped on hops to another host. Replies are decoded by their Content-Encoding (gzip,
+// deflate); an unknown, corrupt or cut-off coding is a failure. No proxy, no environment
+// settings. TLS peers and host names are always verified.
 
 class HttpRequester {
  public:
