@@ -44,6 +44,12 @@ int RateSelectedRows(OrderList& list, const std::function<std::string(const std:
   return failed;
 }
 
+// A double-click names its list and rates the order of column 0 of the current row.
+std::string NameListAndTakeOrder(Shell& shell, const OrderList& list, int row, std::string_view listNameUtf8) {
+  shell.globals.ActiveListName = Local(listNameUtf8);
+  return list.Text(row, 0);
+}
+
 std::string FailedMessage(int failed) {
   return Local(txt::kBatchFailedPrefix) + std::to_string(failed) + Local(txt::kBatchFailedSuffix);
 }
@@ -76,8 +82,7 @@ void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate) {
   OrderList& list = shell.main.超级列表框1;
   const int row = list.CurrentRow();
   if (row < 0) return;
-  const std::string orderNumber = list.Text(row, 0);
-  shell.globals.ActiveListName = Local(txt::kList1Name);
+  const std::string orderNumber = NameListAndTakeOrder(shell, list, row, txt::kList1Name);
   if (OrDefault(shell, rate)(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) != 1) return;
   list.DeleteRow(row);
   shell.main.状态条1.SetText(1, Local(txt::kRated));
@@ -87,8 +92,7 @@ void On超级列表框2DoubleClicked(Shell& shell, const Rater& rate) {
   OrderList& list = shell.main.超级列表框2;
   const int row = list.CurrentRow();
   if (row < 0) return;
-  const std::string orderNumber = list.Text(row, 0);
-  shell.globals.ActiveListName = Local(txt::kList2Name);
+  const std::string orderNumber = NameListAndTakeOrder(shell, list, row, txt::kList2Name);
   if (OrDefault(shell, rate)(orderNumber, BadReviewFor(shell, orderNumber), std::string(kBadScore)) != 1) return;
   // SubmitRating gives 1 only for a digits order number, so the address holds nothing else.
   OpenSecondaryWindow(shell, BuyerRatingPageUrl(shell, orderNumber));

@@ -10,25 +10,21 @@ bool IsDragHandle(std::string_view controlName) {
 
 int OnDragHandlePressed(Shell&) { return 0; }
 
-void On超级按钮1LeftPressed(Shell& shell) {
-  shell.main.超级按钮1.SetCaption(Local(txt::kButtonClosePressed));
-  shell.main.超级按钮1.SetHoverBackground(kClosePressedHover);
+namespace {
+
+void SetLook(SuperButton& button, std::string_view captionUtf8, uint32_t hoverBackground) {
+  button.SetCaption(Local(captionUtf8));
+  button.SetHoverBackground(hoverBackground);
 }
 
-void On超级按钮1LeftReleased(Shell& shell) {
-  shell.main.超级按钮1.SetCaption(Local(txt::kButtonClose));
-  shell.main.超级按钮1.SetHoverBackground(kCloseRestingHover);
-}
+}  // namespace
 
+void On超级按钮1LeftPressed(Shell& shell) { SetLook(shell.main.超级按钮1, txt::kButtonClosePressed, kClosePressedHover); }
+void On超级按钮1LeftReleased(Shell& shell) { SetLook(shell.main.超级按钮1, txt::kButtonClose, kCloseRestingHover); }
 void On超级按钮2LeftPressed(Shell& shell) {
-  shell.main.超级按钮2.SetCaption(Local(txt::kButtonMinimisePressed));
-  shell.main.超级按钮2.SetHoverBackground(kMinimisePressedHover);
+  SetLook(shell.main.超级按钮2, txt::kButtonMinimisePressed, kMinimisePressedHover);
 }
-
-void On超级按钮2LeftReleased(Shell& shell) {
-  shell.main.超级按钮2.SetCaption(Local(txt::kButtonMinimise));
-  shell.main.超级按钮2.SetHoverBackground(kMinimiseRestingHover);
-}
+void On超级按钮2LeftReleased(Shell& shell) { SetLook(shell.main.超级按钮2, txt::kButtonMinimise, kMinimiseRestingHover); }
 
 void On超级按钮2Clicked(Shell& shell) {
   if (shell.globals.SellerNick.empty()) return;
