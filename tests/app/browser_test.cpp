@@ -1,0 +1,233 @@
+// The WebEngine browser adapter against the sandbox: which navigations reach the handler and
+// with which address, the document read inside the loaded event, clicks, refused pop-ups, and
+// the CA of endpoints.ini trusted for its own chains only.
+#include <gtest/gtest.h>
+
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/browser_driver.h"
+#include "app/ca_trust.h"
+#include "app/qt_text.h"
+#include "app/qt_wait.h"
+#include "app/web_browser.h"
+#include "support/sandbox_process.h"
+#include "test_paths.h"
+#include "text/charset.h"
+
+namespace rovanta {
+namespace {
+
+using test::RunJs;
+using test::SandboxHost;
+using test::WaitFor;
+
+std::string L(const char* utf8) { return Utf8ToLocal(utf8); }
+
+struct Event {
+  std::string kind;  // "before", "loaded", "window"
+  std::string address;
+  std::string html;  // the document's HTML as the loaded handler read it
+};
+
+class BrowserOnSandbox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sandbox = test::SandboxProcess::Start();
+    ASSERT_TRUE(sandbox);
+    Make(LoadCaCertificates(sandbox->CaFile()));
+  }
+  void Make(QList<QSslCertificate> cas) {
+    browser.reset();
+    host.reset();
+    profile = std::make_unique<QWebEngineProfile>();
+    host = std::make_unique<QWidget>();
+    host->resize(1000, 700);
+    host->show();
+    browser = std::make_unique<WebBrowser>(host.get(), profile.get(), std::move(cas));
+    browser->View()->setGeometry(0, 0, 1000, 700);
+    browser->SetHandlers({[this] { events.push_back({"before", browser->Address(), {}}); },
+                          [this] {
+                            auto doc = browser->GetDocument();
+                            events.push_back({"loaded", browser->Address(), doc ? doc->OuterHtml() : std::string()});
+                          },
+                          [this] {
+                            events.push_back({"window", browser->Address(), {}});
+                            return false;
+                          }});
+  }
+  void TearDown() override {
+    browser.reset();
+    host.reset();
+    profile.reset();
+  }
+  int Count(const std::string& kind) const {
+    int n = 0;
+    for (const Event& e : events) n += e.kind == kind;
+    return n;
+  }
+  const Event* Last(const std::string& kind) const {
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+      if (it->kind == kind) return &*it;
+    }
+    return nullptr;
+  }
+  bool WaitLoaded(int n, int timeoutMs = 20000) {
+    return WaitFor([&] { return Count("loaded") >= n; }, timeoutMs);
+  }
+  std::string LoginAddress() const { return sandbox->Host(SandboxHost::kLogin) + "/member/login.jhtml"; }
+  std::string HomeUrl() const { return sandbox->Url(SandboxHost::kHome, "/my_taobao.htm"); }
+
+  std::unique_ptr<test::SandboxProcess> sandbox;
+  std::unique_ptr<QWebEngineProfile> profile;
+  std::unique_ptr<QWidget> host;
+  std::unique_ptr<WebBrowser> browser;
+  std::vector<Event> events;
+};
+
+TEST_F(BrowserOnSandbox, StartLoadAndItsRedirectGoUnreportedAndTheLoginPageIsReadInsideTheEvent) {
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(1));
+  EXPECT_EQ(Count("before"), 0);
+  const Event* loaded = Last("loaded");
+  EXPECT_NE(loaded->address.find(LoginAddress()), std::string::npos) << loaded->address;
+  // The whole HTML, as a local (GBK) text, was there the moment the handler asked.
+  EXPECT_NE(loaded->html.find("id=\"J_Quick2Static\""), std::string::npos);
+  EXPECT_NE(loaded->html.find(L("密码登录")), std::string::npos);
+  EXPECT_EQ(loaded->html.rfind("<html", 0), 0u);
+}
+
+TEST_F(BrowserOnSandbox, LaterNavigationsAndTheirRedirectsReportTheAddressAboutToOpen) {
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(1));
+  browser->Navigate(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(2));
+  std::vector<std::string> before;
+  for (const Event& e : events) {
+    if (e.kind == "before") before.push_back(e.address);
+  }
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(before[0], HomeUrl());
+  EXPECT_NE(before[1].find(LoginAddress()), std::string::npos) << before[1];
+  EXPECT_NE(Last("loaded")->address.find(LoginAddress()), std::string::npos);
+  EXPECT_NE(browser->Address().find(LoginAddress()), std::string::npos);
+}
+
+TEST_F(BrowserOnSandbox, ClickByIdSwitchesTheLoginFormAndAMissingIdDoesNothing) {
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(1));
+  auto doc = browser->GetDocument();
+  ASSERT_TRUE(doc);
+  doc->ClickElementById("no_such_element");
+  EXPECT_FALSE(test::ElementShown(browser->Page(), "J_StaticLogin"));
+  doc->ClickElementById("J_Quick2Static");
+  EXPECT_TRUE(WaitFor([&] { return test::ElementShown(browser->Page(), "J_StaticLogin"); }, 5000));
+  EXPECT_FALSE(test::ElementShown(browser->Page(), "J_QuickLogin"));
+  EXPECT_EQ(Count("loaded"), 1);  // switching the form is no new load
+}
+
+TEST_F(BrowserOnSandbox, NewWindowsAreRefusedAndThePageStaysAsItWas) {
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(1));
+  RunJs(browser->Page(), QStringLiteral("window.__popup = window.open('about:blank','_blank'); true"));
+  EXPECT_EQ(Count("window"), 1);
+  // Whatever object the script got back, no window came of it.
+  EXPECT_TRUE(WaitFor(
+      [&] { return RunJs(browser->Page(), QStringLiteral("!window.__popup || window.__popup.closed")).toBool(); },
+      5000));
+  EXPECT_EQ(browser->Page()->RefusedWindows(), 1);
+  EXPECT_NE(browser->Address().find(LoginAddress()), std::string::npos);
+}
+
+TEST_F(BrowserOnSandbox, ShowHideAndZOrderLeaveThePlaceAlone) {
+  browser->SetVisible(false);
+  EXPECT_FALSE(browser->IsVisible());
+  browser->SetVisible(true);
+  EXPECT_TRUE(browser->IsVisible());
+  auto* sibling = new QWidget(host.get());
+  sibling->setGeometry(10, 10, 50, 50);
+  sibling->show();
+  browser->RaiseToTop();
+  EXPECT_EQ(host->children().last(), browser->View());
+  browser->LowerToBottom();
+  EXPECT_LT(host->children().indexOf(browser->View()), host->children().indexOf(sibling));
+  EXPECT_EQ(browser->View()->geometry(), QRect(0, 0, 1000, 700));
+}
+
+TEST_F(BrowserOnSandbox, ACertificateOfAnotherCaIsRefused) {
+  // The test CA of the platform tests signed nothing the sandbox serves.
+  Make(LoadCaCertificates(std::string(test::kDataDir) + "/platform/tls/ca.pem"));
+  bool finished = false;
+  bool ok = true;
+  QObject::connect(browser->Page(), &QWebEnginePage::loadFinished, [&](bool success) {
+    finished = true;
+    ok = success;
+  });
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitFor([&] { return finished; }));
+  EXPECT_FALSE(ok);
+  EXPECT_GE(browser->Page()->RefusedCertificateErrors(), 1);
+  EXPECT_EQ(browser->Page()->AcceptedCertificateErrors(), 0);
+  EXPECT_TRUE(sandbox->RequestLog().empty());  // nothing was sent over the refused connection
+}
+
+TEST_F(BrowserOnSandbox, WithoutAConfiguredCaNoCertificateErrorIsOverridden) {
+  Make({});
+  bool finished = false;
+  QObject::connect(browser->Page(), &QWebEnginePage::loadFinished, [&](bool) { finished = true; });
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitFor([&] { return finished; }));
+  EXPECT_EQ(browser->Page()->AcceptedCertificateErrors(), 0);
+  EXPECT_TRUE(sandbox->RequestLog().empty());
+}
+
+TEST_F(BrowserOnSandbox, TheSandboxCaIsTrustedForTheSandboxHostsOnly) {
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(1));
+  EXPECT_GE(browser->Page()->AcceptedCertificateErrors(), 1);
+  EXPECT_EQ(browser->Page()->RefusedCertificateErrors(), 0);
+  EXPECT_FALSE(sandbox->RequestLog().empty());
+}
+
+// The chain check itself, on fixed certificates: a test CA, a server certificate it signed for
+// localhost, 127.0.0.1 and *.test.localhost, one it signed for other.example, and a self-signed
+// certificate for the same names.
+TEST(ChainTrustedByCaTest, AcceptsOnlyChainsOfTheCaThatNameTheHost) {
+  const std::string dir = std::string(test::kDataDir) + "/platform/tls/";
+  const auto ca = LoadCaCertificates(dir + "ca.pem");
+  const auto server = LoadCaCertificates(dir + "server.pem");
+  const auto other = LoadCaCertificates(dir + "otherhost.pem");
+  const auto rogue = LoadCaCertificates(dir + "rogue.pem");
+  ASSERT_EQ(ca.size(), 1);
+  ASSERT_EQ(server.size(), 1);
+  struct Case {
+    const char* what;
+    QList<QSslCertificate> chain;
+    QList<QSslCertificate> trusted;
+    const char* host;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"signed by the CA, for the host", server, ca, "localhost", true},
+      {"with the CA sent along", server + ca, ca, "localhost", true},
+      {"wildcard name", server, ca, "www.test.localhost", true},
+      {"address", server, ca, "127.0.0.1", true},
+      {"another host's certificate", server, ca, "market.localhost", false},
+      {"wildcard covers one label only", server, ca, "a.b.test.localhost", false},
+      {"the CA's certificate for another name", other, ca, "localhost", false},
+      {"same names, self-signed", rogue, ca, "localhost", false},
+      {"self-signed one trusting itself as sent", rogue + rogue, ca, "localhost", false},
+      {"no CA configured", server, {}, "localhost", false},
+      {"no chain", {}, ca, "localhost", false},
+      {"no host", server, ca, "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChainTrustedByCa(c.chain, c.trusted, QString::fromUtf8(c.host)), c.expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace rovanta
