@@ -203,14 +203,14 @@ struct PagePattern::Impl {
   }
 };
 
-PagePattern::PagePattern(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
+PagePattern::PagePattern(std::string_view pattern) {
   try {
+    impl_ = std::make_unique<Impl>();
     // The regex is compiled for every pattern, so that an invalid one is invalid either way.
     impl_->regex.emplace(pattern.data(), pattern.data() + pattern.size(), boost::regex::perl | boost::regex::mod_s);
     impl_->gap = ParseGapPattern(pattern);
   } catch (...) {
-    impl_->regex.reset();
-    impl_->gap.reset();
+    impl_.reset();  // invalid: never matches
   }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// Page patterns: Perl syntax, case-sensitive, "." matches every byte. Never throws, and runs
-// in time linear in the page on every input.
+// Page patterns: Perl syntax, case-sensitive, "." matches every byte. Never throws. A pattern made
+// of literal stretches ("\\" and "." allowed in them) joined by lazy gaps ".*?" or "(.*?)", as
+// every pattern of the program is, is matched in one pass, in time linear in the page, with
+// exactly the regex engine's results. Any other pattern goes to Boost.Regex itself; when the
+// engine gives up, that search reads as no match.
 #include <memory>
 #include <optional>
 #include <string>

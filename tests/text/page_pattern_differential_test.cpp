@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/regex.hpp>
+#include <optional>
 #include <random>
 
 #include "text/page_pattern.h"
@@ -12,8 +13,9 @@ namespace {
 
 using Captures = std::vector<std::string>;
 
-// The reference: successive regex_search calls, each after the previous match's end.
-std::vector<Captures> BoostAll(std::string_view pattern, std::string_view text) {
+// The reference: successive regex_search calls, each after the previous match's end. Boost gives
+// up ("complexity exceeded") on some inputs of a few hundred bytes already: nullopt then.
+std::optional<std::vector<Captures>> BoostAll(std::string_view pattern, std::string_view text) try {
   const boost::regex re(pattern.begin(), pattern.end(), boost::regex::perl | boost::regex::mod_s);
   std::vector<Captures> out;
   size_t pos = 0;
@@ -28,6 +30,8 @@ std::vector<Captures> BoostAll(std::string_view pattern, std::string_view text) 
     pos = m[0].length() > 0 ? end : end + 1;
   }
   return out;
+} catch (const std::runtime_error&) {
+  return std::nullopt;
 }
 
 std::vector<Captures> HelperAll(std::string_view pattern, std::string_view text) {
@@ -36,16 +40,20 @@ std::vector<Captures> HelperAll(std::string_view pattern, std::string_view text)
   return out;
 }
 
-void ExpectSame(std::string_view pattern, std::string_view text) {
-  const auto expected = BoostAll(pattern, text);
+// Compares where Boost finishes; returns whether it did.
+bool ExpectSame(std::string_view pattern, std::string_view text) {
+  const auto boost = BoostAll(pattern, text);
+  if (!boost) return false;
+  const auto& expected = *boost;
   const PagePattern p(pattern);
   EXPECT_EQ(HelperAll(pattern, text), expected) << "pattern " << pattern << "\ntext " << text;
   EXPECT_EQ(p.Count(text), expected.size()) << pattern;
   const auto first = p.First(text);
-  ASSERT_EQ(first.has_value(), !expected.empty()) << pattern;
-  if (first) {
+  EXPECT_EQ(first.has_value(), !expected.empty()) << pattern;
+  if (first && !expected.empty()) {
     EXPECT_EQ(first->captures, expected.front()) << pattern;
   }
+  return true;
 }
 
 TEST(PagePatternDifferential, TableOfShapesMatchesBoost) {
@@ -73,16 +81,16 @@ TEST(PagePatternDifferential, TableOfShapesMatchesBoost) {
       {"aba", "ababababa"},
       {"", "abc"},
   };
-  for (const auto& c : cases) ExpectSame(c.pattern, c.text);
+  for (const auto& c : cases) EXPECT_TRUE(ExpectSame(c.pattern, c.text)) << c.pattern;
 }
 
 TEST(PagePatternDifferential, ProgramPatternsMatchBoostOnSmallPages) {
   const std::string orders =
       R"(userID=a&biz_order_id=1&"style\":\"t16\",\"text\":\"x\"userID=b&userID=c&biz_order_id=2&)"
       R"(&"style\":\"t16\",\"text\":\"\" style":"t16","text":"y" userID=d&biz_order_id=3&)";
-  ExpectSame(patterns::kOrder, orders);
-  ExpectSame(patterns::kCurrentPage, R"("currentPage":1, "currentPage":"2":3,4, currentPage":)");
-  ExpectSame(patterns::kDealTime, R"(\"\u6210\u4EA4\u65F6\u95F4:\",\"value\":\"2017-05-01 12:00:00\" \")");
+  EXPECT_TRUE(ExpectSame(patterns::kOrder, orders));
+  EXPECT_TRUE(ExpectSame(patterns::kCurrentPage, R"("currentPage":1, "currentPage":"2":3,4, currentPage":)"));
+  EXPECT_TRUE(ExpectSame(patterns::kDealTime, R"(\"\u6210\u4EA4\u65F6\u95F4:\",\"value\":\"2017-05-01 12:00:00\" \")"));
 }
 
 // Random patterns of literal segments (with wildcards and escapes) joined by lazy gaps, over a
@@ -90,6 +98,7 @@ TEST(PagePatternDifferential, ProgramPatternsMatchBoostOnSmallPages) {
 TEST(PagePatternDifferential, RandomGapPatternsMatchBoost) {
   std::mt19937 rng(20170501);
   const std::string alphabet = "ab\"\\\n";
+  int compared = 0;
   const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
   for (int round = 0; round < 4000; ++round) {
     std::string pattern;
@@ -112,10 +121,45 @@ TEST(PagePatternDifferential, RandomGapPatternsMatchBoost) {
     }
     if (pick(4) == 0) pattern += pick(2) ? "(.*?)" : ".*?";
     std::string text;
-    const size_t textLen = pick(30);
+    const size_t textLen = pick(4) == 0 ? pick(200) : pick(30);
     for (size_t k = 0; k < textLen; ++k) text += alphabet[pick(alphabet.size())];
-    ExpectSame(pattern, text);
+    compared += ExpectSame(pattern, text);
     if (HasFailure()) return;
+  }
+  EXPECT_GT(compared, 3900);  // Boost gives up on only a few
+}
+
+// The program's own patterns on texts stitched together from their fields, whole and broken,
+// with noise between: whole orders, half-orders, fields out of order.
+TEST(PagePatternDifferential, ProgramPatternsMatchBoostOnStitchedPages) {
+  std::mt19937 rng(15);
+  const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  const std::vector<std::pair<std::string_view, std::vector<std::string>>> cases = {
+      {patterns::kOrder,
+       {"userID=", "u1", "&", "biz_order_id=", "42", R"("style\":\"t16\",\"text\":\")", R"(\")", "\"", "x", "\n"}},
+      {patterns::kCurrentPage, {"currentPage", "\":", "3", ",", " ", "\""}},
+      {patterns::kDealTime,
+       {R"("\\u6210\\u4EA4\\u65F6\\u95F4:\\",\\"value\\":\\")", "2017-05-01", R"(\\")", "\\", "\"", "v"}},
+      {patterns::kRatingItem,
+       {"name=\"bizOrderIds\" value=\"", "name=\"auctionId1\" value=\"", "name=\"auctionPictUrl1\" value=\"",
+        "name=\"auctionSku1\" value=\"", "name=\"prompt1\" value=\"", "name=\"leafCatId1\" value=\"",
+        "name=\"rootCatId1\" value=\"", "name=\"auctionTitle1\" value=\"", "name=\"hiddenGoodNormalBad1\" value=\"",
+        "name=\"isTaoModouOrder1\" value=\"", "name=\"rates1\" value=\"", "7\"", "\r\n"}},
+  };
+  for (const auto& [pattern, pieces] : cases) {
+    int compared = 0;
+    for (int round = 0; round < 200; ++round) {
+      std::string text;
+      const size_t count = pick(24);
+      for (size_t k = 0; k < count; ++k) {
+        // Mostly in the pattern's own order, so that whole matches occur as well as broken ones.
+        const size_t at = pick(3) == 0 ? pick(pieces.size()) : k % pieces.size();
+        text += pieces[at];
+      }
+      compared += ExpectSame(pattern, text);
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(compared, 150) << pattern;  // Boost gives up on only a few
   }
 }
 
