@@ -186,13 +186,13 @@ void Market::Handle(const HttpRequest& req, HttpResponse& res) {
     // The control channel over HTTPS: one command per body line (or GET /state).
     std::string answer;
     if (req.method == "GET") {
-      answer = Control("state");
+      answer = Control("state", false);
     } else {
       std::istringstream lines(req.body);
       std::string line;
       while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) answer += Control(line) + "\n";
+        if (!line.empty()) answer += Control(line, false) + "\n";
       }
     }
     res.SetHeader("Content-Type", "text/plain; charset=utf-8");
@@ -354,7 +354,7 @@ std::string Market::StateJson() const {
   return out;
 }
 
-std::string Market::Control(std::string_view lineView) {
+std::string Market::Control(std::string_view lineView, bool privileged) {
   std::istringstream in{std::string(lineView)};
   std::string cmd;
   in >> cmd;
@@ -364,8 +364,9 @@ std::string Market::Control(std::string_view lineView) {
   std::lock_guard<std::mutex> lock(mu_);
   if (cmd == "ping") return "ok";
   if (cmd == "seed")
-    return "ok {\"nick\":" + JsonQuote(seed_.nick) + ",\"userId\":" + JsonQuote(seed_.userId) + ",\"password\":" +
-           JsonQuote(seed_.password) + ",\"securityCode\":" + JsonQuote(seed_.securityCode) + "}";
+    return "ok {\"nick\":" + JsonQuote(seed_.nick) + ",\"userId\":" + JsonQuote(seed_.userId) +
+           (privileged ? ",\"password\":" + JsonQuote(seed_.password) : std::string()) +
+           ",\"securityCode\":" + JsonQuote(seed_.securityCode) + "}";
   if (cmd == "state") return "ok " + StateJson();
   if (cmd == "fault") {
     static const std::vector<std::string> kKinds = {"empty",          "stall",  "reset", "gzip-corrupt", "gzip-truncated",

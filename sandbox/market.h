@@ -29,8 +29,9 @@ class Market {
 
   // Answers one request (the HTTP servers' handler).
   void Handle(const HttpRequest& req, HttpResponse& res);
-  // One control command (standard input or the admin host); a one-line answer.
-  std::string Control(std::string_view line);
+  // One control command (standard input or the admin host); a one-line answer. Only the
+  // standard-input channel (the test that started the sandbox) is told the seed's password.
+  std::string Control(std::string_view line, bool privileged = true);
 
  private:
   struct ItemRating {

@@ -205,7 +205,8 @@ TEST(SandboxPages, LogKeepsHeadersInTheirOrderAndBodiesByteForByte) {
   auto sb = SandboxProcess::Start();
   ASSERT_TRUE(sb);
   const std::string host = sb->HostName(SandboxHost::kRating);
-  std::string body("a=%B0%A1&b=\xE5\x95\x8A\x00\xff\r\nx", 28);
+  static const char kBody[] = "a=%B0%A1&b=\xE5\x95\x8A\x00\xff\r\nx";
+  const std::string body(kBody, sizeof kBody - 1);  // a zero byte inside
   std::string request = "POST /remarkBuyer.jhtml?tradeID=1&x=%20 HTTP/1.1\r\n"
                         "zeta: 1\r\n"
                         "Host: " + sb->Host(SandboxHost::kRating) + "\r\n"
@@ -240,6 +241,24 @@ TEST(SandboxPages, LogKeepsHeadersInTheirOrderAndBodiesByteForByte) {
   EXPECT_EQ(r.body, body);
   EXPECT_EQ(r.Cookie("b"), "2");
   EXPECT_EQ(log[1].body, "TPL_username=");
+}
+
+TEST(SandboxPages, AdminHostTakesControlCommandsWithoutTellingThePassword) {
+  auto sb = SandboxProcess::Start();
+  ASSERT_TRUE(sb);
+  CurlSession curl(*sb);
+  ASSERT_TRUE(curl.LogIn());
+  std::string admin = "https://admin.market.localhost:" + std::to_string(sb->Port()) + "/";
+  CurlResult r = curl.Run({"--data-binary", "fault detail empty times=1\nseed\nnonsense", admin});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("ok\nok {", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find(sb->Password()), std::string::npos);
+  EXPECT_NE(r.out.find("\nerror unknown command nonsense\n"), std::string::npos);
+  CurlResult state = curl.Run({admin});
+  EXPECT_NE(state.out.find("\"faults\":[{\"target\":\"detail\""), std::string::npos) << state.out.substr(0, 300);
+  // The admin host's requests stay out of the log.
+  for (const auto& req : sb->RequestLog()) EXPECT_NE(req.hostLabel, "admin");
+  EXPECT_TRUE(curl.Run({sb->Url(SandboxHost::kTrade, "/trade/detail/trade_item_detail.htm?bizOrderId=1")}).out.empty());
 }
 
 TEST(SandboxPages, ErrorHostIsPlainHttpOnItsOwnPort) {
