@@ -7,6 +7,9 @@
 
 namespace sandbox {
 
+// ASCII comparison ignoring letter case (header and cookie names).
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
 // UTF-8 to GBK (code page 936) and back with iconv; what does not convert becomes "?".
 std::string Utf8ToGbk(std::string_view utf8);
 std::string GbkToUtf8(std::string_view gbk);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include "codec.h"
+
 namespace sandbox {
 namespace {
 
@@ -17,17 +19,6 @@ constexpr size_t kMaxHead = 256 * 1024;
 constexpr size_t kMaxBody = 64 * 1024 * 1024;
 constexpr int kIdleSeconds = 120;     // a kept-alive connection with no request is closed then
 constexpr int kHandshakeSeconds = 15;
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool ContainsTokenNoCase(std::string_view value, std::string_view token) {
   size_t start = 0;

@@ -93,13 +93,6 @@ Market::Order* Market::FindByParent(std::string_view parentTradeId) {
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 std::map<std::string, std::string> ParseCookieHeader(const HttpRequest& req) {
   std::map<std::string, std::string> out;
   for (const auto& [name, value] : req.headers) {

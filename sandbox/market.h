@@ -52,7 +52,7 @@ class Market {
   };
   struct Fault {
     std::string target, kind, field;
-    int ms = 30000;
+    int ms = 120000;
     long long size = 5LL * 1024 * 1024;
     int status = 500;
     int times = -1;

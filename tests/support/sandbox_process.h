@@ -38,7 +38,7 @@ inline constexpr const char* kLogin = "login";          // any  login /member/lo
 
 // Fault kinds (SetFault's `kind`):
 //   "empty"        200 with an empty body
-//   "stall"        waits `ms` (default 30000) before the normal reply
+//   "stall"        waits `ms` (default 120000) before the normal reply
 //   "reset"        the connection is reset (TCP RST), no reply at all
 //   "gzip-corrupt" the normal page gzip-compressed with bytes in the middle flipped
 //   "gzip-truncated" the normal page gzip-compressed and cut off at half (Content-Length fits the
