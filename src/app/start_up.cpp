@@ -32,6 +32,9 @@ void PrepareWebEngineEnvironment() {
   if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
+  // Chromium logs every certificate it cannot verify on its own, the sandbox's too, before the
+  // page is asked; only fatal messages unless the user chose engine flags of their own.
+  if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
