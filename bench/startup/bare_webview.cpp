@@ -1,20 +1,18 @@
 // The baseline of the start-up figures: a bare Qt WebEngine view that loads one page, trusting
 // the given CA the same narrow way the tool does, and nothing else.
 //   bare_webview URL CA_PEM
-// Prints "loaded_ms=<epoch ms>" when the page has loaded, then "ready" once it has settled, and
-// runs until its standard input closes.
+// Prints "loaded_ms=<epoch ms>" when the page has loaded, then "ready" a second later, and runs
+// until it is ended.
 #include <QApplication>
 #include <QDateTime>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <cstdio>
-#include <unistd.h>
 
+#include "app/ca_trust.h"
 #include "app/start_up.h"
 #include "app/web_browser.h"
-#include "app/ca_trust.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -38,11 +36,6 @@ int main(int argc, char** argv) {
       std::printf("ready\n");
       std::fflush(stdout);
     });
-  });
-  QSocketNotifier stdinClosed(STDIN_FILENO, QSocketNotifier::Read);
-  QObject::connect(&stdinClosed, &QSocketNotifier::activated, [&] {
-    char buf[256];
-    if (::read(STDIN_FILENO, buf, sizeof buf) <= 0) app.quit();
   });
   view.show();
   page->load(QUrl(QString::fromLocal8Bit(argv[1])));
