@@ -1,0 +1,88 @@
+#pragma once
+// A Shell logged in to the marketplace sandbox through the real HttpRequester, with a short
+// time-out so that a reply that never comes costs little, and test doubles for the services.
+#include <gtest/gtest.h>
+
+#include <QUrl>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/cookie_store.h"
+#include "platform/http_requester.h"
+#include "shell/shell.h"
+#include "support/fakes.h"
+#include "support/sandbox_process.h"
+#include "support/temp_dir.h"
+#include "text/clock.h"
+#include "text/system_texts.h"
+
+namespace rovanta::test {
+
+// The time-outs of the requester under test. A stalled reply comes later than the total one.
+inline constexpr long kConnectTimeoutMs = 1000;
+inline constexpr long kTotalTimeoutMs = 1500;
+inline constexpr int kStallMs = kTotalTimeoutMs + 2500;
+// What a call may take beyond the time-outs of its requests: loopback TLS, decoding, the
+// sanitizer build's slowness.
+inline constexpr long kSlackMs = 3000;
+
+class Stopwatch {
+ public:
+  long ElapsedMs() const {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+class SandboxShellTest : public testing::Test {
+ protected:
+  // Starts the sandbox (the default seed unless a file is given) and logs the seller in.
+  void StartSandbox(const std::string& seedFile = {}) {
+    sb = SandboxProcess::Start(seedFile);
+    ASSERT_TRUE(sb);
+    shell.endpoints = sb->Endpoints();
+    shell.programDir = programDir.path();
+    HttpOptions options;
+    options.extraCaFile = sb->CaFile();
+    options.connectTimeoutMs = kConnectTimeoutMs;
+    options.totalTimeoutMs = kTotalTimeoutMs;
+    shell.globals.HttpRequester = std::make_shared<HttpRequester>(cookies, options);
+    shell.services.超文本浏览框1 = &browser;
+    shell.services.eventLoop = &loop;
+    shell.services.program = &program;
+    shell.services.clock = &clock;
+    shell.services.cookies = &cookies;
+    shell.services.windows = &windows;
+    const QUrl login(QString::fromStdString(sb->Url(SandboxHost::kLogin)));
+    for (const std::string& setCookie : sb->LogIn()) cookies.StoreFromResponse(login, setCookie);
+    shell.globals.SellerUserId = sb->SellerUserId();
+    shell.globals.SellerNick = Local(sb->SellerNick());
+    sb->ClearLog();
+  }
+
+  // The seller's home page as the browser would have it after the login.
+  std::string HomePage() {
+    HttpRequester& r = *shell.globals.HttpRequester;
+    r.Open("get", sb->Url(SandboxHost::kHome, "/my_taobao.htm"));
+    r.Send();
+    return r.ResponseBody();
+  }
+
+  std::string Status() const { return shell.main.状态条1.Text(1); }
+
+  std::unique_ptr<SandboxProcess> sb;
+  TempDir programDir;
+  CookieStore cookies;
+  Shell shell;
+  ScriptedBrowser browser;
+  ManualEventLoop loop;
+  RecordingProgram program;
+  RecordingWindows windows;
+  SystemClock clock;
+};
+
+}  // namespace rovanta::test
