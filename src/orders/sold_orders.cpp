@@ -1,5 +1,6 @@
 #include "orders/sold_orders.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "orders/cut_between.h"
@@ -25,10 +26,9 @@ const PagePattern& CurrentPagePattern() {
 }
 
 // The page writes its non-ASCII characters as "\uXXXX"; as "%uXXXX" Unescape decodes them.
-std::string DecodePageText(std::string text) {
-  for (char& c : text) {
-    if (c == '\\') c = '%';
-  }
+// Works on the caller's copy, which it changes.
+std::string DecodePageTextInPlace(std::string& text) {
+  std::replace(text.begin(), text.end(), '\\', '%');
   return Unescape(text);
 }
 
@@ -42,7 +42,21 @@ SoldItemsPage ParseBlock(std::string_view block) {
   SoldItemsPage page;
   if (block.empty()) return page;
   page.hasOrderBlock = true;
-  page.orders = OrderPattern().All(block);
+  std::vector<PatternMatch> matches = OrderPattern().All(block);
+  page.orders.reserve(matches.size());
+  // A page repeats a handful of status texts, and decoding depends on the text alone, so each
+  // distinct one is decoded once.
+  std::vector<std::pair<std::string, std::string>> statuses;  // as written, decoded
+  for (PatternMatch& m : matches) {
+    auto known = std::find_if(statuses.begin(), statuses.end(), [&m](const auto& s) { return s.first == m[3]; });
+    if (known == statuses.end()) {
+      std::string raw = m[3];
+      std::string decoded = DecodePageTextInPlace(m.captures[3]);
+      statuses.emplace_back(std::move(raw), std::move(decoded));
+      known = statuses.end() - 1;
+    }
+    page.orders.push_back(SoldOrder{std::move(m.captures[2]), DecodePageTextInPlace(m.captures[1]), known->second});
+  }
   if (auto m = CurrentPagePattern().First(block)) page.currentPage = ReadInteger((*m)[1]);
   return page;
 }
@@ -60,22 +74,23 @@ std::string PostSoldItemsQuery(Shell& shell, int32_t page) {
 
 SoldItemsPage ParseSoldItemsPage(std::string_view body) { return ParseBlock(OrderBlock(body)); }
 
-SoldItemsPage FillListsFromPage(Shell& shell, std::string_view body) {
+FilledPage FillListsFromPage(Shell& shell, std::string_view body) {
   SoldItemsPage page = ParseSoldItemsPage(body);
   const std::string& buyerHasRated = Local(txt::kBuyerHasRated);
-  for (const PatternMatch& m : page.orders) {
-    const std::string& orderNumber = m[2];
-    std::string status = DecodePageText(m[3]);
-    const bool rated = status == buyerHasRated;
+  for (SoldOrder& order : page.orders) {
+    const bool rated = order.status == buyerHasRated;
     OrderList& target = rated ? shell.main.超级列表框2 : shell.main.超级列表框1;
     // An order that could never be fetched or rated safely is not listed at all.
-    if (!IsDecimalDigits(orderNumber)) continue;
-    if (target.ContainsOrder(orderNumber)) continue;
-    std::vector<std::string> cells{orderNumber, DecodePageText(m[1])};
-    if (rated) cells.push_back(std::move(status));
+    if (!IsDecimalDigits(order.orderNumber)) continue;
+    if (target.ContainsOrder(order.orderNumber)) continue;
+    std::vector<std::string> cells;
+    cells.reserve(target.ColumnCount());
+    cells.push_back(std::move(order.orderNumber));
+    cells.push_back(std::move(order.buyer));
+    if (rated) cells.push_back(std::move(order.status));
     target.InsertTop(std::move(cells));
   }
-  return page;
+  return FilledPage{page.hasOrderBlock, page.orders.size(), page.currentPage};
 }
 
 std::string SoldItemsQueryBody(int32_t page, std::string_view sellerUserId) {
@@ -121,10 +136,10 @@ void QuerySoldOrdersWith(Shell& shell, int32_t page, const SoldItemsFetch& fetch
     }
     if (browser) browser->LowerToBottom();
 
-    const SoldItemsPage result = FillListsFromPage(shell, body);
+    const FilledPage result = FillListsFromPage(shell, body);
     if (!result.hasOrderBlock) return;
     ++pagesRead;
-    const size_t n = result.orders.size();
+    const size_t n = result.orderMatches;
     if (n > kSoldItemsPageSize) return;
     if (n == kSoldItemsPageSize) {
       // A full page asks for the next one, but only when the reply's page number moves the

@@ -18,20 +18,33 @@ inline constexpr size_t kSoldItemsPageSize = 15;
 // query end: 1.5 million orders is far beyond any seller's unrated orders.
 inline constexpr int32_t kMaxSoldItemsPages = 100'000;
 
+// One order as a reply lists it, its texts decoded.
+struct SoldOrder {
+  std::string orderNumber;  // as the page writes it
+  std::string buyer;        // column 1
+  std::string status;       // the rating status text
+};
+
 // What one reply of the sold-items search holds.
 struct SoldItemsPage {
   bool hasOrderBlock = false;            // a "mainOrders" script block was found
-  std::vector<PatternMatch> orders;      // matches of the order pattern, in page order
+  std::vector<SoldOrder> orders;         // one per match of the order pattern, in page order
   std::optional<int32_t> currentPage;    // the page number the reply says it is
 };
 
 // Reads a reply body without touching any list.
 SoldItemsPage ParseSoldItemsPage(std::string_view body);
 
-// The order block, the order matches and the page number of one reply, with every new order
-// inserted at the top of its list. Orders already in their target list are left alone, and so
-// are order numbers that are not decimal digits.
-SoldItemsPage FillListsFromPage(Shell& shell, std::string_view body);
+struct FilledPage {
+  bool hasOrderBlock = false;
+  size_t orderMatches = 0;  // every match counts, listed or not
+  std::optional<int32_t> currentPage;
+};
+
+// Reads one reply and inserts every new order at the top of its list, in page order. Orders
+// already in their target list are left alone, and so are order numbers that are not decimal
+// digits.
+FilledPage FillListsFromPage(Shell& shell, std::string_view body);
 
 // The form body of the search for `page` (nothing URL-encoded).
 std::string SoldItemsQueryBody(int32_t page, std::string_view sellerUserId);

@@ -44,12 +44,16 @@ inline std::string SoldItemsPageText(const std::vector<PageOrder>& orders, std::
   return page;
 }
 
-// Orders first..first+count-1 as decimal order numbers ("2017000000000" + i).
+// Order numbers are 18 digits, as the marketplace's are.
+inline constexpr long long kFirstOrderNumber = 201705010000000000LL;
+inline std::string OrderNumber(long long i) { return std::to_string(kFirstOrderNumber + i); }
+
+// Orders first..first+count-1, numbered OrderNumber(first)...
 inline std::vector<PageOrder> NumberedOrders(long long first, int count, std::string_view status = kEscapedAwaitingRating) {
   std::vector<PageOrder> out;
   for (int i = 0; i < count; ++i) {
     PageOrder o;
-    o.orderNumber = std::to_string(2017000000000LL + first + i);
+    o.orderNumber = OrderNumber(first + i);
     o.buyer = "buyer" + std::to_string(first + i);
     o.status = std::string(status);
     out.push_back(o);

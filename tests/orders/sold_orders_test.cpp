@@ -15,7 +15,7 @@ using test::NumberedOrders;
 using test::PageOrder;
 using test::SoldItemsPageText;
 
-std::string On(long long i) { return std::to_string(2017000000000LL + i); }
+std::string On(long long i) { return test::OrderNumber(i); }
 
 class FillListsTest : public test::ShellFixture {};
 
@@ -33,8 +33,8 @@ TEST_F(FillListsTest, BuyerHasRatedGoesToTheSecondListWithItsStatus) {
       {On(1), std::string(test::kEscapedZhangSan), std::string(test::kEscapedBuyerHasRated)},
       {On(2), "plain", std::string(test::kEscapedAwaitingRating)},
   };
-  const SoldItemsPage page = FillListsFromPage(shell, SoldItemsPageText(orders, 1));
-  EXPECT_EQ(page.orders.size(), 2u);
+  const FilledPage page = FillListsFromPage(shell, SoldItemsPageText(orders, 1));
+  EXPECT_EQ(page.orderMatches, 2u);
 
   const OrderList& first = shell.main.超级列表框1;
   const OrderList& second = shell.main.超级列表框2;
@@ -64,7 +64,7 @@ TEST_F(FillListsTest, AnOrderRatedByTheBuyerLaterIsAddedToTheSecondListAndKeptIn
 }
 
 TEST_F(FillListsTest, OrderBlockClosedByUpperCaseScriptIsRead) {
-  const SoldItemsPage page = FillListsFromPage(shell, SoldItemsPageText(NumberedOrders(1, 2), 7, "</SCRIPT>"));
+  const FilledPage page = FillListsFromPage(shell, SoldItemsPageText(NumberedOrders(1, 2), 7, "</SCRIPT>"));
   EXPECT_TRUE(page.hasOrderBlock);
   EXPECT_EQ(page.currentPage, 7);
   EXPECT_EQ(shell.main.超级列表框1.RowCount(), 2);
@@ -74,7 +74,7 @@ TEST_F(FillListsTest, PageWithoutOrderBlockChangesNothing) {
   for (const std::string& body : {std::string("<html>logged out</html>"),
                                  std::string("mainOrders but no script end"),
                                  std::string("</script> before mainOrders only")}) {
-    const SoldItemsPage page = FillListsFromPage(shell, body);
+    const FilledPage page = FillListsFromPage(shell, body);
     EXPECT_FALSE(page.hasOrderBlock) << body;
   }
   EXPECT_EQ(shell.main.超级列表框1.RowCount(), 0);
@@ -82,8 +82,8 @@ TEST_F(FillListsTest, PageWithoutOrderBlockChangesNothing) {
 
 TEST_F(FillListsTest, OrderNumbersThatAreNotDigitsAreNeverListed) {
   std::vector<PageOrder> orders = {{"12a4", "x"}, {"../../logout", "x"}, {"", "x"}, {" 123", "x"}, {On(9), "ok"}};
-  const SoldItemsPage page = FillListsFromPage(shell, SoldItemsPageText(orders, 1));
-  EXPECT_EQ(page.orders.size(), 5u);  // every match still counts for the paging
+  const FilledPage page = FillListsFromPage(shell, SoldItemsPageText(orders, 1));
+  EXPECT_EQ(page.orderMatches, 5u);  // every match still counts for the paging
   EXPECT_EQ(Column(shell.main.超级列表框1, 0), std::vector<std::string>{On(9)});
 }
 
