@@ -119,7 +119,8 @@ int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std:
   if (const size_t zero = page.find('\0'); zero != std::string::npos) page.resize(zero);
 
   std::optional<RatingPost> post = BuildRatingPost(page, score, reviewText);
-  if (!post) return 0;
+  // The form names the address of the post: anything but an order number there is not followed.
+  if (!post || !IsOrderNumber(post->parentTradeId)) return 0;
 
   requester->Open("POST", FormAddress(ratingHost, post->parentTradeId), false);
   for (const Header& h : {kAccept, kAcceptEncoding, kAcceptLanguage, kCacheControl, kConnection}) {

@@ -34,7 +34,8 @@ std::optional<RatingPost> BuildRatingPost(std::string_view page, std::string_vie
 int32_t RatingReplySucceeded(std::string_view replyBody);
 
 // Posts one rating through `requester` to the rating host (host[:port]). 1 on success, else 0.
-// An order number that is not digits, or no requester, gives 0 with no request.
+// An order number that is not digits, or no requester, gives 0 with no request; a form whose
+// parentTradeId is not digits gives 0 with no post.
 int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std::string_view orderNumber,
                      std::string_view reviewText, std::string_view score);
 

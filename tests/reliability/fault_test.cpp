@@ -100,9 +100,6 @@ class FaultTest : public SandboxShellTest, public testing::WithParamInterface<Fa
   bool Lost() const { return GetParam().outcome == Outcome::kLost; }
   bool Readable() const { return GetParam().outcome == Outcome::kReadable; }
 
-  // A handler that makes `faulty` requests into the fault, and others that are answered at once.
-  static long BoundMs(int faulty) { return faulty * kTotalTimeoutMs + kSlackMs; }
-
   int Timer1() const { return shell.main.时钟1.Interval(); }
   int Timer2() const { return shell.main.时钟2.Interval(); }
 

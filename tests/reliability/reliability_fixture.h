@@ -27,6 +27,10 @@ inline constexpr int kStallMs = kTotalTimeoutMs + 2500;
 // sanitizer build's slowness.
 inline constexpr long kSlackMs = 3000;
 
+// The bound of a handler that makes `slowRequests` requests that run into the time-out, and any
+// number of others that are answered at once.
+inline constexpr long BoundMs(int slowRequests) { return slowRequests * kTotalTimeoutMs + kSlackMs; }
+
 class Stopwatch {
  public:
   long ElapsedMs() const {
