@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
           step = Step::kReading;
           poll.stop();
           QTimer::singleShot(0, [&, browser] {
-            rovanta::test::WaitFor(
-                [&] { return rovanta::test::RunJs(browser->Page(), "!!document.getElementById('J_CheckCode')").toBool(); });
+            rovanta::test::WaitFor([&] {
+              return rovanta::test::RunJs(browser->Page(), "!!document.getElementById('J_CheckCode')").toBool();
+            });
             rovanta::test::TypeShownSecurityCode(browser->Page());
             poll.start();
           });

@@ -87,9 +87,11 @@ class Application::Windows : public WindowOpener {
     // The command runs as an event of its own once the list's handler has returned.
     Shell* shell = &app_.shell_;
     if (chosen == main->复制订单号) {
-      QMetaObject::invokeMethod(main, [shell] { On复制订单号Chosen(*shell); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          main, [shell] { On复制订单号Chosen(*shell); }, Qt::QueuedConnection);
     } else if (chosen == main->评价选中订单) {
-      QMetaObject::invokeMethod(main, [shell] { On评价选中订单Chosen(*shell); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          main, [shell] { On评价选中订单Chosen(*shell); }, Qt::QueuedConnection);
     }
   }
 

@@ -84,9 +84,7 @@ OrderListModel::OrderListModel(OrderList& list, std::vector<ListColumn> columns,
 
 OrderListModel::~OrderListModel() { list_.SetObserver({}); }
 
-bool OrderListModel::IsFilled(int row) const {
-  return countedColumn_ >= 0 && !list_.Text(row, countedColumn_).empty();
-}
+bool OrderListModel::IsFilled(int row) const { return countedColumn_ >= 0 && !list_.Text(row, countedColumn_).empty(); }
 
 void OrderListModel::RecountFilled() {
   filledRows_.clear();
@@ -100,9 +98,7 @@ void OrderListModel::RecountFilled() {
 
 int OrderListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : list_.RowCount(); }
 
-int OrderListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : list_.ColumnCount();
-}
+int OrderListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : list_.ColumnCount(); }
 
 QVariant OrderListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};

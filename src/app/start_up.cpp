@@ -1,9 +1,9 @@
 #include "app/start_up.h"
 
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include "app/application.h"
 #include "config/program_dir.h"

@@ -14,8 +14,8 @@ namespace rovanta {
 
 namespace {
 
-const QString kOuterHtmlScript = QStringLiteral(
-    "(function(){var d=document.documentElement;return d?d.outerHTML:'';})()");
+const QString kOuterHtmlScript =
+    QStringLiteral("(function(){var d=document.documentElement;return d?d.outerHTML:'';})()");
 
 // A JavaScript string literal holding `text`, every character outside printable ASCII escaped.
 QString JsStringLiteral(const QString& text) {
@@ -160,10 +160,9 @@ void WebBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
   const uint64_t seq = loadSeq_;
   const QUrl url = info.url();
   QPointer<WebBrowser> self(this);
-  page_->runJavaScript(kOuterHtmlScript, QWebEngineScript::ApplicationWorld,
-                       [self, seq, url](const QVariant& result) {
-                         if (self) self->Deliver(seq, url, result.toString());
-                       });
+  page_->runJavaScript(kOuterHtmlScript, QWebEngineScript::ApplicationWorld, [self, seq, url](const QVariant& result) {
+    if (self) self->Deliver(seq, url, result.toString());
+  });
 }
 
 void WebBrowser::Deliver(uint64_t seq, const QUrl& url, const QString& html) {

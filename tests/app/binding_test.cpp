@@ -13,6 +13,7 @@
 #include "app/main_window_widget.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
+#include "app/qt_wait.h"
 #include "app/status_bar_widget.h"
 #include "app/super_button.h"
 #include "app/timer_binding.h"
@@ -20,7 +21,6 @@
 #include "shell/chrome.h"
 #include "shell/shell.h"
 #include "support/fakes.h"
-#include "app/qt_wait.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -30,7 +30,9 @@ using test::Spin;
 using test::WaitFor;
 
 QString Q(std::string_view utf8Constant) { return ToQString(Local(utf8Constant)); }
-std::string L(std::string_view utf8) { return Utf16ToLocal(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String()); }
+std::string L(std::string_view utf8) {
+  return Utf16ToLocal(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU16String());
+}
 
 class Bound : public ::testing::Test {
  protected:
@@ -46,7 +48,10 @@ class Bound : public ::testing::Test {
     h.button2Pressed = [this] { On超级按钮2LeftPressed(shell); };
     h.button2Released = [this] { On超级按钮2LeftReleased(shell); };
     h.button2Clicked = [this] { On超级按钮2Clicked(shell); };
-    h.list1DoubleClicked = [this] { doubleClickRow = shell.main.超级列表框1.CurrentRow(); ++doubleClicks; };
+    h.list1DoubleClicked = [this] {
+      doubleClickRow = shell.main.超级列表框1.CurrentRow();
+      ++doubleClicks;
+    };
     h.list1ContextMenu = [this] { ++contextMenus; };
     h.dragHandlePressed = [this] { ++dragPresses; };
     window->SetHandlers(std::move(h));

@@ -49,7 +49,9 @@ class BrowserOnSandbox : public ::testing::Test {
     host->show();
     browser = std::make_unique<WebBrowser>(host.get(), profile.get(), std::move(cas));
     browser->View()->setGeometry(0, 0, 1000, 700);
-    browser->SetHandlers({[this] { events.push_back({"before", browser->Address(), {}}); },
+    browser->SetHandlers({[this] {
+                            events.push_back({"before", browser->Address(), {}});
+                          },
                           [this] {
                             auto doc = browser->GetDocument();
                             events.push_back({"loaded", browser->Address(), doc ? doc->OuterHtml() : std::string()});

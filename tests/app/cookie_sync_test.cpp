@@ -1,6 +1,8 @@
 // One cookie store for the browser and HttpRequester: a login made in the page is in CookieStore
 // before the next page is reported, a login HttpRequester received reaches the page, and the
 // logout's expiry in CookieStore logs the page out.
+#include "app/cookie_sync.h"
+
 #include <gtest/gtest.h>
 
 #include <QWebEngineCookieStore>
@@ -11,7 +13,6 @@
 
 #include "app/browser_driver.h"
 #include "app/ca_trust.h"
-#include "app/cookie_sync.h"
 #include "app/qt_wait.h"
 #include "app/web_browser.h"
 #include "cookies/expire_cookies.h"

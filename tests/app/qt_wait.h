@@ -4,7 +4,9 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace rovanta::test {
 
@@ -26,6 +28,21 @@ inline void Spin(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(2);
   }
+}
+
+// Runs `act` once `ready` holds, checked every 50 ms from inside whatever (modal) event loop is
+// running by then. Keep the result while the check may run: it stops the check when it goes.
+[[nodiscard]] inline std::unique_ptr<QTimer> WhenReady(std::function<bool()> ready, std::function<void()> act) {
+  auto timer = std::make_unique<QTimer>();
+  timer->setInterval(50);
+  QTimer* t = timer.get();
+  QObject::connect(t, &QTimer::timeout, [t, ready = std::move(ready), act = std::move(act)] {
+    if (!ready()) return;
+    t->stop();
+    act();
+  });
+  t->start();
+  return timer;
 }
 
 }  // namespace rovanta::test

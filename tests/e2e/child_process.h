@@ -1,12 +1,12 @@
 #pragma once
 // Runs a program (or this test program again, for one test of its own) as a child process with
 // extra environment variables and its output in a file, and waits for its end, bounded.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <string>

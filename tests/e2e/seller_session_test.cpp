@@ -45,6 +45,7 @@ namespace rovanta {
 namespace {
 
 using test::WaitFor;
+using test::WhenReady;
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -138,9 +139,7 @@ TEST(SellerSession, FromTheLoginPageToTheCloseButtonInTheRealBrowser) {
 class Notes {
  public:
   explicit Notes(std::string path) : path_(std::move(path)) {}
-  void Add(const std::string& line) const {
-    std::ofstream(path_, std::ios::app) << line << "\n";
-  }
+  void Add(const std::string& line) const { std::ofstream(path_, std::ios::app) << line << "\n"; }
 
  private:
   std::string path_;
@@ -156,19 +155,6 @@ void DoubleClickRow(OrderListView* view, int row) {
   const QPoint at = view->RowRect(row).center();
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-}
-
-// Runs `act` once `ready` holds, from inside whatever modal loop is running by then.
-void WhenReady(std::function<bool()> ready, std::function<void()> act) {
-  auto* timer = new QTimer();
-  timer->setInterval(50);
-  QObject::connect(timer, &QTimer::timeout, [timer, ready = std::move(ready), act = std::move(act)] {
-    if (!ready()) return;
-    timer->stop();
-    timer->deleteLater();
-    act();
-  });
-  timer->start();
 }
 
 TEST(SellerSessionChild, DISABLED_Run) {
@@ -218,8 +204,8 @@ TEST(SellerSessionChild, DISABLED_Run) {
 
   // 2. The seller types the password; the lists replace the browser.
   test::TypeLoginAndSubmit(browser->Page(), nick, Env("ROVANTA_E2E_PASSWORD"));
-  ASSERT_TRUE(WaitFor([&] { return StatusIs(app, txt::kEnterVerificationCode) || StatusIs(app, txt::kReadingDone); },
-                      120000))
+  ASSERT_TRUE(
+      WaitFor([&] { return StatusIs(app, txt::kEnterVerificationCode) || StatusIs(app, txt::kReadingDone); }, 120000))
       << shell.main.状态条1.Text(1);
   EXPECT_EQ(shell.globals.SellerNick, Utf8ToLocal(nick));
   EXPECT_EQ(main->windowTitle(), QString::fromStdString(nick));
@@ -279,13 +265,14 @@ TEST(SellerSessionChild, DISABLED_Run) {
   const std::string bad = list2.Text(0, 0);
   std::string shownAddress;
   QString secondaryTitle;
-  WhenReady([&] { return app.secondaryWindow() && app.secondaryWindow()->超文本浏览框2->LoadedEvents() > 0; },
-            [&] {
-              secondaryTitle = app.secondaryWindow()->windowTitle();
-              shownAddress = app.secondaryWindow()->超文本浏览框2->Address();
-              EXPECT_EQ(list2.RowCount(), 6);  // not before the window has been closed
-              app.secondaryWindow()->close();
-            });
+  auto pending1 =
+      WhenReady([&] { return app.secondaryWindow() && app.secondaryWindow()->超文本浏览框2->LoadedEvents() > 0; },
+                [&] {
+                  secondaryTitle = app.secondaryWindow()->windowTitle();
+                  shownAddress = app.secondaryWindow()->超文本浏览框2->Address();
+                  EXPECT_EQ(list2.RowCount(), 6);  // not before the window has been closed
+                  app.secondaryWindow()->close();
+                });
   DoubleClickRow(main->超级列表框2, 0);
   EXPECT_EQ(secondaryTitle, QStringLiteral("Velkaro"));
   EXPECT_NE(shownAddress.find("/RateDetailSeller.htm?parentTradeId=" + bad), std::string::npos) << shownAddress;
@@ -296,16 +283,17 @@ TEST(SellerSessionChild, DISABLED_Run) {
 
   // 8. The configuration window with the account's settings, drawn to a file.
   bool configShown = false;
-  WhenReady([&] { return app.configDialog() != nullptr && app.configDialog()->isVisible(); },
-            [&] {
-              ConfigDialog* dialog = app.configDialog();
-              configShown = true;
-              EXPECT_EQ(dialog->编辑框3->toPlainText(), Q(txt::kDefaultGoodReview));
-              EXPECT_EQ(dialog->编辑框4->toPlainText(), Q(txt::kDefaultBadReview));
-              EXPECT_EQ(dialog->编辑框5->text(), QStringLiteral("5"));
-              EXPECT_TRUE(dialog->grab().save(QString::fromStdString(artefacts + "/config_window.png")));
-              dialog->close();
-            });
+  auto pending2 =
+      WhenReady([&] { return app.configDialog() != nullptr && app.configDialog()->isVisible(); },
+                [&] {
+                  ConfigDialog* dialog = app.configDialog();
+                  configShown = true;
+                  EXPECT_EQ(dialog->编辑框3->toPlainText(), Q(txt::kDefaultGoodReview));
+                  EXPECT_EQ(dialog->编辑框4->toPlainText(), Q(txt::kDefaultBadReview));
+                  EXPECT_EQ(dialog->编辑框5->text(), QStringLiteral("5"));
+                  EXPECT_TRUE(dialog->grab().save(QString::fromStdString(artefacts + "/config_window.png")));
+                  dialog->close();
+                });
   QTest::mouseClick(main->超级按钮3, Qt::LeftButton);
   EXPECT_TRUE(configShown);
 

@@ -1,0 +1,170 @@
+// The application put together: the main window's creation step, the pop-up menu and its
+// command, the close button's logout and end, and the two modal windows.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTest>
+#include <QWebEngineView>
+
+#include "app/application.h"
+#include "app/config_dialog.h"
+#include "app/main_window_widget.h"
+#include "app/order_list_view.h"
+#include "app/qt_text.h"
+#include "app/qt_wait.h"
+#include "app/secondary_window.h"
+#include "app/super_button.h"
+#include "app/web_browser.h"
+#include "cookies/read_cookies.h"
+#include "platform/cookie_store.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+namespace {
+
+using test::WaitFor;
+using test::WhenReady;
+
+// An application whose marketplace is a closed port on loopback: nothing answers.
+class Wired : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::TempDir::Write(dir.File("endpoints.ini"),
+                         "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\ncookie_domain=market.localhost\r\n");
+    ApplicationOptions options;
+    options.programDir = dir.path();
+    options.exeFileName = "rovanta-test";
+    options.registryPath = dir.File("registry.ini");
+    options.program = &program;
+    app = std::make_unique<Application>(options);
+    app->Start();
+  }
+  void TearDown() override { app.reset(); }
+  void OpenContextMenu(OrderListView* view) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view->viewport()->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+  }
+
+  test::TempDir dir;
+  test::RecordingProgram program;
+  std::unique_ptr<Application> app;
+};
+
+TEST_F(Wired, TheCreationStepMadeTheRequesterAndWroteTheFeatureValuesUnderTheExecutablesName) {
+  EXPECT_TRUE(app->shell().globals.HttpRequester);
+  EXPECT_FALSE(app->shell().globals.PageDocument);
+  const std::string registry = test::TempDir::Read(dir.File("registry.ini"));
+  EXPECT_NE(registry.find("FEATURE_GPU_RENDERING]\r\nrovanta-test=dword:1"), std::string::npos) << registry;
+  EXPECT_TRUE(app->mainWindow()->isVisible());
+  EXPECT_EQ(app->shell().services.超文本浏览框1, app->mainBrowser());
+}
+
+TEST_F(Wired, TheMenuCopiesTheOrderNumberOfTheListItWasOpenedOn) {
+  Shell& shell = app->shell();
+  shell.main.超级列表框1.InsertTop({"111"});
+  shell.main.超级列表框2.InsertTop({"222"});
+  shell.main.超级列表框1.SelectOnly(0);
+  shell.main.超级列表框2.SelectOnly(0);
+  QMenu* menu = app->mainWindow()->系统;
+  bool shown = false;
+  auto pending1 = WhenReady([&] { return menu->isVisible(); },
+                            [&] {
+                              shown = true;
+                              menu->setActiveAction(app->mainWindow()->复制订单号);
+                              QTest::keyClick(menu, Qt::Key_Return);
+                            });
+  OpenContextMenu(app->mainWindow()->超级列表框2);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(shell.globals.ActiveListName, Local(txt::kList2Name));
+  ASSERT_TRUE(WaitFor([&] { return !shell.main.状态条1.Text(1).empty(); }, 3000));
+  EXPECT_EQ(shell.main.状态条1.Text(1), "222" + Local(txt::kCopiedSuffix));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("222"));
+}
+
+TEST_F(Wired, NoMenuOnAListWithoutASelectedRow) {
+  app->shell().main.超级列表框1.InsertTop({"111"});
+  QMenu* menu = app->mainWindow()->系统;
+  bool shown = false;
+  auto pending2 = WhenReady([&] { return menu->isVisible(); },
+                            [&] {
+                              shown = true;
+                              menu->close();
+                            });
+  OpenContextMenu(app->mainWindow()->超级列表框1);
+  test::Spin(200);
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(app->shell().globals.ActiveListName.empty());
+}
+
+TEST_F(Wired, TheCloseButtonExpiresTheMarketplaceCookiesThenEndsWithCodeZero) {
+  CookieStore& store = app->cookies();
+  const QUrl login("https://login.market.localhost/member/login.jhtml");
+  store.StoreFromResponse(login, "t=abc; Domain=market.localhost; Path=/; HttpOnly");
+  store.StoreFromResponse(login, "tracknick=x; Domain=market.localhost; Path=/");
+  ASSERT_EQ(ReadCookies(store, "market.localhost"), "t=abc; tracknick=x");
+  QTest::mouseClick(app->mainWindow()->超级按钮1, Qt::LeftButton);
+  EXPECT_EQ(program.exits, std::vector<int>{0});
+  EXPECT_EQ(ReadCookies(store, "market.localhost"), "");
+}
+
+TEST_F(Wired, TheConfigurationWindowClosesItselfBeforeALogin) {
+  app->shell().services.windows->OpenConfigWindowModal();  // returns at once
+  EXPECT_EQ(app->configDialog(), nullptr);
+}
+
+TEST_F(Wired, TheConfigurationWindowShowsTheAccountsSettingsAfterALogin) {
+  Shell& shell = app->shell();
+  shell.globals.SellerNick = Utf8ToLocal("星河小铺");
+  shell.globals.GeneralGoodReview = Utf8ToLocal("好评文字");
+  shell.globals.GeneralBadReview = Utf8ToLocal("差评文字");
+  shell.globals.AutoRateDays = 7;
+  shell.main.超级按钮3.SetEnabled(true);
+  bool seen = false;
+  auto pending3 = WhenReady([&] { return app->configDialog() && app->configDialog()->isVisible(); },
+                            [&] {
+                              ConfigDialog* d = app->configDialog();
+                              seen = true;
+                              EXPECT_TRUE(d->isModal());
+                              EXPECT_EQ(d->parentWidget(), app->mainWindow());
+                              EXPECT_EQ(d->编辑框3->toPlainText(), QString::fromUtf8("好评文字"));
+                              EXPECT_EQ(d->编辑框4->toPlainText(), QString::fromUtf8("差评文字"));
+                              EXPECT_EQ(d->编辑框5->text(), QStringLiteral("7"));
+                              // Typed days go through the field's rule: three characters, decimal text only.
+                              QTest::keyClicks(d->编辑框5, "12a34");
+                              EXPECT_EQ(d->编辑框5->text(), QStringLiteral("712"));
+                              QTest::mouseClick(d->按钮13, Qt::LeftButton);
+                              d->close();
+                            });
+  QTest::mouseClick(app->mainWindow()->超级按钮3, Qt::LeftButton);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(shell.globals.AutoRateDays, 712);
+}
+
+TEST_F(Wired, TheSecondaryWindowShowsThePendingAddressAndClearsItWhenClosed) {
+  Shell& shell = app->shell();
+  shell.globals.PendingDetailUrl = "https://127.0.0.1:9/RateDetailSeller.htm?parentTradeId=123";
+  std::string shown;
+  bool modal = false;
+  auto pending4 =
+      WhenReady([&] { return app->secondaryWindow() && app->secondaryWindow()->超文本浏览框2->LoadedEvents() > 0; },
+                [&] {
+                  shown = app->secondaryWindow()->超文本浏览框2->Address();
+                  modal = app->secondaryWindow()->isModal();
+                  EXPECT_EQ(shell.services.超文本浏览框2, app->secondaryWindow()->超文本浏览框2);
+                  app->secondaryWindow()->close();
+                });
+  shell.services.windows->OpenSecondaryWindowModal();
+  EXPECT_EQ(shown, "https://127.0.0.1:9/RateDetailSeller.htm?parentTradeId=123");
+  EXPECT_TRUE(modal);
+  EXPECT_TRUE(shell.globals.PendingDetailUrl.empty());
+  EXPECT_EQ(shell.services.超文本浏览框2, nullptr);
+  EXPECT_EQ(app->secondaryWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace rovanta
