@@ -1,0 +1,66 @@
+#pragma once
+// A Shell logged in to the marketplace sandbox through the real HttpRequester and CookieStore,
+// with test doubles for the browser, the event loop and the program.
+#include <gtest/gtest.h>
+
+#include <QUrl>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orders/orders_fixture.h"
+#include "platform/cookie_store.h"
+#include "platform/http_requester.h"
+#include "support/sandbox_process.h"
+#include "support/temp_dir.h"
+#include "test_paths.h"
+
+namespace rovanta::test {
+
+inline std::string OrdersSeed(const std::string& name) { return std::string(kDataDir) + "/orders/" + name; }
+
+class SandboxShellTest : public ShellFixture {
+ protected:
+  // Starts the sandbox and logs the seller in; the Shell's user id is the seller's.
+  void Start(const std::string& seedFile = {}) {
+    sb = SandboxProcess::Start(seedFile);
+    ASSERT_TRUE(sb);
+    shell.endpoints = sb->Endpoints();
+    shell.programDir = programDir.path();
+    HttpOptions options;
+    options.extraCaFile = sb->CaFile();
+    shell.globals.HttpRequester = std::make_shared<HttpRequester>(cookies, options);
+    shell.services.cookies = &cookies;
+    const QUrl login(QString::fromStdString(sb->Url(SandboxHost::kLogin)));
+    for (const std::string& setCookie : sb->LogIn()) cookies.StoreFromResponse(login, setCookie);
+    shell.globals.SellerUserId = sb->SellerUserId();
+    sb->ClearLog();
+  }
+
+  std::string Get(SandboxHost host, const std::string& pathAndQuery) {
+    HttpRequester& r = *shell.globals.HttpRequester;
+    r.Open("get", sb->Url(host, pathAndQuery));
+    r.Send();
+    return r.ResponseBody();
+  }
+
+  // Order numbers asked for on the detail page, in order.
+  std::vector<std::string> DetailRequests() const {
+    std::vector<std::string> out;
+    for (const auto& r : sb->RequestsTo("trade", "/trade/detail/trade_item_detail.htm")) out.push_back(r.query);
+    return out;
+  }
+
+  static std::string Order(int i) { return std::to_string(3188000000000000000LL + i); }
+  static std::vector<std::string> Orders(std::initializer_list<int> ids) {
+    std::vector<std::string> out;
+    for (int i : ids) out.push_back(Order(i));
+    return out;
+  }
+
+  TempDir programDir;
+  CookieStore cookies;
+  std::unique_ptr<SandboxProcess> sb;
+};
+
+}  // namespace rovanta::test
