@@ -107,7 +107,7 @@ std::string Get(const std::string& path, std::string_view keyAndName) {
 }  // namespace
 
 std::string Registry::DefaultFilePath() {
-  // Relative values of these are to be ignored, as the base directory specification says.
+  // Relative values of these are ignored, as the XDG base directory rules require.
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/rovanta/registry.ini";
   std::string home;
