@@ -65,14 +65,15 @@ void BM_MatchPages(benchmark::State& state) {
   state.counters["orders"] = 15.0 * kPages;
 }
 
-void BM_FillLists(benchmark::State& state) {
-  const auto& pages = Pages();
+// Times `fill` on a fresh Shell per iteration; making and dropping the Shell is not timed.
+template <typename Fill>
+void TimeFilling(benchmark::State& state, Fill fill) {
   for (auto _ : state) {
     state.PauseTiming();
     auto shell = std::make_unique<Shell>();
+    shell->globals.SellerUserId = "1001";
     state.ResumeTiming();
-    for (const auto& page : pages) FillListsFromPage(*shell, page);
-    benchmark::DoNotOptimize(shell->main.超级列表框1.RowCount());
+    fill(*shell);
     state.PauseTiming();
     if (shell->main.超级列表框1.RowCount() + shell->main.超级列表框2.RowCount() != 15 * kPages) {
       state.SkipWithError("lists not filled");
@@ -83,26 +84,19 @@ void BM_FillLists(benchmark::State& state) {
   state.counters["orders"] = 15.0 * kPages;
 }
 
+void BM_FillLists(benchmark::State& state) {
+  TimeFilling(state, [](Shell& shell) {
+    for (const auto& page : Pages()) FillListsFromPage(shell, page);
+  });
+}
+
 // The whole paging loop, fed from memory, through to the (empty-handed) deadline reader.
 void BM_QuerySoldOrders(benchmark::State& state) {
-  const auto& pages = Pages();
   const std::string last = test::SoldItemsPageText({}, kPages + 1);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto shell = std::make_unique<Shell>();
-    shell->globals.SellerUserId = "1001";
-    state.ResumeTiming();
-    QuerySoldOrdersWith(*shell, 1, [&](int32_t page) -> std::string {
-      return page <= kPages ? pages[page - 1] : last;
-    });
-    state.PauseTiming();
-    if (shell->main.超级列表框1.RowCount() + shell->main.超级列表框2.RowCount() != 15 * kPages) {
-      state.SkipWithError("lists not filled");
-    }
-    shell.reset();
-    state.ResumeTiming();
-  }
-  state.counters["orders"] = 15.0 * kPages;
+  TimeFilling(state, [&last](Shell& shell) {
+    const auto& pages = Pages();
+    QuerySoldOrdersWith(shell, 1, [&](int32_t page) -> std::string { return page <= kPages ? pages[page - 1] : last; });
+  });
 }
 
 constexpr int kRepetitions = 7;

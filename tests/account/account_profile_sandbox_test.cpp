@@ -128,6 +128,22 @@ TEST_F(ProfileSandboxTest, FailedAvatarDownloadLeavesTheBoardColourAndGoesOn) {
   EXPECT_EQ(sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size(), 1u);
 }
 
+// A user id that is not digits is kept, but goes into no address and no request body.
+TEST_F(ProfileSandboxTest, UserIdThatIsNotDigitsIsNeverSent) {
+  StartLoggedIn();
+  const std::string id = "value=\"" + sb->SellerUserId() + "\"";
+  const size_t at = home.find(id);
+  ASSERT_NE(at, std::string::npos);
+  home.replace(at, id.size(), "value=\"1&pageNum=99\"");
+  sb->ClearLog();
+  ReadAccountProfile(shell, home);
+  EXPECT_EQ(shell.globals.SellerNick, Local(sb->SellerNick()));
+  EXPECT_EQ(shell.globals.SellerUserId, "1&pageNum=99");
+  EXPECT_TRUE(sb->RequestLog().empty());
+  EXPECT_EQ(shell.main.window.IconBytes().size(), kAvatarIconBytes);
+  EXPECT_TRUE(shell.main.超级按钮3.IsEnabled());
+}
+
 TEST_F(ProfileSandboxTest, PageWithoutProfileChangesNothing) {
   StartLoggedIn();
   const std::string loginPage = Get(test::SandboxHost::kLogin, "/member/login.jhtml");

@@ -1,12 +1,12 @@
 #include "account/account_profile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_dir.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -17,14 +17,9 @@ namespace fs = std::filesystem;
 class AccountSettingsTest : public testing::Test {
  protected:
   AccountSettingsTest() {
-    dir = fs::temp_directory_path() / ("rovanta-settings-" + std::to_string(::getpid()) + "-" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-    shell.programDir = dir.string();
+    shell.programDir = temp.path();
     shell.globals.SellerNick = "seller";
   }
-  ~AccountSettingsTest() override { fs::remove_all(dir); }
-
   std::string Read(const std::string& name) const {
     std::ifstream in(dir / fs::u8path(name), std::ios::binary);
     std::ostringstream s;
@@ -36,7 +31,8 @@ class AccountSettingsTest : public testing::Test {
     std::ofstream(dir / fs::u8path(name), std::ios::binary) << bytes;
   }
 
-  fs::path dir;
+  test::TempDir temp;
+  fs::path dir{temp.path()};
   Shell shell;
 };
 

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "orders/orders_fixture.h"
+#include "support/temp_dir.h"
 
 namespace rovanta {
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* kHome = "https://www.market.test/my_taobao.htm";
 const char* kLogin = "https://login.market.test/member/login.jhtml?redirect=x";
@@ -25,10 +22,7 @@ std::string ProfileHtml(const std::string& nick, const std::string& id) {
 class LoginPagesTest : public test::ShellFixture {
  protected:
   LoginPagesTest() {
-    dir = fs::temp_directory_path() / ("rovanta-login-" + std::to_string(::getpid()) + "-" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-    shell.programDir = dir.string();
+    shell.programDir = dir.path();
     auto record = [this](const char* what) { return [this, what] { shows.push_back(what); }; };
     shell.main.透明标签1.Subscribe(record("label1"));
     shell.main.透明标签2.Subscribe(record("label2"));
@@ -39,8 +33,6 @@ class LoginPagesTest : public test::ShellFixture {
     o2.visibilityChanged = record("list2");
     shell.main.超级列表框2.SetObserver(o2);
   }
-  ~LoginPagesTest() override { fs::remove_all(dir); }
-
   void Before(const std::string& address) {
     browser.address = address;
     OnMainBeforeNavigate(shell);
@@ -50,7 +42,7 @@ class LoginPagesTest : public test::ShellFixture {
     OnMainDocumentLoaded(shell);
   }
 
-  fs::path dir;
+  test::TempDir dir;
   std::vector<std::string> shows;
 };
 
