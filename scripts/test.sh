@@ -1,14 +1,41 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures, builds and runs the whole test suite.
-#   scripts/test.sh            the normal build in build/
-# Environment: JOBS (parallel build jobs, default: number of cores).
+# Installs what is missing, configures, builds and runs the whole test suite, then the same suite
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a short while.
+#   scripts/test.sh            the normal build in build/, the sanitizer build in build-asan/,
+#                              the fuzz targets in build-fuzz/
+# Environment: JOBS (parallel build jobs, default: number of cores); BUILD_DIR, ASAN_BUILD_DIR,
+# FUZZ_BUILD_DIR (build directories); ROVANTA_SKIP_ASAN=1 and ROVANTA_SKIP_FUZZ=1 skip those
+# stages; ROVANTA_FUZZ_SECONDS (seconds per fuzz target, default 15).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 "$root/scripts/setup-deps.sh"
 jobs=${JOBS:-$(nproc)}
 build=${BUILD_DIR:-$root/build}
+export QT_QPA_PLATFORM=offscreen
+
+stage_start=$SECONDS
+stage_done() { echo "== $1 took $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
+
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVANTA_WERROR=ON
 cmake --build "$build" -j "$jobs"
-export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+stage_done "normal build and test suite"
+
+if [ "${ROVANTA_SKIP_ASAN:-0}" != 1 ]; then
+  # The engine's whole suite with both sanitizers; any finding fails its test.
+  asan=${ASAN_BUILD_DIR:-$root/build-asan}
+  cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVANTA_WERROR=ON -DROVANTA_SANITIZE=ON \
+    -DROVANTA_BUILD_APP=OFF -DROVANTA_BUILD_BENCH=OFF
+  cmake --build "$asan" -j "$jobs"
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+    UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+    ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 600
+  stage_done "sanitizer build and test suite"
+fi
+
+if [ "${ROVANTA_SKIP_FUZZ:-0}" != 1 ]; then
+  FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-$root/build-fuzz} JOBS="$jobs" FUZZ_JOBS="$jobs" \
+    "$root/scripts/fuzz.sh" "${ROVANTA_FUZZ_SECONDS:-15}"
+  stage_done "fuzz targets"
+fi
