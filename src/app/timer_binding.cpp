@@ -4,7 +4,7 @@ namespace rovanta {
 
 TimerBinding::TimerBinding(Timer& model, std::function<void()> onTimeout, QObject* parent)
     : QObject(parent), model_(model) {
-  timer_.setTimerType(Qt::CoarseTimer);
+  timer_.setTimerType(Qt::PreciseTimer);  // a minute is a minute, not 57 or 63 seconds
   connect(&timer_, &QTimer::timeout, this, [onTimeout = std::move(onTimeout)] {
     if (onTimeout) onTimeout();
   });
