@@ -68,7 +68,7 @@ const Fault kFaults[] = {
 std::string FaultName(const testing::TestParamInfo<Fault>& info) { return info.param.name; }
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
 
-class FaultTest : public SandboxShellTest, public testing::WithParamInterface<Fault> {
+class FaultTest : public MarketShellTest, public testing::WithParamInterface<Fault> {
  protected:
   void SetUp() override {
     StartSandbox(std::string(kDataDir) + "/reliability/seed.json");

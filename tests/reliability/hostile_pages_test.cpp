@@ -104,7 +104,7 @@ TEST(HostileAccountName, NamesThatLeaveTheDirectoryOrCannotNameAFileTouchNoFile)
 
 // The same through the sandbox: its home page names the seller "../逃逸"; the whole login runs
 // (profile, avatar, query, deadlines) and nothing is written outside the program directory.
-class HostileSellerTest : public SandboxShellTest {};
+class HostileSellerTest : public MarketShellTest {};
 
 TEST_F(HostileSellerTest, SandboxSellerNamedDotDotSlashWritesNothingOutside) {
   TempDir seedDir;
@@ -160,7 +160,7 @@ void ExpectNoInjectedText(const std::vector<SandboxRequest>& log) {
   }
 }
 
-class HostileOrdersTest : public SandboxShellTest {
+class HostileOrdersTest : public MarketShellTest {
  protected:
   void SetUp() override { StartSandbox(std::string(kDataDir) + "/reliability/seed.json"); }
 };

@@ -42,7 +42,7 @@ class Stopwatch {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-class SandboxShellTest : public testing::Test {
+class MarketShellTest : public testing::Test {
  protected:
   // Starts the sandbox (the default seed unless a file is given) and logs the seller in.
   void StartSandbox(const std::string& seedFile = {}) {
