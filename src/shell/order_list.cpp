@@ -20,8 +20,8 @@ void OrderList::SetText(int row, int column, std::string text) {
   if (!ValidRow(row) || column < 0 || column >= ColumnCount()) return;
   auto& cell = rows_[row].cells[column];
   if (column == 0) {
-    IndexRemove(cell);
-    IndexAdd(text);
+    index_.Remove(cell);
+    index_.Add(text);
   }
   cell = std::move(text);
   if (observer_.cellChanged) observer_.cellChanged(row, column);
@@ -29,7 +29,7 @@ void OrderList::SetText(int row, int column, std::string text) {
 
 int OrderList::InsertTop(std::vector<std::string> cells) {
   cells.resize(titles_.size());
-  IndexAdd(cells[0]);
+  index_.Add(cells[0]);
   rows_.push_front(Row{std::move(cells), false});
   if (observer_.rowInserted) observer_.rowInserted(0);
   return 0;
@@ -38,7 +38,7 @@ int OrderList::InsertTop(std::vector<std::string> cells) {
 void OrderList::DeleteRow(int row) {
   if (!ValidRow(row)) return;
   const bool wasSelected = rows_[row].selected;
-  IndexRemove(rows_[row].cells[0]);
+  index_.Remove(rows_[row].cells[0]);
   rows_.erase(rows_.begin() + row);
   if (observer_.rowRemoved) observer_.rowRemoved(row);
   if (wasSelected && observer_.selectionChanged) observer_.selectionChanged();
@@ -46,27 +46,12 @@ void OrderList::DeleteRow(int row) {
 
 void OrderList::Clear() {
   rows_.clear();
-  index_.clear();
+  index_.Clear();
   if (observer_.reset) observer_.reset();
 }
 
-std::string OrderList::IndexKey(std::string_view orderNumber) {
-  std::string key(orderNumber);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
-}
-
-void OrderList::IndexAdd(const std::string& orderNumber) { ++index_[IndexKey(orderNumber)]; }
-
-void OrderList::IndexRemove(const std::string& orderNumber) {
-  auto it = index_.find(IndexKey(orderNumber));
-  if (it != index_.end() && --it->second <= 0) index_.erase(it);
-}
-
 bool OrderList::ContainsOrder(std::string_view orderNumber) const {
-  return index_.count(IndexKey(orderNumber)) != 0;
+  return index_.Contains(orderNumber);
 }
 
 void OrderList::SetSelected(int row, bool selected) {

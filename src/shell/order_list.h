@@ -5,8 +5,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "shell/order_index.h"
 
 namespace rovanta {
 
@@ -66,15 +67,12 @@ class OrderList {
     std::vector<std::string> cells;
     bool selected = false;
   };
-  static std::string IndexKey(std::string_view orderNumber);
-  void IndexAdd(const std::string& orderNumber);
-  void IndexRemove(const std::string& orderNumber);
   bool ValidRow(int row) const { return row >= 0 && row < RowCount(); }
 
   std::vector<std::string> titles_;
   bool multiSelect_;
   std::deque<Row> rows_;
-  std::unordered_map<std::string, int> index_;  // lower-cased order number -> rows holding it
+  OrderIndex index_;  // order numbers of column 0, how many rows hold each
   Observer observer_;
   bool visible_ = false;
 };
