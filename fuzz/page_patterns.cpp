@@ -39,10 +39,10 @@ std::optional<std::vector<Captures>> BoostAll(const boost::regex& re, std::strin
 }
 
 // A pattern of the program's shape: literal bytes, escaped marks, single "." and lazy gaps.
-std::string BuildPattern(std::string_view spec) {
+std::string BuildPattern(std::string_view shape) {
   static const char* const kTokens[] = {"a", "b", ".", ".*?", "(.*?)", "\\.", "\\\"", "\\\\"};
   std::string p;
-  for (size_t i = 0; i < spec.size() && i < 16; ++i) p += kTokens[static_cast<unsigned char>(spec[i]) % 8];
+  for (size_t i = 0; i < shape.size() && i < 16; ++i) p += kTokens[static_cast<unsigned char>(shape[i]) % 8];
   return p;
 }
 
