@@ -16,7 +16,7 @@ fi
 if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt-get install -y -qq "${missing[@]}"
 else
   echo "Missing packages. Run as root:" >&2
   echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
