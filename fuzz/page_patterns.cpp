@@ -9,34 +9,15 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "support/boost_reference.h"
 #include "text/page_pattern.h"
 #include "text/page_patterns.h"
 #include "text/system_texts.h"
 
 namespace {
 
-using Captures = std::vector<std::string>;
-
-// Boost's successive matches, or nothing when Boost gives up.
-std::optional<std::vector<Captures>> BoostAll(const boost::regex& re, std::string_view text) {
-  try {
-    std::vector<Captures> out;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-      boost::match_results<std::string_view::const_iterator> m;
-      const auto flags = pos > 0 ? boost::match_prev_avail : boost::match_default;
-      if (!boost::regex_search(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), m, re, flags)) break;
-      Captures c;
-      for (size_t i = 0; i < m.size(); ++i) c.push_back(m[i].matched ? m[i].str() : std::string());
-      out.push_back(std::move(c));
-      const auto end = static_cast<size_t>(m[0].second - text.begin());
-      pos = m[0].length() > 0 ? end : end + 1;
-    }
-    return out;
-  } catch (...) {
-    return std::nullopt;
-  }
-}
+using rovanta::test::BoostAllMatches;
+using rovanta::test::Captures;
 
 // A pattern of the program's shape: literal bytes, escaped marks, single "." and lazy gaps.
 std::string BuildPattern(std::string_view shape) {
@@ -65,7 +46,7 @@ void Check(const Compiled& c, std::string_view text, size_t boostLimit) {
   FUZZ_CHECK(first.has_value() == !all.empty());
   if (first) FUZZ_CHECK(first->captures == all.front().captures);
   if (text.size() > boostLimit) return;
-  const auto expected = BoostAll(c.boost, text);
+  const auto expected = BoostAllMatches(c.boost, text);
   if (!expected) return;
   FUZZ_CHECK(all.size() == expected->size());
   for (size_t i = 0; i < all.size(); ++i) FUZZ_CHECK(all[i].captures == (*expected)[i]);

@@ -31,8 +31,7 @@ class SandboxShellTest : public ShellFixture {
     options.extraCaFile = sb->CaFile();
     shell.globals.HttpRequester = std::make_shared<HttpRequester>(cookies, options);
     shell.services.cookies = &cookies;
-    const QUrl login(QString::fromStdString(sb->Url(SandboxHost::kLogin)));
-    for (const std::string& setCookie : sb->LogIn()) cookies.StoreFromResponse(login, setCookie);
+    sb->LogInto(cookies);
     shell.globals.SellerUserId = sb->SellerUserId();
     sb->ClearLog();
   }

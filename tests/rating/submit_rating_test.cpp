@@ -37,8 +37,7 @@ class SubmitRatingSandboxTest : public ::testing::Test {
     options.connectTimeoutMs = 3000;
     options.totalTimeoutMs = 10000;
     shell.globals.HttpRequester = std::make_shared<HttpRequester>(cookies, options);
-    const QUrl login(QString::fromStdString(sb->Url(SandboxHost::kLogin)));
-    for (const std::string& setCookie : sb->LogIn()) cookies.StoreFromResponse(login, setCookie);
+    sb->LogInto(cookies);
     sb->ClearLog();
   }
 

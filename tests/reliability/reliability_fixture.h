@@ -61,8 +61,7 @@ class MarketShellTest : public testing::Test {
     shell.services.clock = &clock;
     shell.services.cookies = &cookies;
     shell.services.windows = &windows;
-    const QUrl login(QString::fromStdString(sb->Url(SandboxHost::kLogin)));
-    for (const std::string& setCookie : sb->LogIn()) cookies.StoreFromResponse(login, setCookie);
+    sb->LogInto(cookies);
     shell.globals.SellerUserId = sb->SellerUserId();
     shell.globals.SellerNick = Local(sb->SellerNick());
     sb->ClearLog();

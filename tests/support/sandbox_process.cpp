@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QUrl>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/cookie_store.h"
 #include "test_paths.h"
 
 namespace rovanta::test {
@@ -402,6 +404,11 @@ void SandboxProcess::ClearFaults() { Command("clear-faults"); }
 void SandboxProcess::ForgetSessions() { Command("logout"); }
 void SandboxProcess::Reset() { Command("reset"); }
 void SandboxProcess::PassSecurityCheck() { Command("pass-security"); }
+
+void SandboxProcess::LogInto(CookieStore& store) {
+  const QUrl login(QString::fromStdString(Url(SandboxHost::kLogin)));
+  for (const std::string& setCookie : LogIn()) store.StoreFromResponse(login, setCookie);
+}
 
 std::vector<std::string> SandboxProcess::LogIn() {
   std::vector<std::string> out;

@@ -18,6 +18,10 @@
 
 #include "platform/endpoints.h"
 
+namespace rovanta {
+class CookieStore;
+}
+
 namespace rovanta::test {
 
 // The marketplace's hosts as the sandbox names them: each is <label>.market.localhost.
@@ -149,6 +153,8 @@ class SandboxProcess {
   // Logs the seller in as the login form would and returns the Set-Cookie values it issues
   // ("name=value; Domain=...; ..."), for tests that want a session without a browser.
   std::vector<std::string> LogIn();
+  // The same, with the cookies stored in `store` as a reply from the login host would.
+  void LogInto(CookieStore& store);
 
   // The sandbox's state as JSON: "orders" (array of {order, list, sellerRated, buyerRated,
   // parentTradeId, items}), "ratings" (array of {order, items:[{id, score, content}]}),

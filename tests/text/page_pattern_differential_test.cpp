@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 
+#include "support/boost_reference.h"
 #include "text/page_pattern.h"
 #include "text/page_patterns.h"
 
@@ -13,25 +14,13 @@ namespace {
 
 using Captures = std::vector<std::string>;
 
-// The reference: successive regex_search calls, each after the previous match's end. Boost gives
-// up ("complexity exceeded") on some inputs of a few hundred bytes already: nullopt then.
-std::optional<std::vector<Captures>> BoostAll(std::string_view pattern, std::string_view text) try {
-  const boost::regex re(pattern.begin(), pattern.end(), boost::regex::perl | boost::regex::mod_s);
-  std::vector<Captures> out;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    boost::match_results<std::string_view::const_iterator> m;
-    const auto flags = pos > 0 ? boost::match_prev_avail : boost::match_default;
-    if (!boost::regex_search(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), m, re, flags)) break;
-    Captures c;
-    for (size_t i = 0; i < m.size(); ++i) c.push_back(m[i].matched ? m[i].str() : std::string());
-    out.push_back(c);
-    const auto end = static_cast<size_t>(m[0].second - text.begin());
-    pos = m[0].length() > 0 ? end : end + 1;
+std::optional<std::vector<Captures>> BoostAll(std::string_view pattern, std::string_view text) {
+  try {
+    const boost::regex re(pattern.begin(), pattern.end(), boost::regex::perl | boost::regex::mod_s);
+    return test::BoostAllMatches(re, text);
+  } catch (...) {
+    return std::nullopt;  // a pattern Boost cannot compile
   }
-  return out;
-} catch (const std::runtime_error&) {
-  return std::nullopt;
 }
 
 std::vector<Captures> HelperAll(std::string_view pattern, std::string_view text) {
