@@ -16,15 +16,20 @@ function(rovanta_library name)
   target_link_libraries(rovanta_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# One test executable per library: every *.cpp in tests/<name>/.
+# One test executable per library: every *.cpp in tests/<name>/. BASE_SUPPORT: only the header
+# helpers of tests/support, without the sandbox and fakes (which need the platform library).
 function(rovanta_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "BASE_SUPPORT" "" "DEPS" ${ARGN})
+  set(_support rovanta_test_support)
+  if(ARG_BASE_SUPPORT)
+    set(_support rovanta_test_support_base)
+  endif()
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
   add_executable(tests_${name} ${_srcs})
-  target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} rovanta_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} ${_support} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(tests_${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

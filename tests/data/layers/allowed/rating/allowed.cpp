@@ -1,0 +1,3 @@
+#include "orders/sold_orders.h"
+#include "text/charset.h"
+#include <QUrl>

@@ -1,0 +1,1 @@
+#include "rating/rating_commands.h"
