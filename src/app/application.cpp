@@ -27,6 +27,7 @@
 #include "rating/rating_timers.h"
 #include "shell/chrome.h"
 #include "shell/context_menu.h"
+#include "shell/life_cycle.h"
 
 namespace rovanta {
 
@@ -153,7 +154,7 @@ void Application::Start() {
   WireMainWindow();
 
   Registry registry = options_.registryPath.empty() ? Registry() : Registry(options_.registryPath);
-  OnMainWindowCreated(shell_, *cookies_, registry, options_.exeFileName);
+  OnMainWindowCreated(shell_, *cookies_, registry, options_.exeFileName, EmbeddedBrowserVersion());
 
   mainWindow_->CentreOnScreen();
   mainWindow_->show();

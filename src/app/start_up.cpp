@@ -7,26 +7,10 @@
 
 #include "app/application.h"
 #include "config/program_dir.h"
-#include "cookies/expire_cookies.h"
-#include "platform/browser_features.h"
-#include "platform/cookie_store.h"
-#include "platform/http_requester.h"
-#include "platform/registry.h"
 
 namespace rovanta {
 
-void OnMainWindowCreated(Shell& shell, CookieStore& cookies, Registry& registry, std::string_view exeFileName) {
-  HttpOptions options;
-  options.extraCaFile = shell.endpoints.caFile;
-  shell.globals.HttpRequester = std::make_shared<HttpRequester>(cookies, options);
-  registry.SetMachineString(kBrowserVersionValue, qWebEngineChromiumVersion());
-  WriteBrowserFeatureValues(registry, exeFileName);
-}
-
-void On超级按钮1Clicked(Shell& shell) {
-  if (shell.services.cookies) ExpireMarketplaceCookies(*shell.services.cookies, shell.endpoints.cookieDomain);
-  if (shell.services.program) shell.services.program->ExitNow(0);
-}
+std::string EmbeddedBrowserVersion() { return qWebEngineChromiumVersion(); }
 
 void PrepareWebEngineEnvironment() {
   if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {

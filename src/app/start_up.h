@@ -1,22 +1,12 @@
 #pragma once
-// The life of the process: StartUp, the main window's creation step and the close button.
-#include <string_view>
-
-#include "shell/shell.h"
+// The life of the process: the environment WebEngine needs and StartUp. The creation step and
+// the close button are in shell/life_cycle.h.
+#include <string>
 
 namespace rovanta {
 
-class CookieStore;
-class Registry;
-
-// Main window created: HttpRequester over the shared cookie store (trusting the extra CA of
-// endpoints.ini), then the browser feature values under the executable's file name, with the
-// embedded engine's own version as the browser version read. No result is looked at.
-void OnMainWindowCreated(Shell& shell, CookieStore& cookies, Registry& registry, std::string_view exeFileName);
-
-// 超级按钮1 clicked: the marketplace cookies expire, then the program ends at once with exit
-// code 0.
-void On超级按钮1Clicked(Shell& shell);
+// The embedded engine's own version text (Chromium's, such as 102.0.5005.177).
+std::string EmbeddedBrowserVersion();
 
 // Before QApplication exists: WebEngine's sandbox cannot run as root, so for root only it is
 // switched off; for every other user it stays on. Also the settings WebEngine needs.
