@@ -26,7 +26,7 @@ class TrayBinding;
 class WebBrowser;
 
 struct ApplicationOptions {
-  std::string programDir;    // the program directory (files of Part 8.1, endpoints.ini)
+  std::string programDir;    // the program directory (the account files, endpoints.ini)
   std::string exeFileName;   // value name of the browser feature values
   std::string registryPath;  // empty: the user's own registry file
   // Runs after the globals have been released when the program ends at once (close button,

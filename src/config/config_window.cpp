@@ -57,7 +57,7 @@ const std::string& EditBox::Input(std::string_view typed) {
       const size_t len = (c == '\r' && i + 1 < typed.size() && typed[i + 1] == '\n') ? 2 : 1;
       i += len;
       if (!multiLine_ || entry_ != Entry::Any) continue;
-      if (!fits(2, 2)) break;  // a line break is two characters of a Windows edit box
+      if (!fits(2, 2)) break;  // the box counts a line break as two characters (CR LF)
       out += "\r\n";
       chars += 2;
       continue;
