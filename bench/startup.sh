@@ -16,75 +16,8 @@ sandbox="$build/sandbox/rovanta-sandbox"
 for exe in "$bare" "$driver" "$sandbox"; do
   [ -x "$exe" ] || { echo "not built: $exe (targets bare_webview startup_driver rovanta-sandbox)" >&2; exit 1; }
 done
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-
-work=$(mktemp -d /tmp/rovanta-bench-XXXXXX)
-mkdir -p "$work/state" "$work/program" "$work/config"
-export XDG_CONFIG_HOME="$work/config"
-"$sandbox" --port 0 --state "$work/state" >"$work/state/stdout.txt" 2>"$work/state/stderr.txt" &
-sandbox_pid=$!
-child=""
-cleanup() {
-  [ -n "$child" ] && kill -- -"$child" 2>/dev/null || true
-  kill "$sandbox_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-for _ in $(seq 1 200); do
-  [ -s "$work/state/endpoints.ini" ] && break
-  sleep 0.05
-done
-cp "$work/state/endpoints.ini" "$work/program/"
-seed="$root/sandbox/seed/default.json"
-seed_value() { sed -n "s/.*\"$1\": *\"\([^\"]*\)\".*/\1/p" "$seed" | head -n 1; }
-account=$(seed_value nick)
-password=$(seed_value password)
-home="https://$(sed -n 's/^home=//p' "$work/state/endpoints.ini")/my_taobao.htm"
-ca="$work/state/ca.pem"
-
-now_ms() { date +%s%3N; }
-
-# Starts a program in a session of its own with its output in $work/out.txt; sets $child.
-launch() {
-  : >"$work/out.txt"
-  setsid "$@" >"$work/out.txt" 2>"$work/err.txt" </dev/null &
-  child=$!
-}
-# Waits (at most 180 s) for a line starting with $1 in the output; prints the line.
-await() {
-  for _ in $(seq 1 18000); do
-    if line=$(grep -m1 "^$1" "$work/out.txt"); then echo "$line"; return 0; fi
-    kill -0 "$child" 2>/dev/null || break
-    sleep 0.01
-  done
-  echo "no '$1' from the program; its stderr:" >&2
-  tail -20 "$work/err.txt" >&2
-  return 1
-}
-finish() {
-  kill -- -"$child" 2>/dev/null || true
-  wait "$child" 2>/dev/null || true
-  child=""
-}
-# PSS and RSS (kB) summed over the process and all its descendants.
-tree_memory() {
-  local pids=("$1") frontier=("$1") next p
-  while [ ${#frontier[@]} -gt 0 ]; do
-    next=()
-    for p in "${frontier[@]}"; do
-      while read -r c; do [ -n "$c" ] && next+=("$c"); done < <(ps -o pid= --ppid "$p" 2>/dev/null | tr -d ' ')
-    done
-    pids+=("${next[@]}")
-    frontier=("${next[@]}")
-  done
-  local pss=0 rss=0 v
-  for p in "${pids[@]}"; do
-    v=$(awk '/^Pss:/{print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || true); pss=$((pss + ${v:-0}))
-    v=$(awk '/^Rss:/{print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || true); rss=$((rss + ${v:-0}))
-  done
-  echo "$pss $rss ${#pids[@]}"
-}
+# shellcheck source=bench/sandbox_run.sh
+. "$root/bench/sandbox_run.sh"
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
 bare_times=() tool_times=()
