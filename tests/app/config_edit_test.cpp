@@ -13,6 +13,7 @@
 #include "app/config_dialog.h"
 #include "app/main_window_widget.h"
 #include "app/qt_text.h"
+#include "app/offline_app.h"
 #include "app/qt_wait.h"
 #include "app/super_button.h"
 #include "config/account_files.h"
@@ -25,18 +26,11 @@ namespace {
 
 using test::WhenReady;
 
-// The application with a seller logged in; its marketplace is a closed port, nothing answers.
+// The application with a seller logged in.
 class ConfigEdits : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::TempDir::Write(dir.File("endpoints.ini"), "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\n");
-    ApplicationOptions options;
-    options.programDir = dir.path();
-    options.exeFileName = "rovanta-test";
-    options.registryPath = dir.File("registry.ini");
-    options.program = &program;
-    app = std::make_unique<Application>(options);
-    app->Start();
+    app = test::StartOfflineApplication(dir, program);
     Globals& g = app->shell().globals;
     g.SellerNick = Utf8ToLocal("星河小铺");
     g.GeneralGoodReview = Utf8ToLocal("好评");
