@@ -1,5 +1,5 @@
-// The avatar decoder: whatever the avatar host sends is decoded as PNG or JPEG, or read as no
-// picture; the board and the icon are built from it either way.
+// The avatar decoder: whatever the avatar host sends is decoded as PNG, JPEG, GIF, WebP or BMP,
+// or read as no picture; the board and the icon are built from it either way.
 #include <cstdint>
 
 #include "account/avatar_icon.h"

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -15,6 +19,17 @@ bool IsPng(std::string_view b) { return b.size() >= 8 && png_sig_cmp(reinterpret
 bool IsJpeg(std::string_view b) {
   return b.size() >= 3 && static_cast<uint8_t>(b[0]) == 0xFF && static_cast<uint8_t>(b[1]) == 0xD8 &&
          static_cast<uint8_t>(b[2]) == 0xFF;
+}
+
+bool StartsWith(std::string_view b, std::string_view prefix) { return b.substr(0, prefix.size()) == prefix; }
+
+// The other formats an avatar service hands out, by their signatures; each names the Qt image
+// reader that decodes it. Only these are tried, never whatever reader the bytes might suit.
+const char* OtherFormat(std::string_view b) {
+  if (StartsWith(b, "GIF87a") || StartsWith(b, "GIF89a")) return "gif";
+  if (b.size() >= 12 && StartsWith(b, "RIFF") && b.substr(8, 4) == "WEBP") return "webp";
+  if (StartsWith(b, "BM")) return "bmp";
+  return nullptr;
 }
 
 bool SizeAllowed(uint64_t width, uint64_t height) {
@@ -95,6 +110,38 @@ std::optional<RgbImage> DecodeJpeg(std::string_view bytes) {
   return out;
 }
 
+// GIF (its first frame), WebP and BMP through Qt's image readers; transparency is laid over
+// `background` as drawing on the board would.
+std::optional<RgbImage> DecodeWithQt(std::string_view bytes, const char* format, Rgb background) {
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer device(&data);
+  if (!device.open(QIODevice::ReadOnly)) return std::nullopt;
+  QImageReader reader(&device, format);
+  reader.setAutoDetectImageFormat(false);
+  const QSize declared = reader.size();
+  if (declared.isValid() && !SizeAllowed(declared.width(), declared.height())) return std::nullopt;
+  QImage image;
+  if (!reader.read(&image) || !SizeAllowed(image.width(), image.height())) return std::nullopt;
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return std::nullopt;
+  RgbImage out;
+  out.width = image.width();
+  out.height = image.height();
+  out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+  uint8_t* q = out.rgb.data();
+  for (int y = 0; y < out.height; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < out.width; ++x, q += 3) {
+      const unsigned a = static_cast<unsigned>(qAlpha(row[x]));
+      auto over = [a](int c, uint8_t bg) { return static_cast<uint8_t>((c * a + bg * (255 - a) + 127) / 255); };
+      q[0] = over(qRed(row[x]), background.r);
+      q[1] = over(qGreen(row[x]), background.g);
+      q[2] = over(qBlue(row[x]), background.b);
+    }
+  }
+  return out;
+}
+
 void PutLe16(std::string& s, size_t at, uint16_t v) {
   s[at] = static_cast<char>(v & 0xFF);
   s[at + 1] = static_cast<char>(v >> 8);
@@ -109,6 +156,7 @@ void PutLe32(std::string& s, size_t at, uint32_t v) {
 std::optional<RgbImage> DecodePicture(std::string_view bytes, Rgb background) {
   if (IsPng(bytes)) return DecodePng(bytes, background);
   if (IsJpeg(bytes)) return DecodeJpeg(bytes);
+  if (const char* format = OtherFormat(bytes)) return DecodeWithQt(bytes, format, background);
   return std::nullopt;
 }
 

@@ -39,8 +39,8 @@ inline constexpr Rgb kBoardBackground{128, 128, 255};
 // Pictures larger than this are not decoded (an avatar is 80 x 80); reads as no picture.
 inline constexpr uint64_t kMaxPicturePixels = 4096ull * 4096ull;
 
-// A PNG or JPEG file's pixels, transparency laid over `background`. Any other bytes, a damaged
-// or oversized picture: nothing.
+// A PNG, JPEG, GIF (its first frame), WebP or BMP file's pixels, transparency laid over
+// `background`. Any other bytes, a damaged or oversized picture: nothing.
 std::optional<RgbImage> DecodePicture(std::string_view bytes, Rgb background = kBoardBackground);
 
 // Each target pixel is the mean of the source pixels it covers (the nearest one when enlarging).

@@ -1,6 +1,7 @@
 #include "app/config_dialog.h"
 
 #include <QTextCursor>
+#include <algorithm>
 
 #include "app/qt_text.h"
 #include "text/system_texts.h"
@@ -10,10 +11,27 @@ namespace rovanta {
 namespace {
 
 // An edit box holds line breaks as CR LF; the widget shows them as line breaks.
-QString Shown(const EditBox& box) {
-  QString text = ToQString(box.Text());
+QString Shown(std::string_view local) {
+  QString text = ToQString(local);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return text;
+}
+QString Shown(const EditBox& box) { return Shown(box.Text()); }
+
+// Hands a user's edit to the box: the widget went from `was` (what the box held) to `now`, with
+// the caret just after what was typed or pasted. The text the edit kept on either side is
+// whatever both agree on around the caret. Returns where the caret goes in the text now shown.
+int EditInto(EditBox& box, const QString& was, const QString& now, int caret) {
+  caret = std::clamp<int>(caret, 0, static_cast<int>(now.size()));
+  const qsizetype maxTail = std::min<qsizetype>(now.size() - caret, was.size());
+  qsizetype tail = 0;
+  while (tail < maxTail && was[was.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
+  const qsizetype maxHead = std::min(was.size(), now.size()) - tail;
+  qsizetype head = 0;
+  while (head < maxHead && was[head] == now[head]) ++head;
+  const size_t caretBytes = box.Replace(FromQString(was.left(head)), FromQString(now.mid(head, now.size() - tail - head)),
+                                        FromQString(was.right(tail)));
+  return static_cast<int>(Shown(std::string_view(box.Text()).substr(0, caretBytes)).size());
 }
 
 QLabel* MakeLabel(std::string_view caption, QWidget* parent, int left, int top, int width, int height) {
@@ -108,14 +126,11 @@ void ConfigDialog::Bind(QLineEdit* widget, EditBox& box) {
   });
   // What the user types goes through the box's entry rule and limits; the widget then shows
   // what the box took.
-  connect(widget, &QLineEdit::textEdited, this, [widget, &box](const QString& typed) {
-    box.Input(FromQString(typed));
+  connect(widget, &QLineEdit::textEdited, this, [widget, &box](const QString& now) {
+    const int caret = EditInto(box, Shown(box), now, widget->cursorPosition());
     const QString held = Shown(box);
-    if (widget->text() != held) {
-      const int cursor = std::min<int>(widget->cursorPosition(), static_cast<int>(held.size()));
-      widget->setText(held);
-      widget->setCursorPosition(cursor);
-    }
+    if (widget->text() != held) widget->setText(held);
+    widget->setCursorPosition(caret);
   });
 }
 
@@ -133,13 +148,13 @@ void ConfigDialog::Bind(QPlainTextEdit* widget, EditBox& box) {
   connect(widget, &QPlainTextEdit::textChanged, this, [widget, &box, guard] {
     if (*guard) return;
     *guard = true;
-    box.Input(FromQString(widget->toPlainText()));
+    const QString now = widget->toPlainText();
+    const int caret = EditInto(box, Shown(box), now, widget->textCursor().position());
     const QString held = Shown(box);
-    if (widget->toPlainText() != held) {
-      const int cursor = std::min<int>(widget->textCursor().position(), static_cast<int>(held.size()));
+    if (now != held) {
       widget->setPlainText(held);
       QTextCursor c = widget->textCursor();
-      c.setPosition(cursor);
+      c.setPosition(caret);
       widget->setTextCursor(c);
     }
     *guard = false;

@@ -2,8 +2,11 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QStyleOptionFocusRect>
 
+#include "app/order_cell_delegate.h"
 #include "app/qt_text.h"
 
 namespace rovanta {
@@ -137,6 +140,9 @@ OrderListView::OrderListView(OrderList& list, std::vector<ListColumn> columns, i
     : QTableView(parent) {
   model_ = new OrderListModel(list, std::move(columns), countedColumn, this);
   setModel(model_);
+  setFont(OrderListFont());
+  setItemDelegate(new OrderCellDelegate(this));
+  setTextElideMode(Qt::ElideMiddle);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(list.MultiSelect() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -180,6 +186,26 @@ QRect OrderListView::RowRect(int row) const {
   const QRect first = visualRect(model_->index(row, 0));
   const QRect last = visualRect(model_->index(row, model_->columnCount() - 1));
   return first.united(last);
+}
+
+QString OrderListView::ShownText(int row, int column) const {
+  return OrderCellDelegate::ShownText(model_->index(row, column).data(Qt::DisplayRole).toString(), QFontMetrics(font()),
+                                      columnWidth(column));
+}
+
+void OrderListView::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  // The focus frame goes round the whole current row, as the selection does.
+  const QModelIndex current = currentIndex();
+  if (!hasFocus() || !current.isValid()) return;
+  QPainter painter(viewport());
+  QStyleOptionFocusRect frame;
+  frame.initFrom(this);
+  frame.rect = RowRect(current.row());
+  frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+  frame.backgroundColor =
+      palette().color(selectionModel()->isRowSelected(current.row(), {}) ? QPalette::Highlight : QPalette::Base);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
 }
 
 void OrderListView::mousePressEvent(QMouseEvent* event) {

@@ -64,8 +64,11 @@ class OrderListView : public QTableView {
   void SetContextMenuHandler(std::function<void()> handler) { onContextMenu_ = std::move(handler); }
   // The rect of one row in viewport coordinates (tests click there).
   QRect RowRect(int row) const;
+  // The text a cell shows at its column's width (elided in the middle where it does not fit).
+  QString ShownText(int row, int column) const;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 

@@ -43,43 +43,56 @@ void EditBox::SetText(std::string text) {
 }
 
 const std::string& EditBox::Input(std::string_view typed) {
-  // Split into characters first so that neither a double-byte character nor CR LF is cut.
-  std::string out;
-  size_t chars = 0;
-  auto fits = [&](size_t addBytes, size_t addChars) {
-    return (maxBytes_ == 0 || out.size() + addBytes <= maxBytes_) &&
-           (maxChars_ == 0 || chars + addChars <= maxChars_);
-  };
-  for (size_t i = 0; i < typed.size();) {
-    const unsigned char c = static_cast<unsigned char>(typed[i]);
-    if (c == '\r' || c == '\n') {
-      // CR LF, a lone CR and a lone LF are each one line break.
-      const size_t len = (c == '\r' && i + 1 < typed.size() && typed[i + 1] == '\n') ? 2 : 1;
-      i += len;
-      if (!multiLine_ || entry_ != Entry::Any) continue;
-      if (!fits(2, 2)) break;  // the box counts a line break as two characters (CR LF)
-      out += "\r\n";
-      chars += 2;
-      continue;
-    }
-    if (IsLeadByte(c) && i + 1 < typed.size()) {
-      i += 2;
-      if (entry_ != Entry::Any) continue;
-      if (!fits(2, 1)) break;
-      out.append(typed.substr(i - 2, 2));
-      ++chars;
-      continue;
-    }
-    ++i;
-    if (!Takes(entry_, static_cast<char>(c))) continue;
-    if (IsLeadByte(c)) continue;  // a lone lead byte at the end is no character
-    if (!fits(1, 1)) break;
-    out.push_back(static_cast<char>(c));
-    ++chars;
-  }
-  text_ = std::move(out);
-  Notify();
+  Replace({}, typed, {});
   return text_;
+}
+
+size_t EditBox::Replace(std::string_view before, std::string_view typed, std::string_view after) {
+  // Split into characters first so that neither a double-byte character nor CR LF is cut.
+  // `room` says whether one more character of `addBytes` bytes and `addChars` characters fits.
+  auto read = [this](std::string_view from, std::string& out, size_t& chars, auto room) {
+    for (size_t i = 0; i < from.size();) {
+      const unsigned char c = static_cast<unsigned char>(from[i]);
+      if (c == '\r' || c == '\n') {
+        // CR LF, a lone CR and a lone LF are each one line break.
+        const size_t len = (c == '\r' && i + 1 < from.size() && from[i + 1] == '\n') ? 2 : 1;
+        i += len;
+        if (!multiLine_ || entry_ != Entry::Any) continue;
+        if (!room(2, 2)) return;  // the box counts a line break as two characters (CR LF)
+        out += "\r\n";
+        chars += 2;
+        continue;
+      }
+      if (IsLeadByte(c) && i + 1 < from.size()) {
+        i += 2;
+        if (entry_ != Entry::Any) continue;
+        if (!room(2, 1)) return;
+        out.append(from.substr(i - 2, 2));
+        ++chars;
+        continue;
+      }
+      ++i;
+      if (!Takes(entry_, static_cast<char>(c))) continue;
+      if (IsLeadByte(c)) continue;  // a lone lead byte at the end is no character
+      if (!room(1, 1)) return;
+      out.push_back(static_cast<char>(c));
+      ++chars;
+    }
+  };
+  auto always = [](size_t, size_t) { return true; };
+  std::string head, tail;
+  size_t chars = 0, tailChars = 0;
+  read(before, head, chars, always);
+  read(after, tail, tailChars, always);
+  // The limits bound what the user adds; a longer text the program set stays as it is.
+  read(typed, head, chars, [&](size_t addBytes, size_t addChars) {
+    return (maxBytes_ == 0 || head.size() + addBytes + tail.size() <= maxBytes_) &&
+           (maxChars_ == 0 || chars + addChars + tailChars <= maxChars_);
+  });
+  const size_t caret = head.size();
+  text_ = std::move(head) + tail;
+  Notify();
+  return caret;
 }
 
 ConfigWindowModel::ConfigWindowModel()

@@ -32,6 +32,12 @@ class EditBox : public Notifier {
   // CR LF in a multi-line box (and are dropped in a one-line box), and the text is cut to the
   // limits without splitting a character or a CR LF pair. Returns the text now held.
   const std::string& Input(std::string_view typed);
+  // The user typed or pasted `typed` at the caret, in place of any selection: `before` and
+  // `after` are the text on either side of it. They are kept whole; of `typed`, read as by
+  // Input, only the characters that still fit the limits beside them go in, so that a box at
+  // its limit refuses the keystroke and a paste inserts what fits. Returns the caret's byte
+  // position, just after what went in.
+  size_t Replace(std::string_view before, std::string_view typed, std::string_view after);
 
   Entry EntryRule() const { return entry_; }
   bool MultiLine() const { return multiLine_; }

@@ -12,8 +12,8 @@ namespace {
 
 class ProfileSandboxTest : public test::SandboxShellTest {
  protected:
-  void StartLoggedIn() {
-    Start();  // the default seed: 40 orders
+  void StartLoggedIn(const std::string& seedFile = {}) {
+    Start(seedFile);  // by default the default seed: 40 orders
     shell.globals.SellerUserId.clear();  // the profile read is what sets it
     home = Get(test::SandboxHost::kHome, "/my_taobao.htm");
     ASSERT_FALSE(home.empty());
@@ -32,13 +32,13 @@ class ProfileSandboxTest : public test::SandboxShellTest {
     const size_t at = kIconColourDataOffset + (static_cast<size_t>(31 - y) * 32 + x) * 3;
     return {static_cast<uint8_t>(icon[at + 2]), static_cast<uint8_t>(icon[at + 1]), static_cast<uint8_t>(icon[at])};
   }
-  // The sandbox's avatar: red, green / blue, white quadrants.
-  static void ExpectQuadrants(const std::string& icon, int tolerance) {
+  // The sandbox's avatar: red, green / blue, white quadrants (the fixtures' last one is yellow).
+  static void ExpectQuadrants(const std::string& icon, int tolerance, Rgb bottomRight = {255, 255, 255}) {
     ASSERT_EQ(icon.size(), kAvatarIconBytes);
     const struct {
       int x, y;
       Rgb colour;
-    } probes[] = {{4, 4, {255, 0, 0}}, {27, 4, {0, 255, 0}}, {4, 27, {0, 0, 255}}, {27, 27, {255, 255, 255}}};
+    } probes[] = {{4, 4, {255, 0, 0}}, {27, 4, {0, 255, 0}}, {4, 27, {0, 0, 255}}, {27, 27, bottomRight}};
     for (const auto& p : probes) {
       const Rgb got = IconPixel(icon, p.x, p.y);
       EXPECT_LE(std::abs(got.r - p.colour.r), tolerance) << p.x << "," << p.y;
@@ -114,6 +114,29 @@ TEST_F(ProfileSandboxTest, JpegAvatarMakesTheIconToo) {
   EXPECT_EQ(shell.globals.SellerAvatarImage.substr(0, 3), "\xFF\xD8\xFF");
   ExpectQuadrants(shell.main.window.IconBytes(), 12);
 }
+
+// The avatar service answers with the picture file itself, whatever its format.
+class OtherAvatarFormatTest : public ProfileSandboxTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OtherAvatarFormatTest, MakesTheIconToo) {
+  const std::string picturePath = std::string(test::kDataDir) + "/account/" + GetParam();
+  test::TempDir seedDir;
+  std::string seed = test::TempDir::Read(test::OrdersSeed("five_orders.json"));
+  const std::string kind = "\"avatar\": \"png\"";
+  ASSERT_NE(seed.find(kind), std::string::npos);
+  seed.replace(seed.find(kind), kind.size(), "\"avatar\": \"" + picturePath + "\"");
+  test::TempDir::Write(seedDir.File("seed.json"), seed);
+  StartLoggedIn(seedDir.File("seed.json"));
+  ASSERT_TRUE(sb->SetFault(test::SandboxTarget::kQuery, "empty"));
+
+  ReadAccountProfile(shell, home);
+  EXPECT_EQ(shell.globals.SellerAvatarImage, test::TempDir::Read(picturePath));
+  ExpectQuadrants(shell.main.window.IconBytes(), 0, {255, 255, 0});
+  EXPECT_EQ(shell.main.托盘图标1.IconBytes(), shell.main.window.IconBytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Avatars, OtherAvatarFormatTest,
+                         ::testing::Values("quadrants.gif", "quadrants.webp", "quadrants.bmp"));
 
 TEST_F(ProfileSandboxTest, FailedAvatarDownloadLeavesTheBoardColourAndGoesOn) {
   StartLoggedIn();

@@ -58,12 +58,18 @@ TEST(AvatarIconTest, HeaderFieldsSizeAndMask) {
   EXPECT_EQ(icon.substr(kIconMaskOffset), std::string(128, '\0'));
 }
 
-TEST(AvatarIconTest, PngColourDataIsTheStretchedBoardBottomRowFirst) {
-  const std::string icon = IconFor(Fixture("quadrants.png"));
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) ASSERT_EQ(IconPixel(icon, x, y), Quadrant(x, y)) << x << "," << y;
-  // The first stored pixel is the bottom left one: blue, stored as B G R.
-  EXPECT_EQ(icon.substr(kIconColourDataOffset, 3), std::string("\xFF\x00\x00", 3));
+// The same 80 x 80 picture in each lossless format the avatar service may hand out.
+TEST(AvatarIconTest, LosslessFormatsGiveTheStretchedBoardBottomRowFirst) {
+  for (const char* name : {"quadrants.png", "quadrants.gif", "quadrants.webp", "quadrants.bmp"}) {
+    SCOPED_TRACE(name);
+    const std::string icon = IconFor(Fixture(name));
+    ASSERT_EQ(icon.size(), 3262u);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) ASSERT_EQ(IconPixel(icon, x, y), Quadrant(x, y)) << x << "," << y;
+    // The first stored pixel is the bottom left one: blue, stored as B G R.
+    EXPECT_EQ(icon.substr(kIconColourDataOffset, 3), std::string("\xFF\x00\x00", 3));
+    EXPECT_EQ(icon.substr(kIconMaskOffset), std::string(128, '\0'));
+  }
 }
 
 TEST(AvatarIconTest, JpegColourDataIsTheStretchedBoardBottomRowFirst) {
@@ -95,27 +101,45 @@ TEST(AvatarIconTest, GrayscaleJpegIsDrawnInGray) {
 }
 
 TEST(AvatarIconTest, TransparentPartsShowTheBoardColour) {
-  const std::string icon = IconFor(Fixture("half_transparent.png"));
-  for (int y = 0; y < 32; ++y) {
-    EXPECT_EQ(IconPixel(icon, 3, y), kBoardBackground);
-    EXPECT_EQ(IconPixel(icon, 28, y), (Rgb{255, 255, 255}));
+  for (const char* name : {"half_transparent.png", "half_transparent.gif", "half_transparent.webp"}) {
+    SCOPED_TRACE(name);
+    const std::string icon = IconFor(Fixture(name));
+    for (int y = 0; y < 32; ++y) {
+      EXPECT_EQ(IconPixel(icon, 3, y), kBoardBackground);
+      EXPECT_EQ(IconPixel(icon, 28, y), (Rgb{255, 255, 255}));
+    }
   }
 }
 
 TEST(AvatarIconTest, WithoutAUsablePictureTheIconShowsTheBoardColour) {
   const std::string png = Fixture("quadrants.png");
   const std::string jpg = Fixture("quadrants.jpg");
+  const std::string gif = Fixture("quadrants.gif");
+  const std::string webp = Fixture("quadrants.webp");
+  const std::string bmp = Fixture("quadrants.bmp");
+  std::string webpNamedOther = webp;
+  webpNamedOther.replace(8, 4, "AVI ");
   const struct {
     const char* name;
     std::string bytes;
   } cases[] = {
       {"empty reply", ""},
-      {"GIF", Fixture("pixel.gif")},
+      {"GIF whose one pixel is transparent", Fixture("pixel.gif")},
       {"HTML error page", "<html><body>404</body></html>"},
       {"PNG cut in its header", png.substr(0, 20)},
       {"PNG cut in its data", png.substr(0, png.size() / 2)},
       {"JPEG cut in its header", jpg.substr(0, 30)},
       {"PNG signature only", png.substr(0, 8)},
+      {"GIF signature only", gif.substr(0, 6)},
+      {"GIF cut in its header", gif.substr(0, 11)},
+      {"WebP cut in its header", webp.substr(0, 16)},
+      {"RIFF file that is no WebP", webpNamedOther},
+      {"BMP cut in its header", bmp.substr(0, 20)},
+      {"BMP that claims 100000 x 100000 pixels", [&] {
+         std::string b = bmp;
+         b.replace(18, 8, std::string("\xA0\x86\x01\x00\xA0\x86\x01\x00", 8));
+         return b;
+       }()},
   };
   for (const auto& c : cases) {
     const std::string icon = IconFor(c.bytes);

@@ -14,6 +14,7 @@
 #include "app/main_window_widget.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
+#include "app/offline_app.h"
 #include "app/qt_wait.h"
 #include "app/secondary_window.h"
 #include "app/super_button.h"
@@ -33,17 +34,7 @@ using test::WhenReady;
 // An application whose marketplace is a closed port on loopback: nothing answers.
 class Wired : public ::testing::Test {
  protected:
-  void SetUp() override {
-    test::TempDir::Write(dir.File("endpoints.ini"),
-                         "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\ncookie_domain=market.localhost\r\n");
-    ApplicationOptions options;
-    options.programDir = dir.path();
-    options.exeFileName = "rovanta-test";
-    options.registryPath = dir.File("registry.ini");
-    options.program = &program;
-    app = std::make_unique<Application>(options);
-    app->Start();
-  }
+  void SetUp() override { app = test::StartOfflineApplication(dir, program); }
   void TearDown() override { app.reset(); }
   void OpenContextMenu(OrderListView* view) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view->viewport()->mapToGlobal(QPoint(5, 5)));

@@ -1,0 +1,66 @@
+#include "app/order_cell_delegate.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace rovanta {
+
+QFont OrderListFont() {
+  // A monospaced face whose Latin half is half the ideograph width, like the system face the
+  // layout's column widths were chosen with; the others stand in where it is not installed.
+  QFont font;
+  font.setFamilies({QStringLiteral("WenQuanYi Zen Hei Mono"), QStringLiteral("NSimSun"), QStringLiteral("SimSun")});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setPixelSize(11);
+  return font;
+}
+
+QString OrderCellDelegate::ShownText(const QString& text, const QFontMetrics& metrics, int cellWidth) {
+  const int room = cellWidth - 2 * kTextMargin;
+  if (metrics.horizontalAdvance(text) <= room) return text;
+  return metrics.elidedText(text, Qt::ElideMiddle, room);
+}
+
+void OrderCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyleOptionViewItem opt(option);
+  initStyleOption(&opt, index);
+  // The view frames the whole current row; a frame around one cell would single out a column.
+  opt.state &= ~QStyle::State_HasFocus;
+  const QString text = opt.text;
+  opt.text.clear();
+  const QWidget* widget = opt.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+  const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                     : (opt.state & QStyle::State_Active) ? QPalette::Active
+                                                                          : QPalette::Inactive;
+  const bool selected = opt.state & QStyle::State_Selected;
+  painter->save();
+  painter->setFont(opt.font);
+  painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+  const QRect area = opt.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
+  painter->drawText(area, static_cast<int>(opt.displayAlignment) | Qt::TextSingleLine,
+                    ShownText(text, QFontMetrics(opt.font), opt.rect.width()));
+  painter->restore();
+}
+
+bool OrderCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+  if (!event || event->type() != QEvent::ToolTip || !index.isValid()) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (ShownText(text, QFontMetrics(option.font), option.rect.width()) != text) {
+    QToolTip::showText(event->globalPos(), text, view, option.rect);
+  } else {
+    QToolTip::hideText();
+  }
+  return true;
+}
+
+}  // namespace rovanta

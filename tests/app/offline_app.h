@@ -1,0 +1,25 @@
+#pragma once
+// The whole application started in a test, with its program directory in `dir` and a
+// marketplace that is a closed port on loopback: nothing answers.
+#include <memory>
+
+#include "app/application.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
+
+namespace rovanta::test {
+
+inline std::unique_ptr<Application> StartOfflineApplication(const TempDir& dir, RecordingProgram& program) {
+  TempDir::Write(dir.File("endpoints.ini"),
+                 "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\ncookie_domain=market.localhost\r\n");
+  ApplicationOptions options;
+  options.programDir = dir.path();
+  options.exeFileName = "rovanta-test";
+  options.registryPath = dir.File("registry.ini");
+  options.program = &program;
+  auto app = std::make_unique<Application>(options);
+  app->Start();
+  return app;
+}
+
+}  // namespace rovanta::test

@@ -1,0 +1,185 @@
+// What the seller sees of the order lists: 19-digit order numbers and deal times to the second
+// whole in their columns, longer texts elided in the middle with the whole text in a tooltip and
+// for a screen reader, and the focus on the whole row after a rating.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleTableInterface>
+#include <QApplication>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <filesystem>
+#include <memory>
+
+#include "app/main_window_widget.h"
+#include "app/order_cell_delegate.h"
+#include "app/order_list_view.h"
+#include "app/qt_text.h"
+#include "app/qt_wait.h"
+#include "app/web_browser.h"
+#include "shell/shell.h"
+#include "test_paths.h"
+#include "text/charset.h"
+
+namespace rovanta {
+namespace {
+
+const QString kOrderNumber = QStringLiteral("3188000000001234567");
+const QString kDealTime = QStringLiteral("2026-12-17 19:13:24");
+
+std::string L(const QString& text) { return FromQString(text); }
+
+class ListLook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    profile = std::make_unique<QWebEngineProfile>();
+    window = std::make_unique<MainWindow>(shell.main, profile.get(), QList<QSslCertificate>{}, "about:blank");
+    shell.main.超级列表框1.SetVisible(true);
+    shell.main.超级列表框2.SetVisible(true);
+    shell.main.透明标签1.SetVisible(true);
+    shell.main.透明标签2.SetVisible(true);
+    window->超文本浏览框1->View()->hide();
+    window->show();
+  }
+  void TearDown() override {
+    window.reset();
+    profile.reset();
+  }
+  // The cell's accessible name, as a screen reader reads it.
+  static QString AccessibleCell(OrderListView* view, int row, int column) {
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
+    if (!table || !table->tableInterface()) return QStringLiteral("<no table>");
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(row, column);
+    return cell ? cell->text(QAccessible::Name) : QStringLiteral("<no cell>");
+  }
+  // The tooltip that shows when the mouse rests on the cell.
+  static QString TooltipOver(OrderListView* view, int row, int column) {
+    QToolTip::hideText();
+    const QPoint at = view->visualRect(view->model()->index(row, column)).center();
+    QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  }
+
+  Shell shell;
+  std::unique_ptr<QWebEngineProfile> profile;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(ListLook, NineteenDigitNumbersAndDealTimesFitTheirColumnsInTheListsFace) {
+  struct Column {
+    OrderListView* list;
+    int column;
+    QString widest;
+  };
+  const Column columns[] = {
+      {window->超级列表框1, 0, kOrderNumber},
+      {window->超级列表框2, 0, kOrderNumber},
+      {window->超级列表框1, 2, kDealTime},
+  };
+  for (const Column& c : columns) {
+    SCOPED_TRACE(c.list->objectName().toStdString() + " column " + std::to_string(c.column));
+    const QFontMetrics metrics(c.list->font());
+    const int width = c.list->horizontalHeader()->sectionSize(c.column);
+    EXPECT_LE(metrics.horizontalAdvance(c.widest) + 2 * OrderCellDelegate::kTextMargin, width)
+        << QFontInfo(c.list->font()).family().toStdString() << ": "
+        << metrics.horizontalAdvance(c.widest) << " px in a column of " << width;
+    // The face keeps the small system face's proportions: digits about half an ideograph.
+    EXPECT_NEAR(metrics.horizontalAdvance(QStringLiteral("0123456789")) / 10.0, 5.5, 0.6);
+  }
+  EXPECT_EQ(window->超级列表框1->horizontalHeader()->sectionSize(0), 110);
+  EXPECT_EQ(window->超级列表框2->horizontalHeader()->sectionSize(0), 120);
+  EXPECT_EQ(window->超级列表框1->horizontalHeader()->sectionSize(2), 130);
+
+  shell.main.超级列表框1.InsertTop({L(kOrderNumber), L(QString::fromUtf8("张三88")), L(kDealTime), "14.7"});
+  shell.main.超级列表框2.InsertTop({L(kOrderNumber), L(QString::fromUtf8("李四")), L(QString::fromUtf8("好评"))});
+  EXPECT_EQ(window->超级列表框1->ShownText(0, 0), kOrderNumber);
+  EXPECT_EQ(window->超级列表框1->ShownText(0, 2), kDealTime);
+  EXPECT_EQ(window->超级列表框2->ShownText(0, 0), kOrderNumber);
+  // Nothing is cut, so no tooltip repeats it.
+  EXPECT_EQ(TooltipOver(window->超级列表框1, 0, 0), QString());
+
+  // The main window as the seller sees it, kept with the build's test pictures.
+  for (int i = 1; i <= 20; ++i) {
+    const QString number = QString::number(3188000000001234567LL + 1000003LL * i);
+    shell.main.超级列表框1.InsertTop(
+        {L(number), L(QString::fromUtf8("买家") + QString::number(i)), L(kDealTime), std::to_string(15 - i % 15)});
+    shell.main.超级列表框2.InsertTop({L(number), L(QString::fromUtf8("买家") + QString::number(i)), L(QString::fromUtf8("好评"))});
+  }
+  const std::string artefacts = std::string(test::kBinaryDir) + "/artefacts";
+  std::filesystem::create_directories(artefacts);
+  EXPECT_TRUE(window->grab().save(QString::fromStdString(artefacts + "/main_window_order_numbers.png")));
+}
+
+TEST_F(ListLook, TextsThatDoNotFitAreElidedInTheMiddleWithTheWholeTextInATooltipAndForScreenReaders) {
+  const QString longName = QString::fromUtf8("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯");
+  const QString longNumber = QStringLiteral("31880000000012345670000");  // longer than any real one
+  shell.main.超级列表框1.InsertTop({L(longNumber), L(longName), L(kDealTime), "3"});
+  OrderListView* view = window->超级列表框1;
+
+  for (const auto& [column, whole] : {std::pair{0, longNumber}, std::pair{1, longName}}) {
+    SCOPED_TRACE(column);
+    const QString shown = view->ShownText(0, column);
+    ASSERT_NE(shown, whole);
+    const qsizetype ellipsis = shown.indexOf(QChar(0x2026));
+    ASSERT_GT(ellipsis, 0) << shown.toStdString();
+    ASSERT_LT(ellipsis, shown.size() - 1) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.left(ellipsis))) << shown.toStdString();
+    EXPECT_TRUE(whole.endsWith(shown.mid(ellipsis + 1))) << shown.toStdString();
+    EXPECT_LE(QFontMetrics(view->font()).horizontalAdvance(shown) + 2 * OrderCellDelegate::kTextMargin,
+              view->columnWidth(column));
+    EXPECT_EQ(TooltipOver(view, 0, column), whole);
+    EXPECT_EQ(AccessibleCell(view, 0, column), whole);
+  }
+  EXPECT_EQ(view->ShownText(0, 2), kDealTime);
+  EXPECT_EQ(AccessibleCell(view, 0, 2), kDealTime);
+}
+
+// Where one colour differs visibly from another.
+bool Differs(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 30;
+}
+
+TEST_F(ListLook, AfterARatingTheFocusFramesTheWholeRowAndNoSingleCell) {
+  OrderList& list = shell.main.超级列表框1;
+  OrderListView* view = window->超级列表框1;
+  for (int i = 4; i >= 0; --i) list.InsertTop({std::to_string(1000 + i), L(QString::fromUtf8("买家")) + std::to_string(i)});
+  // A successful rating by double-click removes the row it rated.
+  MainWindowHandlers handlers;
+  handlers.list1DoubleClicked = [&] { list.DeleteRow(list.CurrentRow()); };
+  window->SetHandlers(std::move(handlers));
+  QApplication::setActiveWindow(window.get());
+  view->setFocus();
+  ASSERT_TRUE(test::WaitFor([&] { return view->hasFocus(); }, 5000));
+
+  const QPoint onBuyer = view->visualRect(view->model()->index(1, 1)).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onBuyer);
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, onBuyer);
+  ASSERT_EQ(list.RowCount(), 4);
+  // The current place moved to a neighbouring row, still in the buyer column.
+  ASSERT_TRUE(view->currentIndex().isValid());
+  ASSERT_EQ(view->currentIndex().column(), 1);
+
+  const QImage shot = view->viewport()->grab().toImage();
+  shot.save(QString::fromStdString(std::string(test::kBinaryDir) + "/artefacts/list_focus_after_rating.png"));
+  const QRect row = view->RowRect(view->currentIndex().row());
+  const QRgb base = QColor(206, 232, 255).rgb();
+  auto framed = [&](int x, int y) { return Differs(shot.pixel(x, y), base); };
+  // The frame's top and bottom edges run under every column, the first and the empty last ones too.
+  for (int x : {20, 200, 300, 420}) {
+    EXPECT_TRUE(framed(x, row.top()) || framed(x, row.top() + 1)) << "top at " << x;
+    EXPECT_TRUE(framed(x, row.bottom()) || framed(x, row.bottom() - 1)) << "bottom at " << x;
+  }
+  // Inside the row nothing marks the buyer cell off from the empty deal-time cell beside it.
+  for (int y = row.top() + 3; y <= row.bottom() - 3; ++y) {
+    for (int x = 250; x <= 270; ++x) EXPECT_FALSE(Differs(shot.pixel(x, y), shot.pixel(250, y))) << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace rovanta
