@@ -155,16 +155,15 @@ void On按钮13Clicked(Shell& shell, ConfigWindowModel& window) {
   int error = 0;
   const bool noDays = window.编辑框5.Empty();
   const std::string days = noDays ? Local(txt::kDefaultAutoRateDaysText) : window.编辑框5.Text();
-  if (outcome.Take(files.WriteAutoRateDaysText(days, &error), error, files.SettingsPath())) {
-    g.AutoRateDays = noDays ? 5 : ReadInteger(days);
+  bool written = files.WriteAutoRateDaysText(days, &error);
+  if (outcome.Take(written, error, files.SettingsPath())) g.AutoRateDays = noDays ? 5 : ReadInteger(days);
+  if (!window.编辑框3.Empty()) {
+    written = files.WriteGoodReview(window.编辑框3.Text(), &error);
+    if (outcome.Take(written, error, files.GoodReviewPath())) g.GeneralGoodReview = window.编辑框3.Text();
   }
-  if (!window.编辑框3.Empty() &&
-      outcome.Take(files.WriteGoodReview(window.编辑框3.Text(), &error), error, files.GoodReviewPath())) {
-    g.GeneralGoodReview = window.编辑框3.Text();
-  }
-  if (!window.编辑框4.Empty() &&
-      outcome.Take(files.WriteBadReview(window.编辑框4.Text(), &error), error, files.BadReviewPath())) {
-    g.GeneralBadReview = window.编辑框4.Text();
+  if (!window.编辑框4.Empty()) {
+    written = files.WriteBadReview(window.编辑框4.Text(), &error);
+    if (outcome.Take(written, error, files.BadReviewPath())) g.GeneralBadReview = window.编辑框4.Text();
   }
   window.saveFailure.SetCaption(outcome.Line());
 }
@@ -176,8 +175,8 @@ void On按钮12Clicked(Shell& shell, ConfigWindowModel& window) {
   const AccountFiles files = AccountFilesOf(shell);
   int error = 0;
   StoreOutcome outcome;
-  if (!outcome.Take(files.WritePreset(window.编辑框1.Text(), window.编辑框2.Text(), &error), error,
-                    files.PresetPath())) {
+  const bool written = files.WritePreset(window.编辑框1.Text(), window.编辑框2.Text(), &error);
+  if (!outcome.Take(written, error, files.PresetPath())) {
     window.saveFailure.SetCaption(outcome.Line());  // both fields keep what was not saved
     return;
   }
