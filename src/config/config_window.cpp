@@ -45,6 +45,9 @@ std::string Reason(int error) {
       return Local(txt::kWhyDiskFull);
     case EDQUOT:
       return Local(txt::kWhyQuota);
+    case ENOENT:
+    case ENOTDIR:
+      return Local(txt::kWhyNoDirectory);
     default:
       return Local(txt::kWhyOtherError) + std::to_string(error);
   }

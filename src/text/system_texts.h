@@ -83,6 +83,7 @@ inline constexpr std::string_view kWhyReadOnly = "目录只读";
 inline constexpr std::string_view kWhyNoPermission = "没有写入权限";
 inline constexpr std::string_view kWhyDiskFull = "磁盘已满";
 inline constexpr std::string_view kWhyQuota = "超出磁盘配额";
+inline constexpr std::string_view kWhyNoDirectory = "文件夹不存在";
 inline constexpr std::string_view kWhyOtherError = "系统错误 ";
 inline constexpr std::string_view kWhyNameUnusable = "帐号名不能用作文件名";
 inline constexpr std::string_view kWhyReservedName = "帐号名与程序自己的设置文件同名";

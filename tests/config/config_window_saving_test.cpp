@@ -82,6 +82,15 @@ TEST_F(ConfigSavingTest, FailedSettingsStoreKeepsTheOldValuesAndSaysWhichFile) {
   EXPECT_TRUE(std::filesystem::is_empty(shell.programDir));
 }
 
+TEST_F(ConfigSavingTest, DirectoryThatIsGoneIsNamedAsTheReason) {
+  shell.accountStorage.dir = tmp.File("removed");
+  OnConfigWindowCreated(shell, w);
+  w.编辑框5.Input("3");
+  On按钮13Clicked(shell, w);
+  EXPECT_EQ(w.saveFailure.Caption(), Local("修改未保存：无法写入 Conifg.ini（文件夹不存在）"));
+  EXPECT_EQ(shell.globals.AutoRateDays, 7);
+}
+
 TEST_F(ConfigSavingTest, StoreThatWorksAgainClearsTheLine) {
   OnConfigWindowCreated(shell, w);
   ::mkdir((shell.programDir + "/卖家甲_好评 .TXT").c_str(), 0755);  // in the way
