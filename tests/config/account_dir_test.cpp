@@ -109,6 +109,13 @@ void Age(const std::string& path, long long seconds) {
   ::utimensat(AT_FDCWD, path.c_str(), t, AT_SYMLINK_NOFOLLOW);
 }
 
+TEST(ProcessStart, IsBeforeNowAndRecent) {
+  const long long now = std::time(nullptr);
+  const long long start = ProcessStartTime();
+  EXPECT_LE(start, now);
+  EXPECT_GT(start, now - 24 * 3600);  // no test process runs for a day
+}
+
 TEST_F(ProgramFilesTest, StartRemovesOnlyItsOwnStaleTemporaryFiles) {
   const std::string dead = std::to_string(EndedPid());
   const std::string alive = std::to_string(static_cast<long>(::getppid()));
