@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures, builds and runs the whole test suite, then the same suite
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a short while.
+# Installs what is missing, configures, builds and runs the whole test suite, makes the packages,
+# then runs the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
+# target for a short while.
 #   scripts/test.sh            the normal build in build/, the sanitizer build in build-asan/,
 #                              the fuzz targets in build-fuzz/
 # Environment: JOBS (parallel build jobs, default: number of cores); BUILD_DIR, ASAN_BUILD_DIR,
@@ -21,6 +22,12 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVANTA_WERROR=
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 stage_done "normal build and test suite"
+
+# The packages, as a build check only: the .tar.gz and the .deb must both be made (their install
+# is scripts/deb-install-test.sh, on a machine of its own).
+cpack --config "$build/CPackConfig.cmake" -B "$build/packages" > "$build/packages.log" 2>&1 ||
+  { cat "$build/packages.log"; exit 1; }
+stage_done "packages (cpack)"
 
 if [ "${ROVANTA_SKIP_ASAN:-0}" != 1 ]; then
   # The engine's whole suite with both sanitizers; any finding fails its test.

@@ -1,7 +1,7 @@
 #include "account/account_profile.h"
 
 #include "account/avatar_icon.h"
-#include "config/account_files.h"
+#include "config/account_dir.h"
 #include "orders/digits.h"
 #include "orders/sold_orders.h"
 #include "text/page_pattern.h"
@@ -27,7 +27,7 @@ std::string AvatarUrl(const Endpoints& endpoints, const std::string& sellerUserI
 
 void LoadAccountSettings(Shell& shell) {
   Globals& g = shell.globals;
-  const AccountFiles files(shell.programDir, g.SellerNick);
+  const AccountFiles files = AccountFilesOf(shell);
 
   g.GeneralGoodReview = files.ReadGoodReview();
   if (g.GeneralGoodReview.empty()) {
@@ -56,6 +56,16 @@ void ReadAccountProfile(Shell& shell, const std::string& pageHtml) {
   if (!match) return;
   Globals& g = shell.globals;
   MainWindowModel& main = shell.main;
+  if (!IsDecimalDigits((*match)[3])) {
+    // No query can be sent for such an id. Say so instead of the loading text, give the seller
+    // the browser, and leave SellerNick empty so that the next home page is read afresh.
+    main.状态条1.SetText(1, Local(txt::kAccountUnreadable));
+    if (Browser* browser = shell.services.超文本浏览框1) {
+      browser->SetVisible(true);
+      browser->RaiseToTop();
+    }
+    return;
+  }
 
   g.SellerNick = (*match)[2];
   g.SellerUserId = (*match)[3];

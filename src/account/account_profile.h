@@ -12,7 +12,9 @@ inline constexpr int32_t kDefaultAutoRateDays = 5;
 // "https://" + avatar host + the avatar path for `sellerUserId`.
 std::string AvatarUrl(const Endpoints& endpoints, const std::string& sellerUserId);
 
-// Does nothing when the page holds no profile, so that the next home-page load tries again.
+// Does nothing when the page holds no profile, so that the next home-page load tries again. A
+// user id that is not decimal digits is not taken either: the status bar says the account could
+// not be read and the main browser is shown, so that the seller can log in again.
 void ReadAccountProfile(Shell& shell, const std::string& pageHtml);
 
 // Steps of the profile read, each usable alone: the per-account files into the globals

@@ -20,7 +20,9 @@
 #include "app/timer_binding.h"
 #include "app/tray_binding.h"
 #include "app/web_browser.h"
+#include "config/account_dir.h"
 #include "config/config_window.h"
+#include "config/program_dir.h"
 #include "platform/cookie_store.h"
 #include "platform/registry.h"
 #include "rating/rating_commands.h"
@@ -101,8 +103,7 @@ class Application::Windows : public WindowOpener {
 };
 
 Application::Application(ApplicationOptions options) : options_(std::move(options)) {
-  shell_.programDir = options_.programDir;
-  shell_.endpoints = LoadEndpoints(options_.programDir);
+  SetUpProgramFiles(shell_, options_.programDir, UserDataDirectory(), ProcessStartTime());
   cookies_ = std::make_unique<CookieStore>();
   trustedCas_ = LoadCaCertificates(shell_.endpoints.caFile);
 

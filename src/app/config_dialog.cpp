@@ -103,6 +103,15 @@ ConfigDialog::ConfigDialog(ConfigWindowModel& model, QWidget* owner)
   标签6 = MakeLabel(txt::kLabelAutoRateNote, this, 120, 376, 245, 24);
   标签6->setObjectName(QStringLiteral("标签6"));
 
+  // Two plain lines below the controls, in the window's own palette: where the files are, and
+  // why the last change was not saved (empty while nothing failed).
+  filesLocation = MakeLabel({}, this, 8, 437, 373, 15);
+  filesLocation->setObjectName(QStringLiteral("filesLocation"));
+  saveFailure = MakeLabel({}, this, 8, 452, 373, 15);
+  saveFailure->setObjectName(QStringLiteral("saveFailure"));
+  Bind(filesLocation, model_.filesLocation);
+  Bind(saveFailure, model_.saveFailure);
+
   Bind(编辑框1, model_.编辑框1);
   Bind(编辑框2, model_.编辑框2);
   Bind(编辑框3, model_.编辑框3);
@@ -117,6 +126,16 @@ ConfigDialog::ConfigDialog(ConfigWindowModel& model, QWidget* owner)
   connect(按钮11, &QPushButton::clicked, this, [this] {
     if (handlers_.button11Clicked) handlers_.button11Clicked();
   });
+}
+
+void ConfigDialog::Bind(QLabel* widget, Label& line) {
+  auto show = [widget, &line] {
+    const QString text = ToQString(line.Caption());
+    widget->setText(text);
+    widget->setToolTip(text);  // a long path is cut at the window's edge
+  };
+  show();
+  line.Subscribe(show);
 }
 
 void ConfigDialog::Bind(QLineEdit* widget, EditBox& box) {

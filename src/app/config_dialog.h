@@ -41,8 +41,11 @@ class ConfigDialog : public QDialog {
   QLabel* 标签4;
   QLabel* 标签5;
   QLabel* 标签6;
+  QLabel* filesLocation;
+  QLabel* saveFailure;
 
  private:
+  void Bind(QLabel* widget, Label& line);
   void Bind(QLineEdit* widget, EditBox& box);
   void Bind(QPlainTextEdit* widget, EditBox& box);
 

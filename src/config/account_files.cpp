@@ -1,6 +1,7 @@
 #include "config/account_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "config/program_dir.h"
@@ -13,6 +14,7 @@ namespace rovanta {
 namespace {
 
 constexpr std::string_view kPresetSuffix = txt::kPresetFileSuffix;
+constexpr std::string_view kEndpointsFileName = "endpoints.ini";
 
 // The longest file name an account gives, so that all its files fit or none is used.
 size_t LongestSuffix() {
@@ -20,11 +22,19 @@ size_t LongestSuffix() {
                    txt::kBadReviewFileSuffix.size()});
 }
 
-bool NameFitsFileSystem(std::string_view nick, std::string_view nickUtf8) {
-  if (nick.empty() || nick == "." || nick == "..") return false;
-  if (nick.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
+// On the characters (the UTF-8 form): in code page 936 a '\' byte may be the second half of a
+// character such as 誠, which is no separator.
+bool NameFitsFileSystem(std::string_view nickUtf8) {
+  if (nickUtf8.empty() || nickUtf8 == "." || nickUtf8 == "..") return false;
   if (nickUtf8.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
   return nickUtf8.size() + LongestSuffix() <= NAME_MAX;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
 }
 
 bool NameFitsSection(std::string_view nick) {
@@ -34,46 +44,70 @@ bool NameFitsSection(std::string_view nick) {
   return nick.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
+bool Refuse(int* error, int code) {
+  if (error) *error = code;
+  return false;
+}
+
 std::string ReadText(const std::string& path) {
   if (path.empty()) return {};
   return ReadWholeFile(path).value_or(std::string());
 }
 
-bool WriteText(const std::string& path, std::string_view text) {
-  if (path.empty()) return false;
-  return WriteWholeFileAtomic(path, text);
+bool WriteText(const std::string& path, std::string_view text, int* error) {
+  if (path.empty()) return Refuse(error, kNameUnusable);
+  return WriteWholeFileAtomic(path, text, error);
 }
 
 }  // namespace
 
-AccountFiles::AccountFiles(std::string programDir, std::string sellerNick)
-    : programDir_(std::move(programDir)), sellerNick_(std::move(sellerNick)) {
+AccountFiles::AccountFiles(std::string dir, std::string sellerNick)
+    : dir_(std::move(dir)), sellerNick_(std::move(sellerNick)) {
   nickUtf8_ = LocalToUtf8(sellerNick_);
-  bool dirKnown = !programDir_.empty();
-  filesUsable_ = dirKnown && NameFitsFileSystem(sellerNick_, nickUtf8_);
+  const bool dirKnown = !dir_.empty();
+  filesUsable_ = dirKnown && NameFitsFileSystem(nickUtf8_);
   settingsUsable_ = dirKnown && NameFitsSection(sellerNick_);
+  // The installation settings are no account's presets. "Conifg.ini" as a preset file stays
+  // shared with the settings, as it always was: presets are sections named by order numbers and
+  // the settings sections named by accounts, each with a key of its own, so neither reads the other.
+  presetFileUsable_ =
+      filesUsable_ && !EqualsIgnoringAsciiCase(nickUtf8_ + std::string(kPresetSuffix), kEndpointsFileName);
+}
+
+AccountFiles::AccountFiles(std::string dir, std::string sellerNick, PresetMemory& presets)
+    : AccountFiles(std::move(dir), std::move(sellerNick)) {
+  presetsRead_ = &presets;
+  presetsWrite_ = &presets;
+}
+
+AccountFiles::AccountFiles(std::string dir, std::string sellerNick, const PresetMemory& presets)
+    : AccountFiles(std::move(dir), std::move(sellerNick)) {
+  presetsRead_ = &presets;
 }
 
 std::string AccountFiles::AccountPath(std::string_view suffixUtf8) const {
   if (!filesUsable_) return {};
-  return JoinPath(programDir_, nickUtf8_ + std::string(suffixUtf8));
+  return JoinPath(dir_, nickUtf8_ + std::string(suffixUtf8));
 }
 
 std::string AccountFiles::SettingsPath() const {
-  if (programDir_.empty()) return {};
-  return JoinPath(programDir_, txt::kSettingsFileName);
+  if (dir_.empty()) return {};
+  return JoinPath(dir_, txt::kSettingsFileName);
 }
-std::string AccountFiles::PresetPath() const { return AccountPath(kPresetSuffix); }
+std::string AccountFiles::PresetPath() const {
+  if (!presetFileUsable_) return {};
+  return AccountPath(kPresetSuffix);
+}
 std::string AccountFiles::GoodReviewPath() const { return AccountPath(txt::kGoodReviewFileSuffix); }
 std::string AccountFiles::BadReviewPath() const { return AccountPath(txt::kBadReviewFileSuffix); }
 
 std::string AccountFiles::ReadGoodReview() const { return ReadText(GoodReviewPath()); }
-bool AccountFiles::WriteGoodReview(std::string_view text) const {
-  return WriteText(GoodReviewPath(), text);
+bool AccountFiles::WriteGoodReview(std::string_view text, int* error) const {
+  return WriteText(GoodReviewPath(), text, error);
 }
 std::string AccountFiles::ReadBadReview() const { return ReadText(BadReviewPath()); }
-bool AccountFiles::WriteBadReview(std::string_view text) const {
-  return WriteText(BadReviewPath(), text);
+bool AccountFiles::WriteBadReview(std::string_view text, int* error) const {
+  return WriteText(BadReviewPath(), text, error);
 }
 
 std::string AccountFiles::ReadAutoRateDaysText() const {
@@ -81,27 +115,39 @@ std::string AccountFiles::ReadAutoRateDaysText() const {
   return IniRead(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays));
 }
 
-bool AccountFiles::WriteAutoRateDaysText(std::string_view text) const {
-  if (!settingsUsable_) return false;
-  return IniWrite(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays), text);
+bool AccountFiles::WriteAutoRateDaysText(std::string_view text, int* error) const {
+  if (!settingsUsable_) return Refuse(error, kNameUnusable);
+  return IniWrite(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays), text, error);
 }
 
 std::string AccountFiles::ReadPreset(std::string_view orderNumber) const {
-  std::string path = PresetPath();
-  if (path.empty()) return {};
-  return IniRead(path, orderNumber, Local(txt::kKeyPresetText));
+  if (!presetFileUsable_) {
+    if (!presetsRead_) return {};
+    const auto it = presetsRead_->find(std::string(orderNumber));
+    return it == presetsRead_->end() ? std::string() : it->second;
+  }
+  return IniRead(PresetPath(), orderNumber, Local(txt::kKeyPresetText));
 }
 
-bool AccountFiles::WritePreset(std::string_view orderNumber, std::string_view text) const {
-  std::string path = PresetPath();
-  if (path.empty()) return false;
-  return IniWrite(path, orderNumber, Local(txt::kKeyPresetText), text);
+bool AccountFiles::WritePreset(std::string_view orderNumber, std::string_view text, int* error) const {
+  if (!presetFileUsable_) {
+    if (!presetsWrite_ || orderNumber.empty()) return Refuse(error, kNameUnusable);
+    // As the file would keep it: the first line only.
+    (*presetsWrite_)[std::string(orderNumber)] = std::string(text.substr(0, text.find_first_of("\r\n")));
+    return true;
+  }
+  return IniWrite(PresetPath(), orderNumber, Local(txt::kKeyPresetText), text, error);
 }
 
 std::vector<std::string> AccountFiles::PresetSectionNames() const {
-  std::string path = PresetPath();
-  if (path.empty()) return {};
-  return IniSectionNames(path);
+  if (!presetFileUsable_) {
+    std::vector<std::string> names;
+    if (presetsRead_) {
+      for (const auto& [order, text] : *presetsRead_) names.push_back(order);
+    }
+    return names;
+  }
+  return IniSectionNames(PresetPath());
 }
 
 }  // namespace rovanta

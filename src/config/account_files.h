@@ -1,5 +1,6 @@
 #pragma once
-// The files of one seller account in the program directory:
+// The files of one seller account in the account directory (the program directory, or the data
+// directory when the program directory cannot be written):
 //   "Conifg.ini"                 settings, section SellerNick, key "自动评价时间"
 //   SellerNick + ".ini"          presets, one section per order number, key "差评内容"
 //   SellerNick + "_好评 .TXT"    good-review text, whole content
@@ -7,45 +8,61 @@
 // All texts in and out are local (code page 936) texts; contents are stored as they are, with
 // no byte-order mark. File names carry the account name in UTF-8, the file system's encoding.
 //
-// An account name that cannot safely name a file (empty, ".", "..", holding '/', '\' or NUL, or
-// giving a name longer than the file system allows) never touches a file: its review and preset
-// files read as missing (empty) and their writes return false. Likewise the settings section is
-// unusable for a name that is empty or holds a line break. Every write replaces its file
-// atomically; a failed write leaves the old file as it was.
+// An account name that cannot safely name a file (empty, ".", "..", holding the character '/',
+// '\' or NUL, or giving a name longer than the file system allows) never touches a file: its
+// review and preset files read as missing (empty) and their writes fail with kNameUnusable.
+// The check is on characters: a '\' byte inside a double-byte character is no separator.
+// Likewise the settings section is unusable for a name that is empty or holds a line break.
+// Such an account, and one whose preset file would be "endpoints.ini" in any letter case (the
+// installation settings), keeps its presets in the memory given to it, for the run only.
+// Every write replaces its file atomically; a failed write leaves the old file as it was.
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace rovanta {
 
+// Why a write did not reach a file, beside the errno values of the file system.
+inline constexpr int kNameUnusable = -1;  // the account name cannot name this file
+
+using PresetMemory = std::map<std::string, std::string>;
+
 class AccountFiles {
  public:
-  // programDir as ProgramDirectory() gives it; sellerNick is the local text `SellerNick`.
-  AccountFiles(std::string programDir, std::string sellerNick);
+  // dir is the account directory; sellerNick is the local text `SellerNick`. Without a preset
+  // memory, presets that would be kept in memory read as missing and cannot be written.
+  AccountFiles(std::string dir, std::string sellerNick);
+  AccountFiles(std::string dir, std::string sellerNick, PresetMemory& presets);
+  AccountFiles(std::string dir, std::string sellerNick, const PresetMemory& presets);
 
   // The per-account files (preset and review files) can be used.
   bool Usable() const { return filesUsable_; }
   // The account's section of the settings file can be used.
   bool SettingsUsable() const { return settingsUsable_; }
+  // Presets live in memory for this run, not in a file.
+  bool PresetsInMemory() const { return !presetFileUsable_; }
 
-  // Whole content of the review files; missing, unreadable or unusable: empty text.
+  // Whole content of the review files; missing, unreadable or unusable: empty text. A failed
+  // write gives false and, when error is given, the errno value or kNameUnusable.
   std::string ReadGoodReview() const;
-  bool WriteGoodReview(std::string_view text) const;
+  bool WriteGoodReview(std::string_view text, int* error = nullptr) const;
   std::string ReadBadReview() const;
-  bool WriteBadReview(std::string_view text) const;
+  bool WriteBadReview(std::string_view text, int* error = nullptr) const;
 
   // Key "自动评价时间" of section SellerNick in the settings file, as stored (not read as a number).
   std::string ReadAutoRateDaysText() const;
-  bool WriteAutoRateDaysText(std::string_view text) const;
+  bool WriteAutoRateDaysText(std::string_view text, int* error = nullptr) const;
 
-  // Key "差评内容" of section orderNumber in the preset file. Only the first line of a text with
-  // line breaks is stored, which is all a read gives back in any case.
+  // Key "差评内容" of section orderNumber in the preset file (or the preset memory). Only the
+  // first line of a text with line breaks is stored, which is all a read gives back in any case.
   std::string ReadPreset(std::string_view orderNumber) const;
-  bool WritePreset(std::string_view orderNumber, std::string_view text) const;
-  // Section names of the preset file in file order.
+  bool WritePreset(std::string_view orderNumber, std::string_view text, int* error = nullptr) const;
+  // Section names of the preset file (or the order numbers in memory) in file order.
   std::vector<std::string> PresetSectionNames() const;
 
-  // Full paths (UTF-8); the per-account ones are empty when !Usable().
+  // Full paths (UTF-8); the per-account ones are empty when !Usable(), the preset file's also
+  // while the presets are in memory.
   std::string SettingsPath() const;
   std::string PresetPath() const;
   std::string GoodReviewPath() const;
@@ -56,11 +73,14 @@ class AccountFiles {
  private:
   std::string AccountPath(std::string_view suffixUtf8) const;
 
-  std::string programDir_;
+  std::string dir_;
   std::string sellerNick_;
   std::string nickUtf8_;
   bool filesUsable_ = false;
   bool settingsUsable_ = false;
+  bool presetFileUsable_ = false;
+  const PresetMemory* presetsRead_ = nullptr;
+  PresetMemory* presetsWrite_ = nullptr;
 };
 
 }  // namespace rovanta

@@ -1,6 +1,10 @@
 #include "config/config_window.h"
 
+#include <cerrno>
+
+#include "config/account_dir.h"
 #include "config/account_files.h"
+#include "text/charset.h"
 #include "text/readings.h"
 #include "text/system_texts.h"
 
@@ -30,7 +34,53 @@ bool Takes(EditBox::Entry entry, char c) {
   return false;
 }
 
-AccountFiles FilesOf(const Shell& shell) { return AccountFiles(shell.programDir, shell.globals.SellerNick); }
+std::string Reason(int error) {
+  switch (error) {
+    case EROFS:
+      return Local(txt::kWhyReadOnly);
+    case EACCES:
+    case EPERM:
+      return Local(txt::kWhyNoPermission);
+    case ENOSPC:
+      return Local(txt::kWhyDiskFull);
+    case EDQUOT:
+      return Local(txt::kWhyQuota);
+    case ENOENT:
+    case ENOTDIR:
+      return Local(txt::kWhyNoDirectory);
+    default:
+      return Local(txt::kWhyOtherError) + std::to_string(error);
+  }
+}
+
+std::string FileNameOf(const std::string& pathUtf8) { return Utf8ToLocal(pathUtf8.substr(pathUtf8.rfind('/') + 1)); }
+
+std::string KeptForThisRun(const AccountFiles& files) {
+  return Local(txt::kKeptForThisRun) + Local(files.Usable() ? txt::kWhyReservedName : txt::kWhyNameUnusable);
+}
+
+// The outcome of one store: the line for a write that failed (the first one, when several did),
+// and whether the setting may change in memory (written, or kept for the run by design).
+class StoreOutcome {
+ public:
+  bool Take(bool written, int error, const std::string& pathUtf8) {
+    if (written) return true;
+    if (error == kNameUnusable) {
+      Note(Local(txt::kKeptForThisRun) + Local(txt::kWhyNameUnusable));
+      return true;
+    }
+    Note(Local(txt::kNotSaved) + Local(txt::kCannotWrite) + FileNameOf(pathUtf8) + Local("（") + Reason(error) +
+         Local("）"));
+    return false;
+  }
+  void Note(std::string line) {
+    if (line_.empty()) line_ = std::move(line);
+  }
+  const std::string& Line() const { return line_; }
+
+ private:
+  std::string line_;
+};
 
 }  // namespace
 
@@ -111,40 +161,50 @@ void OnConfigWindowCreated(Shell& shell, ConfigWindowModel& window) {
   window.编辑框3.SetText(shell.globals.GeneralGoodReview);
   window.编辑框4.SetText(shell.globals.GeneralBadReview);
   window.编辑框5.SetText(std::to_string(shell.globals.AutoRateDays));
+  window.filesLocation.SetCaption(Local(txt::kFilesAt) + Utf8ToLocal(AccountDataDir(shell)));
 }
 
 void On按钮13Clicked(Shell& shell, ConfigWindowModel& window) {
-  const AccountFiles files = FilesOf(shell);
+  const AccountFiles files = AccountFilesOf(shell);
   Globals& g = shell.globals;
-  if (window.编辑框5.Empty()) {
-    files.WriteAutoRateDaysText(Local(txt::kDefaultAutoRateDaysText));
-    g.AutoRateDays = 5;
-  } else {
-    files.WriteAutoRateDaysText(window.编辑框5.Text());
-    g.AutoRateDays = ReadInteger(window.编辑框5.Text());
-  }
+  StoreOutcome outcome;
+  int error = 0;
+  const bool noDays = window.编辑框5.Empty();
+  const std::string days = noDays ? Local(txt::kDefaultAutoRateDaysText) : window.编辑框5.Text();
+  bool written = files.WriteAutoRateDaysText(days, &error);
+  if (outcome.Take(written, error, files.SettingsPath())) g.AutoRateDays = noDays ? 5 : ReadInteger(days);
   if (!window.编辑框3.Empty()) {
-    g.GeneralGoodReview = window.编辑框3.Text();
-    files.WriteGoodReview(g.GeneralGoodReview);
+    written = files.WriteGoodReview(window.编辑框3.Text(), &error);
+    if (outcome.Take(written, error, files.GoodReviewPath())) g.GeneralGoodReview = window.编辑框3.Text();
   }
   if (!window.编辑框4.Empty()) {
-    g.GeneralBadReview = window.编辑框4.Text();
-    files.WriteBadReview(g.GeneralBadReview);
+    written = files.WriteBadReview(window.编辑框4.Text(), &error);
+    if (outcome.Take(written, error, files.BadReviewPath())) g.GeneralBadReview = window.编辑框4.Text();
   }
+  window.saveFailure.SetCaption(outcome.Line());
 }
 
 void On按钮12Clicked(Shell& shell, ConfigWindowModel& window) {
   if (window.编辑框2.Empty() || window.编辑框1.Empty()) return;
   // The order number names an INI section: only an order number may, never "]" or a line break.
   if (!AllDigits(window.编辑框1.Text())) return;
-  FilesOf(shell).WritePreset(window.编辑框1.Text(), window.编辑框2.Text());
+  const AccountFiles files = AccountFilesOf(shell);
+  int error = 0;
+  StoreOutcome outcome;
+  const bool written = files.WritePreset(window.编辑框1.Text(), window.编辑框2.Text(), &error);
+  if (!outcome.Take(written, error, files.PresetPath())) {
+    window.saveFailure.SetCaption(outcome.Line());  // both fields keep what was not saved
+    return;
+  }
+  if (files.PresetsInMemory()) outcome.Note(KeptForThisRun(files));
+  window.saveFailure.SetCaption(outcome.Line());
   window.编辑框1.SetText({});
   window.编辑框2.SetText({});
 }
 
 void On按钮11Clicked(Shell& shell, ConfigWindowModel& window) {
   if (window.编辑框1.Empty()) return;
-  const AccountFiles files = FilesOf(shell);
+  const AccountFiles files = AccountFilesOf(shell);
   const std::string& wanted = window.编辑框1.Text();
   for (const std::string& name : files.PresetSectionNames()) {
     if (name == wanted) window.编辑框2.SetText(files.ReadPreset(name));

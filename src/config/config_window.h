@@ -61,21 +61,30 @@ struct ConfigWindowModel {
   EditBox 编辑框3;     // "通用好评", at most 255 bytes
   EditBox 编辑框4;     // "通用差评", at most 255 bytes
   EditBox 编辑框5;     // "自动评价时限": days, at most 3 characters
+  // Below the controls: where the account files are, and after a store that did not reach its
+  // file, that the change was not saved and why (empty otherwise).
+  Label filesLocation;
+  Label saveFailure;
   // Set when the window closed itself on creation (no seller logged in); the app then
   // destroys the window at once.
   bool closed = false;
 };
 
 // Window created: before a login the window closes itself and nothing is read; otherwise the
-// review texts and the threshold fill 编辑框3 to 编辑框5.
+// review texts and the threshold fill 编辑框3 to 编辑框5, and filesLocation names the account
+// directory.
 void OnConfigWindowCreated(Shell& shell, ConfigWindowModel& window);
 
 // 按钮13 "提交配置": threshold ("5" when empty), then the good and bad review texts when
-// their fields are not empty. The globals change even when a file write fails.
+// their fields are not empty. A setting whose file write fails keeps its old value in this run
+// too, and saveFailure says which file and why; an account whose name cannot name a file keeps
+// the new values for this run, and saveFailure says so.
 void On按钮13Clicked(Shell& shell, ConfigWindowModel& window);
 
 // 按钮12 "提交信息": stores 编辑框2 as the preset of order 编辑框1, then empties both. Does
-// nothing when either is empty or 编辑框1 is not an order number (digits only).
+// nothing when either is empty or 编辑框1 is not an order number (digits only). When the write
+// fails both fields keep their text and saveFailure says why; presets kept in memory for the
+// run are stored there, and saveFailure says so.
 void On按钮12Clicked(Shell& shell, ConfigWindowModel& window);
 
 // 按钮11 "查找": puts the preset of order 编辑框1 into 编辑框2; without a preset 编辑框2 keeps

@@ -1,6 +1,8 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +99,11 @@ std::string TempNameFor(const std::string& path, unsigned attempt) {
   return (dir == "/" ? std::string("/") : dir + "/") + "." + base + suffix;
 }
 
+// A made-up target in dir whose temporary files are what a write probe creates.
+std::string JoinedProbePath(const std::string& dir) {
+  return (dir.back() == '/' ? dir : dir + "/") + "write-probe";
+}
+
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
@@ -107,35 +114,64 @@ std::optional<std::string> ReadWholeFileOrEmpty(const std::string& path) {
   return ReadPath(path, true);
 }
 
-bool WriteWholeFileAtomic(const std::string& path, std::string_view content) {
-  if (path.empty() || path.back() == '/') return false;
+namespace {
+
+// Opens a fresh temporary file for path; -1 with errno set when none can be made.
+int CreateTemp(const std::string& path, mode_t mode, std::string& temp) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    temp = TempNameFor(path, attempt);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool Fail(int* error, int code) {
+  if (error) *error = code;
+  return false;
+}
+
+bool AllOf(std::string_view s, bool (*pred)(char)) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (!pred(c)) return false;
+  }
+  return true;
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
+
+}  // namespace
+
+bool WriteWholeFileAtomic(const std::string& path, std::string_view content, int* error) {
+  if (path.empty() || path.back() == '/') return Fail(error, EINVAL);
 
   // A replaced file keeps its mode; a new one gets what the umask allows, as with fopen.
   mode_t mode = 0666;
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) {
-    if (S_ISDIR(old.st_mode)) return false;
+    if (S_ISDIR(old.st_mode)) return Fail(error, EISDIR);
     mode = old.st_mode & 07777;
   }
 
   std::string temp;
-  int fd = -1;
-  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = TempNameFor(path, attempt);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
+  const int fd = CreateTemp(path, mode, temp);
+  if (fd < 0) return Fail(error, errno);
 
   Fd file(fd);
-  bool ok = WriteAll(file.get(), content);
-  if (ok && mode != 0666) ok = ::fchmod(file.get(), mode) == 0;
-  if (ok) ok = ::fsync(file.get()) == 0;
-  ok = file.Close() && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+  int failure = 0;
+  auto step = [&failure](bool done) {
+    if (!done && failure == 0) failure = errno != 0 ? errno : EIO;
+    return done;
+  };
+  bool ok = step(WriteAll(file.get(), content));
+  if (ok && mode != 0666) ok = step(::fchmod(file.get(), mode) == 0);
+  if (ok) ok = step(::fsync(file.get()) == 0);
+  ok = step(file.Close()) && ok;
+  if (ok) ok = step(::rename(temp.c_str(), path.c_str()) == 0);
   if (!ok) {
     ::unlink(temp.c_str());
-    return false;
+    return Fail(error, failure);
   }
 
   // The new content is in place; a directory sync makes the rename itself durable. Some file
@@ -146,6 +182,54 @@ bool WriteWholeFileAtomic(const std::string& path, std::string_view content) {
     ::close(dirFd);
   }
   return true;
+}
+
+bool DirectoryTakesNewFiles(const std::string& dir, int* error) {
+  if (dir.empty()) return Fail(error, ENOENT);
+  std::string temp;
+  const int fd = CreateTemp(JoinedProbePath(dir), 0600, temp);
+  if (fd < 0) return Fail(error, errno);
+  ::close(fd);
+  ::unlink(temp.c_str());
+  return true;
+}
+
+std::optional<long> TemporaryFileWriter(std::string_view name) {
+  // From the right: four '-'-separated fields after ".tmp-", the target's name before it.
+  if (name.size() < 2 || name[0] != '.') return std::nullopt;
+  std::string_view fields[4];
+  for (int i = 3; i >= 0; --i) {
+    const size_t dash = name.rfind('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    fields[i] = name.substr(dash + 1);
+    name = name.substr(0, dash);
+  }
+  constexpr std::string_view kMark = ".tmp";
+  if (name.size() <= 1 + kMark.size() || name.substr(name.size() - kMark.size()) != kMark) return std::nullopt;
+  if (!AllOf(fields[0], IsDigit) || !AllOf(fields[1], IsDigit) || !AllOf(fields[2], IsDigit) ||
+      !AllOf(fields[3], IsHexDigit) || fields[0].size() > 9) {
+    return std::nullopt;
+  }
+  return std::stol(std::string(fields[0]));
+}
+
+int RemoveStaleTemporaryFiles(const std::string& dir, long long before) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  const long self = static_cast<long>(::getpid());
+  int removed = 0;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::optional<long> writer = TemporaryFileWriter(entry->d_name);
+    if (!writer || *writer == self) continue;
+    // A writer still running may be another copy of the program at work in the same directory.
+    if (*writer > 0 && (::kill(static_cast<pid_t>(*writer), 0) == 0 || errno == EPERM)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || static_cast<long long>(st.st_mtime) >= before) continue;
+    if (::unlinkat(::dirfd(d), entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
 }
 
 }  // namespace rovanta

@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include <cerrno>
+
 #include "platform/atomic_file.h"
 
 namespace rovanta {
@@ -249,15 +251,19 @@ std::string IniRead(const std::string& path, std::string_view section, std::stri
 }
 
 bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
-              std::string_view value) {
+              std::string_view value, int* error) {
   if (!SectionWritable(NameArgument(section)) || !KeyWritable(NameArgument(key)) ||
       !ItemWritable(NameArgument(key), value)) {
+    if (error) *error = EINVAL;
     return false;
   }
   // An existing file that cannot be read must not be replaced by what little we would write.
   std::optional<std::string> content = ReadWholeFileOrEmpty(path);
-  if (!content) return false;
-  return WriteWholeFileAtomic(path, IniWriteTo(*content, section, key, value));
+  if (!content) {
+    if (error) *error = errno != 0 ? errno : EIO;
+    return false;
+  }
+  return WriteWholeFileAtomic(path, IniWriteTo(*content, section, key, value), error);
 }
 
 std::vector<std::string> IniSectionNames(const std::string& path) {

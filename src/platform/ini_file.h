@@ -21,9 +21,10 @@ std::string IniRead(const std::string& path, std::string_view section, std::stri
 // are: an empty section or key, a section or key holding a line break, a key holding '=', or a
 // key starting with '[' whose line would hold a ']' (in the key or the value) and so read back as
 // a section header. A value is written up to its first line break (only that much could be read
-// back), an argument up to its first NUL.
+// back), an argument up to its first NUL. On failure *error, when given, holds the errno value
+// of the failed step (EINVAL for names refused).
 bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
-              std::string_view value);
+              std::string_view value, int* error = nullptr);
 
 // Section names in file order, duplicates included, empty ones left out (an empty name would
 // end the list); what a 204 800-byte buffer holds, so the last one may be cut short.

@@ -1,6 +1,6 @@
 #include "rating/rating_commands.h"
 
-#include "config/account_files.h"
+#include "config/account_dir.h"
 #include "rating/submit_rating.h"
 #include "text/system_texts.h"
 
@@ -64,7 +64,7 @@ Rater ShellRater(Shell& shell) {
 
 std::string BadReviewFor(const Shell& shell, std::string_view orderNumber) {
   if (IsOrderNumber(orderNumber)) {
-    std::string preset = AccountFiles(shell.programDir, shell.globals.SellerNick).ReadPreset(orderNumber);
+    std::string preset = AccountFilesOf(shell).ReadPreset(orderNumber);
     if (!preset.empty()) return preset;
   }
   return shell.globals.GeneralBadReview;

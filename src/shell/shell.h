@@ -1,6 +1,7 @@
 #pragma once
 // Everything a handler works on: the globals, the main window's models, the installation
 // settings and the services of the running application. Handlers take a Shell&.
+#include <map>
 #include <string>
 
 #include "platform/browser.h"
@@ -25,11 +26,19 @@ struct Services {
   CookieStore* cookies = nullptr;
 };
 
+// Where this run keeps the account files, chosen at start-up, and the presets of an account
+// whose preset file is not used, which last for the run only.
+struct AccountStorage {
+  std::string dir;  // no trailing separator; empty: the program directory
+  std::map<std::string, std::string> presetsInMemory;  // order number -> preset text
+};
+
 struct Shell {
   Globals globals;
   MainWindowModel main;
   Endpoints endpoints;
   std::string programDir;  // directory of the running executable, no trailing separator
+  AccountStorage accountStorage;
   Services services;
 };
 

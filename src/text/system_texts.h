@@ -53,6 +53,7 @@ inline constexpr std::string_view kLoggedInReading = "帐号登录成功，正�
 inline constexpr std::string_view kVerificationPassed = "验证码验证成功！";
 inline constexpr std::string_view kReadingDeadlines = "正在读取评价到期时间！";
 inline constexpr std::string_view kReadingDone = "数据读取完成！";
+inline constexpr std::string_view kAccountUnreadable = "无法读取帐号信息，请重新登录。";
 inline constexpr std::string_view kRated = "评价完成。";
 inline constexpr std::string_view kBadRatedSeeBuyer = "评价完成，请查看买家给的评价后再做处理";
 inline constexpr std::string_view kBatchGoodDone = "全部订单已评价完成！";
@@ -71,6 +72,21 @@ inline constexpr std::string_view kKeyPresetText = "差评内容";
 inline constexpr std::string_view kDefaultGoodReview = "欢迎光临！";
 inline constexpr std::string_view kDefaultBadReview = "互相的！";
 inline constexpr std::string_view kDefaultAutoRateDaysText = "5";
+// The configuration window's line of where the files are, and its line after a store that did
+// not reach a file: kNotSaved + kCannotWrite + file name + "（" + reason + "）", or
+// kKeptForThisRun + reason.
+inline constexpr std::string_view kFilesAt = "帐号文件位置：";
+inline constexpr std::string_view kNotSaved = "修改未保存：";
+inline constexpr std::string_view kCannotWrite = "无法写入 ";
+inline constexpr std::string_view kKeptForThisRun = "修改未存入文件，只在本次运行中有效：";
+inline constexpr std::string_view kWhyReadOnly = "目录只读";
+inline constexpr std::string_view kWhyNoPermission = "没有写入权限";
+inline constexpr std::string_view kWhyDiskFull = "磁盘已满";
+inline constexpr std::string_view kWhyQuota = "超出磁盘配额";
+inline constexpr std::string_view kWhyNoDirectory = "文件夹不存在";
+inline constexpr std::string_view kWhyOtherError = "系统错误 ";
+inline constexpr std::string_view kWhyNameUnusable = "帐号名不能用作文件名";
+inline constexpr std::string_view kWhyReservedName = "帐号名与程序自己的设置文件同名";
 
 // Page texts
 inline constexpr std::string_view kBuyerHasRated = "对方已评";

@@ -151,20 +151,33 @@ TEST_F(ProfileSandboxTest, FailedAvatarDownloadLeavesTheBoardColourAndGoesOn) {
   EXPECT_EQ(sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size(), 1u);
 }
 
-// A user id that is not digits is kept, but goes into no address and no request body.
-TEST_F(ProfileSandboxTest, UserIdThatIsNotDigitsIsNeverSent) {
+// A user id that is not digits goes into no address and no request body; the seller is told
+// that the account could not be read and gets the browser back, and the next home page is read
+// afresh.
+TEST_F(ProfileSandboxTest, UserIdThatIsNotDigitsIsNeverSentAndTheSellerIsToldWhy) {
   StartLoggedIn();
+  const std::string good = home;
   const std::string id = "value=\"" + sb->SellerUserId() + "\"";
   const size_t at = home.find(id);
   ASSERT_NE(at, std::string::npos);
   home.replace(at, id.size(), "value=\"1&pageNum=99\"");
+  shell.main.状态条1.SetText(1, Local(txt::kLoggedInReading));
+  browser.visible = false;  // hidden when the home page began to load
   sb->ClearLog();
   ReadAccountProfile(shell, home);
-  EXPECT_EQ(shell.globals.SellerNick, Local(sb->SellerNick()));
-  EXPECT_EQ(shell.globals.SellerUserId, "1&pageNum=99");
   EXPECT_TRUE(sb->RequestLog().empty());
-  EXPECT_EQ(shell.main.window.IconBytes().size(), kAvatarIconBytes);
-  EXPECT_TRUE(shell.main.超级按钮3.IsEnabled());
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local("无法读取帐号信息，请重新登录。"));
+  EXPECT_TRUE(browser.visible);
+  ASSERT_FALSE(browser.calls.empty());
+  EXPECT_EQ(browser.calls.back(), "top");
+  EXPECT_TRUE(shell.globals.SellerNick.empty());
+  EXPECT_TRUE(test::TempDir::EntriesOf(programDir.path()).empty());
+
+  ASSERT_TRUE(sb->SetFault(test::SandboxTarget::kQuery, "empty"));
+  ReadAccountProfile(shell, good);
+  EXPECT_EQ(shell.globals.SellerNick, Local(sb->SellerNick()));
+  EXPECT_EQ(shell.globals.SellerUserId, sb->SellerUserId());
+  EXPECT_EQ(sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size(), 1u);
 }
 
 TEST_F(ProfileSandboxTest, PageWithoutProfileChangesNothing) {

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <thread>
 
+#include "config/account_dir.h"
 #include "config/account_files.h"
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
@@ -116,15 +118,14 @@ TEST(CrashSafety, WriterKilledAtRandomLeavesEveryFileWholeOldOrNew) {
     EXPECT_EQ(preset, IniWriteTo(IniWriteTo(preset0, "1001", presetKey, a), "1002", presetKey, b));
 
     // A kill inside a write leaves its temporary file behind (hidden, never read as an account
-    // file); remove it so that the next round's count is its own.
+    // file); the next start removes it (a start one second later than now), so that the next
+    // round's count is its own.
     bool left = false;
-    for (const auto& name : dir.Entries()) {
-      if (name.find(".tmp-") != std::string::npos) {
-        left = true;
-        std::remove(dir.File(name).c_str());
-      }
-    }
+    for (const auto& name : dir.Entries()) left = left || name.find(".tmp-") != std::string::npos;
     killsWithTemporaryLeft += left;
+    Shell restarted;
+    SetUpProgramFiles(restarted, dir.path(), dir.File("unused"), static_cast<long long>(std::time(nullptr)) + 1);
+    for (const auto& name : dir.Entries()) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
     if (HasFailure()) break;
   }
   // Shows how many kills landed inside a write rather than between two.

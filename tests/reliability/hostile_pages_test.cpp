@@ -224,9 +224,10 @@ TEST_F(HostileOrdersTest, RatingCommandsSendNothingForOrderNumbersThatAreNotDigi
 TEST_F(HostileOrdersTest, SellerIdThatIsNotDigitsSendsNothing) {
   shell.globals.SellerNick.clear();
   ReadAccountProfile(shell, ProfilePage("avatar/a.png", "seller", "2206500000001&userId=1#"));
-  EXPECT_EQ(shell.globals.SellerNick, "seller");
   EXPECT_TRUE(sb->RequestLog().empty());
-  EXPECT_EQ(shell.main.window.IconBytes().size(), kAvatarIconBytes);
+  // Not taken as the account: the seller is told and the next home page is read afresh.
+  EXPECT_EQ(shell.globals.SellerNick, "");
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kAccountUnreadable));
 }
 
 // ---- The rating form ------------------------------------------------------------------------------
