@@ -171,15 +171,20 @@ void On按钮13Clicked(Shell& shell, ConfigWindowModel& window) {
   int error = 0;
   const bool noDays = window.编辑框5.Empty();
   const std::string days = noDays ? Local(txt::kDefaultAutoRateDaysText) : window.编辑框5.Text();
+  // The run takes the new values even when a file could not be written; the line below the
+  // controls tells the seller that they will not survive a restart.
   bool written = files.WriteAutoRateDaysText(days, &error);
-  if (outcome.Take(written, error, files.SettingsPath())) g.AutoRateDays = noDays ? 5 : ReadInteger(days);
+  outcome.Take(written, error, files.SettingsPath());
+  g.AutoRateDays = noDays ? 5 : ReadInteger(days);
   if (!window.编辑框3.Empty()) {
     written = files.WriteGoodReview(window.编辑框3.Text(), &error);
-    if (outcome.Take(written, error, files.GoodReviewPath())) g.GeneralGoodReview = window.编辑框3.Text();
+    outcome.Take(written, error, files.GoodReviewPath());
+    g.GeneralGoodReview = window.编辑框3.Text();
   }
   if (!window.编辑框4.Empty()) {
     written = files.WriteBadReview(window.编辑框4.Text(), &error);
-    if (outcome.Take(written, error, files.BadReviewPath())) g.GeneralBadReview = window.编辑框4.Text();
+    outcome.Take(written, error, files.BadReviewPath());
+    g.GeneralBadReview = window.编辑框4.Text();
   }
   window.saveFailure.SetCaption(outcome.Line());
 }

@@ -67,16 +67,16 @@ TEST_F(ConfigSavingTest, FailedPresetStoreKeepsTheFieldsAndSaysWhy) {
   EXPECT_EQ(Read("卖家甲.ini"), before);
 }
 
-TEST_F(ConfigSavingTest, FailedSettingsStoreKeepsTheOldValuesAndSaysWhichFile) {
+TEST_F(ConfigSavingTest, FailedSettingsStoreHoldsForTheRunAndSaysWhichFile) {
   MakeReadOnly();
   test::PermissionsBind bind;
   OnConfigWindowCreated(shell, w);
   w.编辑框5.Input("3");
   w.编辑框3.Input(Local("新好评"));
   On按钮13Clicked(shell, w);
-  // Nothing was written, so nothing changed: the run goes on as the files say.
-  EXPECT_EQ(shell.globals.AutoRateDays, 7);
-  EXPECT_EQ(shell.globals.GeneralGoodReview, Local("欢迎光临！"));
+  // The run takes the change; the line says it will not outlive the run.
+  EXPECT_EQ(shell.globals.AutoRateDays, 3);
+  EXPECT_EQ(shell.globals.GeneralGoodReview, Local("新好评"));
   EXPECT_EQ(w.saveFailure.Caption(), Local("修改未保存：无法写入 Conifg.ini（没有写入权限）"));
   EXPECT_EQ(w.编辑框5.Text(), "3");
   EXPECT_TRUE(std::filesystem::is_empty(shell.programDir));
@@ -88,7 +88,6 @@ TEST_F(ConfigSavingTest, DirectoryThatIsGoneIsNamedAsTheReason) {
   w.编辑框5.Input("3");
   On按钮13Clicked(shell, w);
   EXPECT_EQ(w.saveFailure.Caption(), Local("修改未保存：无法写入 Conifg.ini（文件夹不存在）"));
-  EXPECT_EQ(shell.globals.AutoRateDays, 7);
 }
 
 TEST_F(ConfigSavingTest, StoreThatWorksAgainClearsTheLine) {
@@ -97,8 +96,7 @@ TEST_F(ConfigSavingTest, StoreThatWorksAgainClearsTheLine) {
   w.编辑框3.Input(Local("新好评"));
   w.编辑框5.Input("4");
   On按钮13Clicked(shell, w);
-  EXPECT_EQ(shell.globals.AutoRateDays, 4);  // its own file was written
-  EXPECT_EQ(shell.globals.GeneralGoodReview, Local("欢迎光临！"));
+  EXPECT_EQ(shell.globals.AutoRateDays, 4);
   EXPECT_EQ(w.saveFailure.Caption(), Local("修改未保存：无法写入 卖家甲_好评 .TXT（系统错误 21）"));
   std::filesystem::remove(shell.programDir + "/卖家甲_好评 .TXT");
   On按钮13Clicked(shell, w);
