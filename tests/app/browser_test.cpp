@@ -118,6 +118,32 @@ TEST_F(BrowserOnSandbox, LaterNavigationsAndTheirRedirectsReportTheAddressAboutT
   EXPECT_NE(browser->Address().find(LoginAddress()), std::string::npos);
 }
 
+// A handler may let events run for long (the deadline reader's pauses, a modal window); another
+// browser must be able to load its page meanwhile, and the events keep coming in their order.
+TEST_F(BrowserOnSandbox, AnotherBrowserLoadsWhileTheLoadedHandlerLetsEventsRun) {
+  WebBrowser other(host.get(), profile.get(), LoadCaCertificates(sandbox->CaFile()));
+  bool otherLoadedInside = false;
+  bool asked = false;
+  browser->SetHandlers({[this] { events.push_back({"before", browser->Address(), {}}); },
+                        [&] {
+                          events.push_back({"loaded", browser->Address(), {}});
+                          if (asked) return;
+                          asked = true;
+                          other.Navigate(HomeUrl());
+                          otherLoadedInside = WaitFor([&] { return other.LoadedEvents() > 0; }, 5000);
+                        },
+                        nullptr});
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(1));
+  EXPECT_TRUE(otherLoadedInside) << "the second page did not load while the first page's handler ran";
+  EXPECT_NE(other.Address().find(LoginAddress()), std::string::npos) << other.Address();
+  browser->Navigate(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(2));
+  std::vector<std::string> kinds;
+  for (const Event& e : events) kinds.push_back(e.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"loaded", "before", "before", "loaded"}));
+}
+
 TEST_F(BrowserOnSandbox, ClickByIdSwitchesTheLoginFormAndAMissingIdDoesNothing) {
   browser->StartLoad(HomeUrl());
   ASSERT_TRUE(WaitLoaded(1));
