@@ -1,6 +1,7 @@
 // Home, login, security check, archive, error and avatar pages.
 #include "codec.h"
 #include "market.h"
+#include "page_layout.h"
 
 namespace sandbox {
 
@@ -25,14 +26,14 @@ void Market::HomePage(Ctx& c, HttpResponse& res) {
 
 void Market::LoginPage(Ctx&, HttpResponse& res, std::string_view message) {
   bool showForm = !message.empty();
-  std::string page =
-      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>登录</title>\n</head>\n<body>\n"
+  std::string content =
       "<div id=\"J_QuickLogin\" class=\"quick-login\"" + std::string(showForm ? " style=\"display:none\"" : "") + ">\n"
       "<p class=\"qrcode-tip\">手机扫码，安全登录</p>\n"
       "<div class=\"qrcode\" id=\"J_QRCode\">[二维码]</div>\n"
       "<a href=\"javascript:void(0)\" id=\"J_Quick2Static\" class=\"login-switch\">密码登录</a>\n"
       "</div>\n"
-      "<div id=\"J_StaticLogin\" class=\"static-login\"" + std::string(showForm ? "" : " style=\"display:none\"") + ">\n" +
+      "<div id=\"J_StaticLogin\" class=\"static-login\"" + std::string(showForm ? "" : " style=\"display:none\"") + ">\n"
+      "<h2>账户登录</h2>\n" +
       (message.empty() ? std::string() : "<p class=\"error\" id=\"J_Message\">" + std::string(message) + "</p>\n") +
       "<form id=\"J_Form\" method=\"post\" action=\"/member/login.jhtml\">\n"
       "<input type=\"text\" name=\"TPL_username\" id=\"TPL_username_1\" placeholder=\"会员名/邮箱/手机号\">\n"
@@ -45,8 +46,8 @@ void Market::LoginPage(Ctx&, HttpResponse& res, std::string_view message) {
       "  document.getElementById('J_QuickLogin').style.display = 'none';\n"
       "  document.getElementById('J_StaticLogin').style.display = 'block';\n"
       "});\n"
-      "</script>\n</body>\n</html>\n";
-  Html(res, page, "utf-8");
+      "</script>\n";
+  Html(res, MarketPage(kUtf8Meta, "登录", content), "utf-8");
 }
 
 void Market::LoginPost(Ctx& c, HttpResponse& res) {
@@ -61,16 +62,15 @@ void Market::LoginPost(Ctx& c, HttpResponse& res) {
 }
 
 void Market::SecurityPage(Ctx&, HttpResponse& res, std::string_view message) {
-  std::string page =
-      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>安全验证</title>\n</head>\n<body>\n"
+  std::string content =
       "<h2>安全验证</h2>\n<p>为了您的账户安全，请输入下面的验证码。</p>\n" +
       (message.empty() ? std::string() : "<p class=\"error\" id=\"J_Message\">" + std::string(message) + "</p>\n") +
       "<div class=\"check-code\">验证码：<span id=\"J_CheckCode\">" + HtmlEscape(seed_.securityCode) + "</span></div>\n"
       "<form id=\"J_CheckForm\" method=\"post\" action=\"/query.htm\">\n"
       "<input type=\"text\" name=\"checkCode\" id=\"J_CheckCodeInput\" autocomplete=\"off\">\n"
       "<button type=\"submit\" id=\"J_CheckSubmit\">确定</button>\n"
-      "</form>\n</body>\n</html>\n";
-  Html(res, page, "utf-8");
+      "</form>\n";
+  Html(res, MarketPage(kUtf8Meta, "安全验证", content), "utf-8");
 }
 
 void Market::SecurityPost(Ctx& c, HttpResponse& res) {
@@ -83,11 +83,9 @@ void Market::ArchivePage(Ctx& c, HttpResponse& res) {
   if (c.sid.empty()) return LoginRedirect(res);
   std::string number = FormValue(c.req.query, "bizOrderId");
   Order* o = number.empty() ? nullptr : FindOrder(number);
-  std::string page =
-      "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\n"
-      "<title>交易详情</title>\n</head>\n<body>\n<h2>交易详情</h2>\n<p>验证已通过，请返回继续操作。</p>\n" +
-      (o ? "<script>\nvar data = JSON.parse(\"" + DealTimeBlock(*o) + "\");\n</script>\n" : std::string()) + "</body>\n</html>\n";
-  Html(res, Utf8ToGbk(page), "gbk");
+  std::string content = "<h2>交易详情</h2>\n<p>验证已通过，请返回继续操作。</p>\n" +
+                        (o ? "<script>\nvar data = JSON.parse(\"" + DealTimeBlock(*o) + "\");\n</script>\n" : std::string());
+  Html(res, Utf8ToGbk(MarketPage(kGbkMeta, "交易详情", content)), "gbk");
 }
 
 void Market::ErrorPage(Ctx&, HttpResponse& res) {

@@ -4,6 +4,7 @@
 
 #include "codec.h"
 #include "market.h"
+#include "page_layout.h"
 
 namespace sandbox {
 namespace {
@@ -142,7 +143,7 @@ void Market::RateDetailPage(Ctx& c, HttpResponse& res) {
   std::string number = FormValue(c.req.query, "parentTradeId");
   Order* o = FindOrder(number);
   if (!o) o = FindByParent(number);
-  std::string body = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>评价详情</title>\n</head>\n<body>\n";
+  std::string body;
   if (!o) {
     body += "<p>订单不存在。</p>\n";
   } else {
@@ -154,14 +155,12 @@ void Market::RateDetailPage(Ctx& c, HttpResponse& res) {
           body += "<p>您给买家的评价（" + it.id + "）：" + std::string(it.score == "1" ? "好评" : it.score == "-1" ? "差评" : "中评") +
                   "</p>\n";
   }
-  body += "</body>\n</html>\n";
-  Html(res, body, "utf-8");
+  Html(res, MarketPage(kUtf8Meta, "评价详情", body), "utf-8");
 }
 
 void Market::MyRatePage(Ctx& c, HttpResponse& res) {
   if (c.sid.empty()) return LoginRedirect(res);
-  std::string body = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>评价管理</title>\n</head>\n<body>\n"
-                     "<h2>评价管理</h2>\n<h3>来自买家的评价</h3>\n<table id=\"J_FromBuyers\">\n";
+  std::string body = "<h2>评价管理</h2>\n<h3>来自买家的评价</h3>\n<table id=\"J_FromBuyers\">\n";
   for (const auto& o : orders_)
     if (o.seed.buyerRated)
       body += "<tr><td>" + o.seed.order + "</td><td>" + HtmlEscape(o.seed.buyer) + "</td><td>" + HtmlEscape(o.seed.buyerRating) +
@@ -171,8 +170,8 @@ void Market::MyRatePage(Ctx& c, HttpResponse& res) {
     for (const auto& it : r.items)
       body += "<tr><td>" + r.order + "</td><td>" + it.id + "</td><td>" +
               std::string(it.score == "1" ? "好评" : it.score == "-1" ? "差评" : "中评") + "</td><td>" + r.time + "</td></tr>\n";
-  body += "</table>\n</body>\n</html>\n";
-  Html(res, body, "utf-8");
+  body += "</table>\n";
+  Html(res, MarketPage(kUtf8Meta, "评价管理", body), "utf-8");
 }
 
 }  // namespace sandbox

@@ -170,7 +170,11 @@ void Application::WireMainWindow() {
   h.button1Clicked = [&shell] { On超级按钮1Clicked(shell); };
   h.button2Pressed = [&shell] { On超级按钮2LeftPressed(shell); };
   h.button2Released = [&shell] { On超级按钮2LeftReleased(shell); };
-  h.button2Clicked = [&shell] { On超级按钮2Clicked(shell); };
+  // The tray may have gone since the binding last looked.
+  h.button2Clicked = [this, &shell] {
+    tray_->CheckTray();
+    On超级按钮2Clicked(shell);
+  };
   h.button3Clicked = [&shell] { On超级按钮3Clicked(shell); };
   h.list1DoubleClicked = [&shell] { On超级列表框1DoubleClicked(shell); };
   h.list1ContextMenu = [&shell] { On超级列表框1ContextMenu(shell); };
@@ -184,6 +188,7 @@ void Application::WireMainWindow() {
                                            [&shell] { OnMainDocumentLoaded(shell); },
                                            [] { return OnBrowserNewWindow(); }});
   tray_->SetClickHandler([&shell] { On托盘图标1Clicked(shell); });
+  tray_->SetTrayLostHandler([&shell] { On托盘图标1Lost(shell); });
 }
 
 void Application::ReleaseAtExit() {

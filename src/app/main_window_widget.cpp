@@ -189,6 +189,10 @@ void MainWindow::BindWindow() {
         hide();
       }
     }
+    if (model_.window.MinimiseRequests() != minimisesSeen_) {
+      minimisesSeen_ = model_.window.MinimiseRequests();
+      showMinimized();
+    }
   };
   setWindowTitle(ToQString(model_.window.Title()));
   setWindowIcon(BuiltInIcon());

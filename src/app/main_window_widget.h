@@ -93,6 +93,7 @@ class MainWindow : public QWidget {
 
   MainWindowModel& model_;
   MainWindowHandlers handlers_;
+  int minimisesSeen_ = 0;
 };
 
 }  // namespace rovanta

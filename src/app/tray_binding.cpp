@@ -22,7 +22,8 @@ QSystemTrayIcon::MessageIcon BalloonIcon(int kind) {
 
 }  // namespace
 
-TrayBinding::TrayBinding(TrayIcon& model, QObject* parent) : QObject(parent), model_(model) {
+TrayBinding::TrayBinding(TrayIcon& model, QObject* parent, std::function<bool()> trayAvailable)
+    : QObject(parent), model_(model), trayAvailable_(std::move(trayAvailable)) {
   tray_ = new QSystemTrayIcon(BuiltInIcon(), this);
   tray_->setToolTip(ToQString(model_.Tip()));
   balloonsSeen_ = model_.BalloonCount();
@@ -31,7 +32,18 @@ TrayBinding::TrayBinding(TrayIcon& model, QObject* parent) : QObject(parent), mo
     if (reason == QSystemTrayIcon::Trigger && onClick_) onClick_();
   });
   model_.Subscribe([this] { Refresh(); });
-  if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+  CheckTray();
+  trayWatch_.setInterval(1000);
+  connect(&trayWatch_, &QTimer::timeout, this, &TrayBinding::CheckTray);
+  trayWatch_.start();
+}
+
+void TrayBinding::CheckTray() {
+  const bool available = trayAvailable_ && trayAvailable_();
+  if (available == tray_->isVisible() && available == model_.IsShown()) return;
+  tray_->setVisible(available);
+  model_.SetShown(available);
+  if (!available && onTrayLost_) onTrayLost_();
 }
 
 void TrayBinding::Refresh() {

@@ -1,5 +1,6 @@
 #include "app/web_browser.h"
 
+#include <QMetaObject>
 #include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -107,7 +108,9 @@ WebBrowser::WebBrowser(QWidget* parent, QWebEngineProfile* profile, QList<QSslCe
     OnNavigation(url, type);
   };
   page_->onNewWindow = [this] {
-    if (handlers_.newWindow) handlers_.newWindow();
+    PostEvent([this] {
+      if (handlers_.newWindow) handlers_.newWindow();
+    });
   };
   connect(page_, &QWebEnginePage::loadingChanged, this, &WebBrowser::OnLoadingChanged);
 }
@@ -137,11 +140,22 @@ void WebBrowser::OnNavigation(const QUrl& url, QWebEnginePage::NavigationType ty
     if (type == QWebEnginePage::NavigationTypeTyped || type == QWebEnginePage::NavigationTypeRedirect) return;
     startLoadPending_ = false;
   }
-  if (!handlers_.beforeNavigate) return;
-  std::optional<std::string> outer = navigatingTo_;
-  navigatingTo_ = FromQUrl(url);
-  handlers_.beforeNavigate();
-  navigatingTo_ = outer;
+  PostEvent([this, address = FromQUrl(url)] {
+    if (!handlers_.beforeNavigate) return;
+    std::optional<std::string> outer = navigatingTo_;
+    navigatingTo_ = address;
+    handlers_.beforeNavigate();
+    navigatingTo_ = outer;
+  });
+}
+
+void WebBrowser::PostEvent(std::function<void()> event) {
+  // The engine calls us from inside its own tasks (a navigation request, a script's answer).
+  // A handler may run for long and let events run meanwhile (the deadline reader's pauses, a
+  // modal window); inside an engine task no other page could load until it returned. So every
+  // event reaches its handler as a call of its own from the Qt event loop; posted calls keep
+  // their order.
+  QMetaObject::invokeMethod(this, std::move(event), Qt::QueuedConnection);
 }
 
 void WebBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
@@ -161,7 +175,10 @@ void WebBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
   const QUrl url = info.url();
   QPointer<WebBrowser> self(this);
   page_->runJavaScript(kOuterHtmlScript, QWebEngineScript::ApplicationWorld, [self, seq, url](const QVariant& result) {
-    if (self) self->Deliver(seq, url, result.toString());
+    if (!self) return;
+    self->PostEvent([self, seq, url, html = result.toString()] {
+      if (self) self->Deliver(seq, url, html);
+    });
   });
 }
 

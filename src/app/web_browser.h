@@ -3,7 +3,9 @@
 //
 // Events: before a main-frame navigation (the address property then holds the address about to
 // open), document loaded (delivered only once the page's HTML has been taken, so that reading
-// the document inside the handler is immediate), and new window (always refused).
+// the document inside the handler is immediate), and new window (always refused). Each reaches
+// its handler from the Qt event loop, never from inside an engine callback, in the order the
+// engine reported them; a load that another has replaced before delivery delivers nothing.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -98,6 +100,7 @@ class WebBrowser : public QObject, public Browser {
   void OnNavigation(const QUrl& url, QWebEnginePage::NavigationType type);
   void OnLoadingChanged(const QWebEngineLoadingInfo& info);
   void Deliver(uint64_t seq, const QUrl& url, const QString& html);
+  void PostEvent(std::function<void()> event);
 
   QPointer<QWebEngineView> view_;
   QPointer<WebPage> page_;

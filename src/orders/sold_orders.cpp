@@ -128,7 +128,9 @@ void QuerySoldOrdersWith(Shell& shell, int32_t page, const SoldItemsFetch& fetch
     Browser* browser = shell.services.超文本浏览框1;
     if (body.empty()) {
       // The login is gone: let the browser cover the lists and take the seller to the page.
+      // The login step hid it, and a hidden browser on top still shows nothing.
       if (browser) {
+        browser->SetVisible(true);
         browser->RaiseToTop();
         browser->Navigate("https://" + shell.endpoints.trade + "/trade/itemlist/list_sold_items.htm");
       }

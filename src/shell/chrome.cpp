@@ -28,6 +28,11 @@ void On超级按钮2LeftReleased(Shell& shell) { SetLook(shell.main.超级按钮
 
 void On超级按钮2Clicked(Shell& shell) {
   if (shell.globals.SellerNick.empty()) return;
+  if (!shell.main.托盘图标1.IsShown()) {
+    // With no tray icon to come back through, a hidden window would be lost for good.
+    shell.main.window.Minimise();
+    return;
+  }
   shell.main.window.SetVisible(false);
   shell.main.托盘图标1.ShowBalloon(
       Balloon{shell.globals.SellerNick, Local(txt::kTrayBalloon), kTrayBalloonKind, kTrayBalloonTimeoutMs});
@@ -40,5 +45,11 @@ void On超级按钮3Clicked(Shell& shell) {
 }
 
 void On托盘图标1Clicked(Shell& shell) { shell.main.window.SetVisible(true); }
+
+void On托盘图标1Lost(Shell& shell) {
+  if (shell.main.window.IsVisible()) return;
+  shell.main.window.SetVisible(true);
+  shell.main.window.Minimise();
+}
 
 }  // namespace rovanta

@@ -27,7 +27,8 @@ void On超级按钮1LeftReleased(Shell& shell);
 void On超级按钮2LeftPressed(Shell& shell);
 void On超级按钮2LeftReleased(Shell& shell);
 
-// Minimise to the tray; before a login (SellerNick empty) the window cannot be hidden.
+// Minimise to the tray; before a login (SellerNick empty) the window cannot be hidden. Where the
+// desktop shows no tray icon, the window is minimised to the task bar instead, with no balloon.
 void On超级按钮2Clicked(Shell& shell);
 
 // Opens the configuration window modally; returns when it has been closed.
@@ -35,5 +36,8 @@ void On超级按钮3Clicked(Shell& shell);
 
 // Left button released over the tray icon: the main window shows again.
 void On托盘图标1Clicked(Shell& shell);
+
+// The desktop's tray has gone: a window hidden in it comes back, minimised to the task bar.
+void On托盘图标1Lost(Shell& shell);
 
 }  // namespace rovanta

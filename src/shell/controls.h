@@ -95,12 +95,21 @@ class TrayIcon : public Notifier {
   }
   const Balloon& LastBalloon() const { return balloon_; }
   int BalloonCount() const { return balloons_; }
+  // Whether the desktop shows the icon: it may have no tray, or lose it while the program runs.
+  // The platform's binding keeps this current.
+  bool IsShown() const { return shown_; }
+  void SetShown(bool shown) {
+    if (shown_ == shown) return;
+    shown_ = shown;
+    Notify();
+  }
 
  private:
   std::string tip_;
   std::string icon_;
   Balloon balloon_;
   int balloons_ = 0;
+  bool shown_ = true;
 };
 
 class WindowState : public Notifier {
@@ -112,11 +121,15 @@ class WindowState : public Notifier {
   void SetIconBytes(std::string icon) { icon_ = std::move(icon); Notify(); }
   bool IsVisible() const { return visible_; }
   void SetVisible(bool visible) { visible_ = visible; Notify(); }
+  // Minimised to the task bar, from where the window system brings it back; counts requests.
+  void Minimise() { ++minimiseRequests_; Notify(); }
+  int MinimiseRequests() const { return minimiseRequests_; }
 
  private:
   std::string title_;
   std::string icon_;
   bool visible_;
+  int minimiseRequests_ = 0;
 };
 
 }  // namespace rovanta

@@ -20,6 +20,7 @@
 #include "app/super_button.h"
 #include "app/web_browser.h"
 #include "cookies/read_cookies.h"
+#include "orders/sold_orders.h"
 #include "platform/cookie_store.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
@@ -101,6 +102,30 @@ TEST_F(Wired, TheCloseButtonExpiresTheMarketplaceCookiesThenEndsWithCodeZero) {
   QTest::mouseClick(app->mainWindow()->超级按钮1, Qt::LeftButton);
   EXPECT_EQ(program.exits, std::vector<int>{0});
   EXPECT_EQ(ReadCookies(store, "market.localhost"), "");
+}
+
+// The login hid the browser; an empty answer to the sold-order query (the login is gone) must
+// bring it back over the lists, or the seller sees neither the lists nor a login form.
+TEST_F(Wired, AnEmptySoldOrderAnswerShowsTheBrowserAboveTheLists) {
+  Shell& shell = app->shell();
+  MainWindow* main = app->mainWindow();
+  shell.endpoints.trade = "127.0.0.1:9";
+  shell.globals.SellerUserId = "2206512345678";
+  shell.main.超级列表框1.SetVisible(true);
+  shell.main.超级列表框2.SetVisible(true);
+  app->mainBrowser()->SetVisible(false);
+  app->mainBrowser()->LowerToBottom();
+  ASSERT_FALSE(app->mainBrowser()->View()->isVisible());
+  QuerySoldOrdersWith(shell, 1, [](int32_t) { return std::string(); });
+  QWidget* view = app->mainBrowser()->View();
+  EXPECT_TRUE(view->isVisible());
+  const QObjectList& stack = main->children();
+  EXPECT_GT(stack.indexOf(view), stack.indexOf(main->超级列表框1));
+  EXPECT_GT(stack.indexOf(view), stack.indexOf(main->超级列表框2));
+  // What shows at the middle of the first list is the browser.
+  const QPoint middle = main->超级列表框1->geometry().center();
+  QWidget* seen = main->childAt(middle);
+  EXPECT_TRUE(seen == view || view->isAncestorOf(seen)) << (seen ? seen->objectName().toStdString() : "nothing");
 }
 
 TEST_F(Wired, TheConfigurationWindowClosesItselfBeforeALogin) {

@@ -281,6 +281,32 @@ TEST(TimerBindingTest, ZeroStopsAndEverySettingRestartsTheCount) {
   EXPECT_EQ(fired, seen);
 }
 
+// A desktop whose tray comes and goes while the program runs.
+TEST_F(Bound, WhereNoTrayIconShowsMinimiseKeepsTheWindowAndATrayLaterTakesItsIcon) {
+  bool tray = false;
+  TrayBinding binding(shell.main.托盘图标1, nullptr, [&] { return tray; });
+  binding.SetTrayLostHandler([this] { On托盘图标1Lost(shell); });
+  shell.globals.SellerNick = L("星河小铺");
+  EXPECT_FALSE(binding.Icon()->isVisible());
+  QTest::mouseClick(window->超级按钮2, Qt::LeftButton);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->isMinimized());
+  EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), 0);
+
+  window->setWindowState(Qt::WindowNoState);
+  tray = true;
+  ASSERT_TRUE(WaitFor([&] { return binding.Icon()->isVisible(); }, 3000)) << "the icon never came to the new tray";
+  QTest::mouseClick(window->超级按钮2, Qt::LeftButton);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), 1);
+
+  // The tray goes while the window is in it: the window comes back, minimised.
+  tray = false;
+  ASSERT_TRUE(WaitFor([&] { return window->isVisible(); }, 3000)) << "the window stayed lost";
+  EXPECT_TRUE(window->isMinimized());
+  EXPECT_FALSE(binding.Icon()->isVisible());
+}
+
 TEST(TrayBindingTest, TipIconAndClickFollowTheModel) {
   TrayIcon model(Local(txt::kMainTitle));
   TrayBinding tray(model);

@@ -3,6 +3,8 @@
 // the CA of endpoints.ini trusted for its own chains only.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <memory>
@@ -116,6 +118,102 @@ TEST_F(BrowserOnSandbox, LaterNavigationsAndTheirRedirectsReportTheAddressAboutT
   EXPECT_NE(before[1].find(LoginAddress()), std::string::npos) << before[1];
   EXPECT_NE(Last("loaded")->address.find(LoginAddress()), std::string::npos);
   EXPECT_NE(browser->Address().find(LoginAddress()), std::string::npos);
+}
+
+// A handler may let events run for long (the deadline reader's pauses, a modal window); another
+// browser must be able to load its page meanwhile, and the events keep coming in their order.
+TEST_F(BrowserOnSandbox, AnotherBrowserLoadsWhileTheLoadedHandlerLetsEventsRun) {
+  WebBrowser other(host.get(), profile.get(), LoadCaCertificates(sandbox->CaFile()));
+  bool otherLoadedInside = false;
+  bool asked = false;
+  browser->SetHandlers({[this] { events.push_back({"before", browser->Address(), {}}); },
+                        [&] {
+                          events.push_back({"loaded", browser->Address(), {}});
+                          if (asked) return;
+                          asked = true;
+                          other.Navigate(HomeUrl());
+                          otherLoadedInside = WaitFor([&] { return other.LoadedEvents() > 0; }, 5000);
+                        },
+                        nullptr});
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(1));
+  EXPECT_TRUE(otherLoadedInside) << "the second page did not load while the first page's handler ran";
+  EXPECT_NE(other.Address().find(LoginAddress()), std::string::npos) << other.Address();
+  browser->Navigate(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(2));
+  std::vector<std::string> kinds;
+  for (const Event& e : events) kinds.push_back(e.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"loaded", "before", "before", "loaded"}));
+}
+
+// The sandbox's pages put what a seller reads where the tool's windows show it: both browsers
+// start above and left of their window's client area (the main window's title strip and status
+// bar cover more), and the verification code is large enough to read at a glance.
+TEST_F(BrowserOnSandbox, SandboxPagesSitWhereTheWindowsShowThemWithTheCodeInLargeType) {
+  // The main window's browser in its place, and the secondary window with its own.
+  host->resize(925, 640);
+  browser->View()->setGeometry(-256, -52, 1200, 1080);
+  const QRect mainArea(0, 64, 925, 556);  // below the title strip, above the status bar
+  QWidget secondaryHost;
+  secondaryHost.resize(1004, 675);
+  secondaryHost.show();
+  WebBrowser secondary(&secondaryHost, profile.get(), LoadCaCertificates(sandbox->CaFile()));
+  secondary.View()->setGeometry(-144, -152, 1144, 800);
+  const QRect secondaryArea(0, 0, 1004, 675);
+
+  // Where element `id` of the page `b` shows is drawn in its window, and its font size.
+  auto place = [](WebBrowser& b, const char* id, QRect& inWindow, double& fontPx) {
+    const QVariantList r =
+        RunJs(b.Page(), QStringLiteral("(function(){var e=document.getElementById('%1');if(!e)return [];"
+                                       "var r=e.getBoundingClientRect();"
+                                       "return [r.left,r.top,r.width,r.height,"
+                                       "parseFloat(getComputedStyle(e).fontSize)];})()")
+                            .arg(QString::fromUtf8(id)))
+            .toList();
+    if (r.size() != 5) return false;
+    inWindow = QRect(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt()).translated(b.View()->pos());
+    fontPx = r[4].toDouble();
+    return true;
+  };
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(1));
+  browser->GetDocument()->ClickElementById("J_Quick2Static");
+  ASSERT_TRUE(WaitFor([&] { return test::ElementShown(browser->Page(), "J_StaticLogin"); }, 5000));
+  QRect at;
+  double fontPx = 0;
+  ASSERT_TRUE(place(*browser, "J_Form", at, fontPx));
+  EXPECT_TRUE(mainArea.contains(at)) << "login form at " << at.x() << "," << at.y();
+  test::TypeLoginAndSubmit(browser->Page(), sandbox->SellerNick(), sandbox->Password());
+  ASSERT_TRUE(WaitFor([&] { return browser->Address().find("/my_taobao.htm") != std::string::npos; }));
+
+  const std::string order = sandbox->State().value("orders").toArray().first()["order"].toString().toStdString();
+  struct Case {
+    const char* what;
+    std::string url;  // empty: the page already shown
+    const char* id;
+    WebBrowser& browser;
+    QRect area;
+    double minFontPx;
+  };
+  const Case cases[] = {
+      {"verification code", sandbox->Url(SandboxHost::kSecurity, "/query.htm"), "J_CheckCode", *browser, mainArea, 40},
+      {"verification form", {}, "J_CheckForm", *browser, mainArea, 0},
+      {"buyer's rating", sandbox->Url(SandboxHost::kRating, "/RateDetailSeller.htm?parentTradeId=" + order),
+       "J_BuyerRate", secondary, secondaryArea, 0},
+      {"rating overview", sandbox->Url(SandboxHost::kRating, "/myRate.htm"), "J_FromBuyers", secondary, secondaryArea, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.url.empty()) {
+      const uint64_t loads = c.browser.LoadedEvents();
+      c.browser.Navigate(c.url);
+      ASSERT_TRUE(WaitFor([&] { return c.browser.LoadedEvents() > loads; }));
+    }
+    ASSERT_TRUE(place(c.browser, c.id, at, fontPx)) << c.browser.Address();
+    EXPECT_TRUE(!at.isEmpty() && c.area.contains(at))
+        << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    EXPECT_GE(fontPx, c.minFontPx);
+  }
 }
 
 TEST_F(BrowserOnSandbox, ClickByIdSwitchesTheLoginFormAndAMissingIdDoesNothing) {

@@ -33,6 +33,7 @@
 #include "app/super_button.h"
 #include "app/web_browser.h"
 #include "e2e/child_process.h"
+#include "e2e/seller_actions.h"
 #include "platform/cookie_store.h"
 #include "platform/http_requester.h"
 #include "support/sandbox_process.h"
@@ -60,26 +61,11 @@ std::string ReadFile(const std::string& path) { return test::TempDir::Read(path)
 TEST(SellerSession, FromTheLoginPageToTheCloseButtonInTheRealBrowser) {
   auto sandbox = test::SandboxProcess::Start(std::string(test::kDataDir) + "/e2e/seed.json");
   ASSERT_TRUE(sandbox);
-  test::TempDir programDir;
-  test::TempDir config;
-  ASSERT_FALSE(programDir.path().empty());
-  std::filesystem::copy_file(sandbox->EndpointsIni(), programDir.File("endpoints.ini"));
-  std::filesystem::create_directories(ROVANTA_E2E_ARTEFACTS);
-  const std::string log = std::string(ROVANTA_E2E_ARTEFACTS) + "/seller_session.log";
-  std::filesystem::remove(log);
-  const std::string result = programDir.File("result.txt");
-
-  test::ChildProcess child;
-  ASSERT_TRUE(child.Start("/proc/self/exe",
-                          {"--gtest_filter=SellerSessionChild.DISABLED_Run", "--gtest_also_run_disabled_tests"},
-                          {{"ROVANTA_E2E_PROGRAM_DIR", programDir.path()},
-                           {"ROVANTA_E2E_RESULT", result},
-                           {"ROVANTA_E2E_NICK", sandbox->SellerNick()},
-                           {"ROVANTA_E2E_PASSWORD", sandbox->Password()},
-                           {"XDG_CONFIG_HOME", config.path()},
-                           {"QT_QPA_PLATFORM", "offscreen"}},
-                          log));
-  const std::optional<int> status = child.Wait(std::chrono::minutes(5));
+  test::SellerChild child;
+  ASSERT_TRUE(child.Start(*sandbox, "SellerSessionChild.DISABLED_Run", "seller_session.log"));
+  const std::string& log = child.log;
+  const std::string& result = child.result;
+  const std::optional<int> status = child.process.Wait(std::chrono::minutes(5));
   const std::string notes = ReadFile(result);
   ASSERT_TRUE(status.has_value()) << "the program did not end\n" << notes << "\n" << ReadFile(log);
   ASSERT_TRUE(WIFEXITED(*status)) << "signal " << WTERMSIG(*status) << "\n" << notes << "\n" << ReadFile(log);
@@ -136,14 +122,7 @@ TEST(SellerSession, FromTheLoginPageToTheCloseButtonInTheRealBrowser) {
 // ---------------------------------------------------------------------------------------------
 // The child: the program itself, driven as the seller would drive it.
 
-class Notes {
- public:
-  explicit Notes(std::string path) : path_(std::move(path)) {}
-  void Add(const std::string& line) const { std::ofstream(path_, std::ios::app) << line << "\n"; }
-
- private:
-  std::string path_;
-};
+using test::Notes;
 
 QString Q(std::string_view utf8Constant) { return ToQString(Local(utf8Constant)); }
 
@@ -164,11 +143,7 @@ TEST(SellerSessionChild, DISABLED_Run) {
   const std::string nick = Env("ROVANTA_E2E_NICK");
   const std::string artefacts = ROVANTA_E2E_ARTEFACTS;
 
-  PrepareWebEngineEnvironment();
-  int argc = 1;
-  char name[] = "rovanta";
-  char* argv[] = {name, nullptr};
-  QApplication qtApp(argc, argv);
+  test::ChildQtApplication qtApp;
 
   Application* appPtr = nullptr;
   ApplicationOptions options;

@@ -47,13 +47,15 @@ TEST_F(SoldOrdersSandboxTest, ASecondQueryAddsNoOrderTwice) {
   EXPECT_EQ(Column(shell.main.超级列表框2, 0), second);
 }
 
-TEST_F(SoldOrdersSandboxTest, LoggedOutAnswerRaisesTheBrowserOnTheSoldItemsPageWithTimersStopped) {
+TEST_F(SoldOrdersSandboxTest, LoggedOutAnswerShowsTheBrowserOnTopOnTheSoldItemsPageWithTimersStopped) {
   Start(test::OrdersSeed("three_pages.json"));
   shell.main.时钟1.SetInterval(600000);
   shell.main.时钟2.SetInterval(60000);
+  browser.visible = false;  // the login step hid it
   sb->ForgetSessions();  // the query then answers with an empty body
   QuerySoldOrders(shell, 1);
-  EXPECT_EQ(browser.calls, std::vector<std::string>{"top"});
+  EXPECT_TRUE(browser.visible);
+  EXPECT_EQ(browser.calls, (std::vector<std::string>{"show", "top"}));
   EXPECT_EQ(browser.navigations,
             std::vector<std::string>{sb->Url(test::SandboxHost::kTrade, "/trade/itemlist/list_sold_items.htm")});
   EXPECT_EQ(shell.main.超级列表框1.RowCount(), 0);

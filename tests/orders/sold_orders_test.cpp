@@ -196,12 +196,14 @@ TEST_F(PagingTest, MoreThanFifteenOrdersStopsWithoutAnotherPageOrTheDeadlineRead
   EXPECT_EQ(shell.main.时钟2.Interval(), 0);
 }
 
-TEST_F(PagingTest, EmptyAnswerRaisesTheBrowserOnTheSoldItemsPageAndChangesNoList) {
+TEST_F(PagingTest, EmptyAnswerShowsTheBrowserOnTopOnTheSoldItemsPageAndChangesNoList) {
   FillListsFromPage(shell, SoldItemsPageText(NumberedOrders(1, 2), 1));
   shell.main.时钟1.SetInterval(600000);
   shell.main.时钟2.SetInterval(60000);
+  browser.visible = false;  // the login step hid it
   Run([](int32_t) { return std::string(); });
-  EXPECT_EQ(browser.calls, std::vector<std::string>{"top"});
+  EXPECT_TRUE(browser.visible);
+  EXPECT_EQ(browser.calls, (std::vector<std::string>{"show", "top"}));
   EXPECT_EQ(browser.navigations, std::vector<std::string>{"https://trade.market.test/trade/itemlist/list_sold_items.htm"});
   EXPECT_EQ(shell.main.超级列表框1.RowCount(), 2);
   EXPECT_EQ(shell.main.时钟1.Interval(), 0);

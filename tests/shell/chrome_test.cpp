@@ -37,6 +37,28 @@ TEST_F(ChromeTest, MinimiseAfterLoginHidesWindowWithBalloonAndTrayClickRestores)
   EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), 1);
 }
 
+TEST_F(ChromeTest, WithoutATrayIconMinimiseGoesToTheTaskBarWithNoBalloon) {
+  shell.globals.SellerNick = Local("小店");
+  shell.main.托盘图标1.SetShown(false);
+  On超级按钮2Clicked(shell);
+  EXPECT_TRUE(shell.main.window.IsVisible());
+  EXPECT_EQ(shell.main.window.MinimiseRequests(), 1);
+  EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), 0);
+}
+
+TEST_F(ChromeTest, ATrayThatGoesBringsBackTheWindowHiddenInItMinimised) {
+  shell.globals.SellerNick = Local("小店");
+  On超级按钮2Clicked(shell);
+  ASSERT_FALSE(shell.main.window.IsVisible());
+  shell.main.托盘图标1.SetShown(false);
+  On托盘图标1Lost(shell);
+  EXPECT_TRUE(shell.main.window.IsVisible());
+  EXPECT_EQ(shell.main.window.MinimiseRequests(), 1);
+  // A window that was not in the tray stays as it is.
+  On托盘图标1Lost(shell);
+  EXPECT_EQ(shell.main.window.MinimiseRequests(), 1);
+}
+
 TEST_F(ChromeTest, ButtonsShowPressedLookUntilReleased) {
   On超级按钮1LeftPressed(shell);
   EXPECT_EQ(shell.main.超级按钮1.Caption(), "\xA3\xAB");  // full-width plus
