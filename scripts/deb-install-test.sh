@@ -33,8 +33,8 @@ id "$user" > /dev/null 2>&1 || useradd -m "$user"
 home=$(getent passwd "$user" | cut -d: -f6)
 before=$(find /opt/rovanta -printf '%p %s %T@\n' | sort | sha256sum)
 set +e
-# (Chromium's own sandbox needs user namespaces, which containers often lack.)
-runuser -u "$user" -- env HOME="$home" QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 \
+# Chromium's sandbox stays on: the program turns it off for root only.
+runuser -u "$user" -- env HOME="$home" QT_QPA_PLATFORM=offscreen \
   timeout 15 /opt/rovanta/rovanta > /tmp/rovanta-deb-test.log 2>&1
 status=$?
 set -e
