@@ -8,6 +8,7 @@
 #include "platform/host.h"
 #include "shell/globals.h"
 #include "shell/main_window.h"
+#include "shell/session.h"
 #include "text/clock.h"
 
 namespace rovanta {
@@ -31,6 +32,7 @@ struct Shell {
   Endpoints endpoints;
   std::string programDir;  // directory of the running executable, no trailing separator
   Services services;
+  Session session;
 };
 
 }  // namespace rovanta
