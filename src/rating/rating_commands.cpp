@@ -102,7 +102,8 @@ void On超级列表框2DoubleClicked(Shell& shell, const Rater& rate) {
   // Events ran while the window was open; delete the rated order's row, never another's.
   const int now = RowOfOrder(list, row, orderNumber);
   if (now >= 0) list.DeleteRow(now);
-  shell.main.状态条1.SetText(1, Local(txt::kBadRatedSeeBuyer));
+  // A login lost meanwhile keeps its message on the status bar.
+  if (!shell.session.login.IsLost()) shell.main.状态条1.SetText(1, Local(txt::kBadRatedSeeBuyer));
 }
 
 void On评价选中订单Chosen(Shell& shell, const Rater& rate) {

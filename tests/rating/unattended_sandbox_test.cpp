@@ -215,6 +215,37 @@ const Noticer kNoticers[] = {
 INSTANTIATE_TEST_SUITE_P(Noticers, LostLoginTest, testing::ValuesIn(kNoticers),
                          [](const testing::TestParamInfo<Noticer>& info) { return info.param.name; });
 
+// The login ends between the home page and the first reading: the empty answer sends the browser
+// to the sold-items page, which the marketplace turns into its login page; that login page after a
+// login is the lost login, and the seller's next login reads the lists after all.
+TEST_F(UnattendedTest, LoginEndedBeforeTheFirstReadingIsNoticedOnTheLoginPageAndRecovered) {
+  shell.globals.SellerNick.clear();
+  shell.globals.SellerUserId.clear();
+  const std::string home = HomePage();
+  sb->ForgetSessions();
+  browser.Load(HomeUrl(), home);
+  OnMainDocumentLoaded(shell);
+  EXPECT_EQ(shell.main.超级列表框1.RowCount(), 0);
+  ASSERT_EQ(browser.navigations.size(), 1u);
+  EXPECT_NE(browser.navigations[0].find("/trade/itemlist/list_sold_items.htm"), std::string::npos);
+  EXPECT_FALSE(shell.session.login.IsLost()) << "an empty answer alone proves nothing";
+
+  browser.Load(sb->Url(SandboxHost::kLogin, "/member/login.jhtml"), "<html>login</html>");
+  OnMainDocumentLoaded(shell);
+  EXPECT_TRUE(shell.session.login.IsLost());
+  EXPECT_EQ(Status(), Local(txt::kLoginLost));
+  EXPECT_EQ(shell.main.托盘图标1.LastBalloon().text, Local(txt::kLoginLost));
+  EXPECT_EQ(browser.navigations.size(), 1u) << "already on the login page";
+  ExpectTimersStopped();
+
+  sb->LogInto(cookies);
+  HomePageLoads();
+  EXPECT_EQ(shell.main.超级列表框1.RowCount(), 16);
+  EXPECT_EQ(shell.main.超级列表框2.RowCount(), 4);
+  EXPECT_EQ(Status(), Local(txt::kReadingDone));
+  ExpectTimersRunning();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Failed auto-ratings are kept: the order stays listed and is tried again on the next run, at
 // most three times; every run that did something sums it up in a balloon.
