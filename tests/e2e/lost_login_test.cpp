@@ -25,7 +25,7 @@
 #include "app/start_up.h"
 #include "app/super_button.h"
 #include "app/web_browser.h"
-#include "e2e/child_process.h"
+#include "e2e/seller_child.h"
 #include "orders/rating_deadlines.h"
 #include "platform/cookie_store.h"
 #include "platform/http_requester.h"
@@ -59,14 +59,7 @@ TEST(LostLogin, NoticedAndTheSellerLogsInAgainInTheSameWindow) {
   const std::string result = programDir.File("result.txt");
 
   test::ChildProcess child;
-  ASSERT_TRUE(child.Start("/proc/self/exe", {std::string("--gtest_filter=") + kChildFilter, "--gtest_also_run_disabled_tests"},
-                          {{"ROVANTA_E2E_PROGRAM_DIR", programDir.path()},
-                           {"ROVANTA_E2E_RESULT", result},
-                           {"ROVANTA_E2E_NICK", sandbox->SellerNick()},
-                           {"ROVANTA_E2E_PASSWORD", sandbox->Password()},
-                           {"XDG_CONFIG_HOME", config.path()},
-                           {"QT_QPA_PLATFORM", "offscreen"}},
-                          log));
+  ASSERT_TRUE(test::StartSellerChild(child, kChildFilter, *sandbox, programDir.path(), result, config.path(), log));
   const std::optional<int> status = child.Wait(std::chrono::minutes(4));
   const std::string notes = test::TempDir::Read(result);
   ASSERT_TRUE(status.has_value()) << "the program did not end\n" << notes << "\n" << test::TempDir::Read(log);
@@ -119,11 +112,7 @@ TEST(LostLoginChild, DISABLED_Run) {
   const std::string nick = EnvOrEmpty("ROVANTA_E2E_NICK");
   const std::string password = EnvOrEmpty("ROVANTA_E2E_PASSWORD");
 
-  PrepareWebEngineEnvironment();
-  int argc = 1;
-  char name[] = "rovanta";
-  char* argv[] = {name, nullptr};
-  QApplication qtApp(argc, argv);
+  const test::ChildQtApplication qtApp;
   ApplicationOptions options;
   options.programDir = programDir;
   options.exeFileName = "rovanta";

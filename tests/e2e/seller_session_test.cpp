@@ -32,7 +32,7 @@
 #include "app/start_up.h"
 #include "app/super_button.h"
 #include "app/web_browser.h"
-#include "e2e/child_process.h"
+#include "e2e/seller_child.h"
 #include "platform/cookie_store.h"
 #include "platform/http_requester.h"
 #include "support/sandbox_process.h"
@@ -70,15 +70,8 @@ TEST(SellerSession, FromTheLoginPageToTheCloseButtonInTheRealBrowser) {
   const std::string result = programDir.File("result.txt");
 
   test::ChildProcess child;
-  ASSERT_TRUE(child.Start("/proc/self/exe",
-                          {"--gtest_filter=SellerSessionChild.DISABLED_Run", "--gtest_also_run_disabled_tests"},
-                          {{"ROVANTA_E2E_PROGRAM_DIR", programDir.path()},
-                           {"ROVANTA_E2E_RESULT", result},
-                           {"ROVANTA_E2E_NICK", sandbox->SellerNick()},
-                           {"ROVANTA_E2E_PASSWORD", sandbox->Password()},
-                           {"XDG_CONFIG_HOME", config.path()},
-                           {"QT_QPA_PLATFORM", "offscreen"}},
-                          log));
+  ASSERT_TRUE(test::StartSellerChild(child, "SellerSessionChild.DISABLED_Run", *sandbox, programDir.path(), result,
+                                     config.path(), log));
   const std::optional<int> status = child.Wait(std::chrono::minutes(5));
   const std::string notes = ReadFile(result);
   ASSERT_TRUE(status.has_value()) << "the program did not end\n" << notes << "\n" << ReadFile(log);
@@ -164,11 +157,7 @@ TEST(SellerSessionChild, DISABLED_Run) {
   const std::string nick = Env("ROVANTA_E2E_NICK");
   const std::string artefacts = ROVANTA_E2E_ARTEFACTS;
 
-  PrepareWebEngineEnvironment();
-  int argc = 1;
-  char name[] = "rovanta";
-  char* argv[] = {name, nullptr};
-  QApplication qtApp(argc, argv);
+  const test::ChildQtApplication qtApp;
 
   Application* appPtr = nullptr;
   ApplicationOptions options;
