@@ -13,7 +13,7 @@ namespace {
 
 using OrderSet = std::unordered_set<std::string>;
 
-// Order numbers compare without regard to ASCII case in the lists; the listed ones are digits.
+// Listed order numbers are digits only, so an exact match is the list's own comparison.
 void RemoveRowsNotIn(OrderList& list, const OrderSet& keep) {
   for (int r = list.RowCount() - 1; r >= 0; --r) {
     if (keep.count(list.Text(r, 0)) == 0) list.DeleteRow(r);
