@@ -13,6 +13,7 @@
 #include "orders/refresh_orders.h"
 #include "rating/rating_commands.h"
 #include "rating/rating_timers.h"
+#include "shell/chrome.h"
 #include "reliability/reliability_fixture.h"
 #include "test_paths.h"
 
@@ -401,12 +402,24 @@ TEST_F(UnattendedTest, RefreshWaitsForAnOpenCommandOrWindow) {
   EXPECT_EQ(queriesInside, 0u);
   EXPECT_EQ(intervalInside, kRefreshRetryMs);
 
-  {
-    const BusyScope configOpen(shell.session);
+  // The configuration window, opened with its button.
+  struct ConfigOpener : RecordingWindows {
+    std::function<void()> whileConfigOpen;
+    void OpenConfigWindowModal() override { whileConfigOpen(); }
+  } opener;
+  opener.whileConfigOpen = [&] {
     sb->ClearLog();
     On时钟3Timer(shell);
-    EXPECT_TRUE(sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").empty());
-  }
+    queriesInside = sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size();
+    intervalInside = shell.main.时钟3.Interval();
+  };
+  shell.services.windows = &opener;
+  intervalInside = -1;
+  On超级按钮3Clicked(shell);
+  shell.services.windows = &windows;
+  EXPECT_EQ(queriesInside, 0u);
+  EXPECT_EQ(intervalInside, kRefreshRetryMs);
+
   sb->ClearLog();
   On时钟3Timer(shell);
   EXPECT_EQ(sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size(), 2u);
