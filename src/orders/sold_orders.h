@@ -57,8 +57,9 @@ std::string SoldItemsQueryBody(int32_t page, std::string_view sellerUserId);
 // "https://" + trade host + the sold-items path with its query.
 std::string SoldItemsQueryUrl(const Endpoints& endpoints);
 
-// Reads page `page` and every page after it, then the rating deadlines. Stops both timers first;
-// only the deadline reader starts them again.
+// Reads page `page` and every page after it, then the rating deadlines. Stops the timers first
+// (keep-alive, auto-rating and the refresh); only the deadline reader starts them again. A page
+// that ends on the login host reports the lost login and ends the query.
 void QuerySoldOrders(Shell& shell, int32_t page);
 
 // The same paging with the fetch of one page supplied by the caller (the reply body for the
