@@ -50,6 +50,7 @@ void Market::ResetState() {
   ratings_.clear();
   sessions_.clear();
   faults_.clear();
+  failRatings_.clear();
   securityPassed_ = false;
   avatarKind_ = seed_.avatar;
 }
@@ -425,6 +426,7 @@ std::string Market::Control(std::string_view lineView, bool privileged) {
     for (size_t i = 0; i < cookies.size(); ++i) out += (i ? "," : "") + JsonQuote(cookies[i]);
     return out + "]}";
   }
+  if (auto answer = OrderControl(cmd, args)) return *answer;
   return "error unknown command " + cmd;
 }
 

@@ -46,6 +46,7 @@ class Market {
     std::string dealTime, createTime, payTime;  // local "YYYY-MM-DD HH:MM:SS"
     long long dealEpoch = 0;
     bool sellerRated = false;
+    bool hidden = false;  // left out of the sold-items query (hide-order)
   };
   struct Session {
     std::string t, token;
@@ -94,6 +95,8 @@ class Market {
   void SoldItemsPage(Ctx& c, HttpResponse& res, int page, std::string_view message);
   void DetailPage(Ctx& c, HttpResponse& res);
   std::string OrderBlock(int page) const;
+  // Commands on single orders (hide-order, show-order, fail-rating); nothing for another command.
+  std::optional<std::string> OrderControl(const std::string& cmd, const std::vector<std::string>& args);
   std::string DealTimeBlock(const Order& o) const;
 
   // pages (market_rating.cpp)
@@ -117,6 +120,7 @@ class Market {
   std::vector<Rating> ratings_;
   std::map<std::string, Session> sessions_;  // by cookie2 value
   std::map<std::string, Fault> faults_;      // by target
+  std::map<std::string, int> failRatings_;   // order number: rating posts still to refuse
   bool securityPassed_ = false;
   std::string avatarKind_;
   std::string avatarPng_, avatarJpeg_, avatarFile_;

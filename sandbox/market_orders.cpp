@@ -1,5 +1,6 @@
 // The sold-items query and page, and the trade detail page with its deal time.
 #include <algorithm>
+#include <cstdlib>
 
 #include "codec.h"
 #include "json.h"
@@ -63,7 +64,7 @@ void Market::SoldItemsQuery(Ctx& c, HttpResponse& res) {
 std::string Market::OrderBlock(int page) const {
   std::vector<const Order*> open;
   for (const auto& o : orders_)
-    if (!o.sellerRated) open.push_back(&o);
+    if (!o.sellerRated && !o.hidden) open.push_back(&o);
   std::stable_sort(open.begin(), open.end(), [](const Order* a, const Order* b) { return a->dealEpoch > b->dealEpoch; });
   int total = int(open.size());
   int pages = (total + kPageSize - 1) / kPageSize;
@@ -147,6 +148,25 @@ void Market::DetailPage(Ctx& c, HttpResponse& res) {
             "</body>\n</html>\n";
   }
   Html(res, Utf8ToGbk(body), "gbk");
+}
+
+std::optional<std::string> Market::OrderControl(const std::string& cmd, const std::vector<std::string>& args) {
+  if (cmd != "hide-order" && cmd != "show-order" && cmd != "fail-rating") return std::nullopt;
+  if (args.empty() || (cmd != "fail-rating" && args.size() != 1) || args.size() > 2)
+    return "error usage: hide-order ORDER | show-order ORDER | fail-rating ORDER [N]";
+  Order* o = FindOrder(args[0]);
+  if (!o) return "error no order " + args[0];
+  if (cmd == "fail-rating") {
+    const int times = args.size() == 2 ? std::atoi(args[1].c_str()) : 1;
+    if (times <= 0) {
+      failRatings_.erase(o->seed.order);
+    } else {
+      failRatings_[o->seed.order] = times;
+    }
+    return "ok";
+  }
+  o->hidden = cmd == "hide-order";
+  return "ok";
 }
 
 }  // namespace sandbox

@@ -80,6 +80,10 @@ void Market::RatingPost(Ctx& c, HttpResponse& res) {
   Order* o = FindByParent(FormValue(c.req.query, "tradeID"));
   if (!o) return fail("订单不存在");
   if (o->sellerRated) return fail("该订单已评价");
+  if (auto refuse = failRatings_.find(o->seed.order); refuse != failRatings_.end()) {
+    if (--refuse->second <= 0) failRatings_.erase(refuse);
+    return fail("系统繁忙，请稍后再试");
+  }
   const SeedOrder& s = o->seed;
 
   auto pairs = ParseForm(c.req.body);

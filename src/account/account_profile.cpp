@@ -4,6 +4,8 @@
 #include "config/account_dir.h"
 #include "orders/digits.h"
 #include "orders/sold_orders.h"
+#include "platform/ini_file.h"
+#include "shell/login_check.h"
 #include "text/page_pattern.h"
 #include "text/page_patterns.h"
 #include "text/readings.h"
@@ -41,6 +43,29 @@ void LoadAccountSettings(Shell& shell) {
   }
   g.AutoRateDays = ReadInteger(files.ReadAutoRateDaysText());
   if (g.AutoRateDays == 0) g.AutoRateDays = kDefaultAutoRateDays;
+  const std::string refresh =
+      files.SettingsUsable() ? IniRead(files.SettingsPath(), g.SellerNick, Local(txt::kKeyRefreshInterval)) : std::string();
+  shell.session.refreshMinutes = RefreshMinutesFromText(refresh);
+}
+
+int32_t RefreshMinutesFromText(std::string_view text) {
+  // Blanks as the integer reading skips them: ASCII space and tab, the ideographic space.
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t') {
+      ++i;
+    } else if (text.substr(i, 2) == "\xA1\xA1") {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  const bool asciiDigit = i < text.size() && text[i] >= '0' && text[i] <= '9';
+  const bool wideDigit = i + 1 < text.size() && static_cast<unsigned char>(text[i]) == 0xA3 &&
+                         static_cast<unsigned char>(text[i + 1]) >= 0xB0 && static_cast<unsigned char>(text[i + 1]) <= 0xB9;
+  if (!asciiDigit && !wideDigit) return kDefaultRefreshMinutes;
+  const int32_t minutes = ReadInteger(text);
+  return minutes < 0 ? kDefaultRefreshMinutes : minutes;  // a value beyond 32 bits wraps
 }
 
 std::string DownloadAvatar(Shell& shell) {
@@ -48,12 +73,19 @@ std::string DownloadAvatar(Shell& shell) {
   if (!g.HttpRequester || !IsDecimalDigits(g.SellerUserId)) return {};
   g.HttpRequester->Open("get", AvatarUrl(shell.endpoints, g.SellerUserId), false);
   g.HttpRequester->Send();
+  if (NoteLoginPageReply(shell)) return {};
   return g.HttpRequester->ResponseBody();
 }
 
 void ReadAccountProfile(Shell& shell, const std::string& pageHtml) {
+  if (!ApplyAccountProfile(shell, pageHtml)) return;
+  if (shell.session.login.IsLost()) return;  // the avatar request found the login gone
+  QuerySoldOrders(shell, 1);
+}
+
+bool ApplyAccountProfile(Shell& shell, const std::string& pageHtml) {
   const auto match = ProfilePattern().First(pageHtml);
-  if (!match) return;
+  if (!match) return false;
   Globals& g = shell.globals;
   MainWindowModel& main = shell.main;
   if (!IsDecimalDigits((*match)[3])) {
@@ -64,8 +96,9 @@ void ReadAccountProfile(Shell& shell, const std::string& pageHtml) {
       browser->SetVisible(true);
       browser->RaiseToTop();
     }
-    return;
+    return false;
   }
+  shell.session.login.MarkRestored();
 
   g.SellerNick = (*match)[2];
   g.SellerUserId = (*match)[3];
@@ -81,8 +114,7 @@ void ReadAccountProfile(Shell& shell, const std::string& pageHtml) {
   main.window.SetTitle(g.SellerNick);
   g.ActiveListName = Local(txt::kList1Name);
   main.超级按钮3.SetEnabled(true);
-
-  QuerySoldOrders(shell, 1);
+  return true;
 }
 
 }  // namespace rovanta

@@ -1,6 +1,7 @@
 #include "account/login_pages.h"
 
 #include "account/account_profile.h"
+#include "account/login_watch.h"
 #include "orders/rating_deadlines.h"
 #include "text/system_texts.h"
 
@@ -50,17 +51,28 @@ void OnMainDocumentLoaded(Shell& shell) {
     browser->RaiseToTop();
     return;
   }
-  if (Contains(address, HomePageText(e)) && shell.globals.SellerNick.empty()) {
+  const bool firstLogin = shell.globals.SellerNick.empty();
+  LoginState& login = shell.session.login;
+  // Back from a lost login: the home page itself, not a login page that names it as its target.
+  const bool restoring = login.IsLost() && !Contains(address, LoginPageText(e));
+  if (Contains(address, HomePageText(e)) && (firstLogin || restoring)) {
     shell.globals.PageDocument = browser->GetDocument();
     const std::string html = shell.globals.PageDocument ? shell.globals.PageDocument->OuterHtml() : std::string();
-    ReadAccountProfile(shell, html);
+    if (firstLogin) {
+      ReadAccountProfile(shell, html);
+    } else {
+      OnLoginRestored(shell, html);
+    }
     return;
   }
   if (Contains(address, LoginPageText(e))) {
+    // The login page after a login: the marketplace has ended that login.
+    if (!firstLogin) login.ReportLost();
     shell.globals.PageDocument = browser->GetDocument();
     // Switches the login form from the quick-login code to user name and password.
     if (shell.globals.PageDocument) shell.globals.PageDocument->ClickElementById("J_Quick2Static");
-    SetStatus(shell, txt::kStartedPleaseLogIn);
+    // The seller is told why the login page is back rather than greeted as at start.
+    SetStatus(shell, login.IsLost() ? txt::kLoginLost : txt::kStartedPleaseLogIn);
     return;
   }
   if (Contains(address, ArchivedDetailPageText(e))) {

@@ -10,6 +10,7 @@
 #include <QWebEngineView>
 
 #include "account/login_pages.h"
+#include "account/login_watch.h"
 #include "app/ca_trust.h"
 #include "app/config_dialog.h"
 #include "app/cookie_sync.h"
@@ -23,6 +24,7 @@
 #include "config/account_dir.h"
 #include "config/config_window.h"
 #include "config/program_dir.h"
+#include "orders/refresh_orders.h"
 #include "platform/cookie_store.h"
 #include "platform/registry.h"
 #include "rating/rating_commands.h"
@@ -130,12 +132,14 @@ Application::Application(ApplicationOptions options) : options_(std::move(option
   shell_.services.windows = windows_.get();
   shell_.services.clock = clock_.get();
   shell_.services.cookies = cookies_.get();
+  WatchLogin(shell_);
 }
 
 Application::~Application() {
   shell_.services = Services{};
   timer1_.reset();
   timer2_.reset();
+  timer3_.reset();
   tray_.reset();
   mainWindow_.reset();
   cookieSync_.reset();
@@ -152,6 +156,7 @@ void Application::Start() {
   tray_ = std::make_unique<TrayBinding>(shell_.main.托盘图标1);
   timer1_ = std::make_unique<TimerBinding>(shell_.main.时钟1, [this] { On时钟1Timer(shell_); });
   timer2_ = std::make_unique<TimerBinding>(shell_.main.时钟2, [this] { On时钟2Timer(shell_); });
+  timer3_ = std::make_unique<TimerBinding>(shell_.main.时钟3, [this] { On时钟3Timer(shell_); });
   WireMainWindow();
 
   Registry registry = options_.registryPath.empty() ? Registry() : Registry(options_.registryPath);

@@ -80,6 +80,7 @@ class Application {
   std::unique_ptr<TrayBinding> tray_;
   std::unique_ptr<TimerBinding> timer1_;
   std::unique_ptr<TimerBinding> timer2_;
+  std::unique_ptr<TimerBinding> timer3_;  // the refresh of the lists
   SecondaryWindow* secondary_ = nullptr;
   ConfigDialog* config_ = nullptr;
   bool released_ = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "orders/digits.h"
+#include "shell/login_check.h"
 #include "text/deal_time.h"
 #include "text/page_pattern.h"
 #include "text/page_patterns.h"
@@ -47,10 +48,24 @@ std::string TradeDetailUrl(const Endpoints& endpoints, const std::string& orderN
   return url;
 }
 
+int RefreshIntervalMs(const Shell& shell) {
+  const int32_t minutes = shell.session.refreshMinutes;
+  if (minutes <= 0) return 0;
+  return (minutes < kMaxRefreshMinutes ? minutes : kMaxRefreshMinutes) * 60'000;
+}
+
+void StartBackgroundTimers(Shell& shell) {
+  shell.main.时钟1.SetInterval(kKeepAliveIntervalMs);
+  shell.main.时钟2.SetInterval(kAutoRateIntervalMs);
+  shell.main.时钟3.SetInterval(RefreshIntervalMs(shell));
+}
+
 void ReadRatingDeadlines(Shell& shell) {
   auto& main = shell.main;
   main.时钟1.SetInterval(0);
   main.时钟2.SetInterval(0);
+  main.时钟3.SetInterval(0);
+  if (shell.session.login.IsLost()) return;
   main.状态条1.SetText(1, Local(txt::kReadingDeadlines));
 
   OrderList& list = main.超级列表框1;
@@ -61,7 +76,10 @@ void ReadRatingDeadlines(Shell& shell) {
     if (!list.Text(i, 2).empty() || orderNumber.empty()) continue;
     if (!IsDecimalDigits(orderNumber)) continue;  // never put a foreign text into an address
 
+    // A command run during the pause may have found the login gone.
+    if (shell.session.login.IsLost()) return;
     const std::string page = GetDetailPage(shell, orderNumber);
+    if (NoteLoginPageReply(shell)) return;
     if (page.empty()) return Interrupt(shell);
     auto match = DealTimePattern().First(page);
     if (!match) return Interrupt(shell);
@@ -72,10 +90,10 @@ void ReadRatingDeadlines(Shell& shell) {
     if (shell.services.eventLoop) shell.services.eventLoop->Pause(kDeadlinePauseMs);
   }
 
+  if (shell.session.login.IsLost()) return;
   SortByDealTime(shell, 2);
   main.状态条1.SetText(1, Local(txt::kReadingDone));
-  main.时钟1.SetInterval(kKeepAliveIntervalMs);
-  main.时钟2.SetInterval(kAutoRateIntervalMs);
+  StartBackgroundTimers(shell);
 }
 
 void SortByDealTime(OrderList& list, int32_t column) {

@@ -11,11 +11,20 @@ namespace rovanta {
 inline constexpr int kKeepAliveIntervalMs = 600'000;
 inline constexpr int kAutoRateIntervalMs = 60'000;
 inline constexpr int kDeadlinePauseMs = 1000;
+// The longest refresh interval a timer can hold (2^31 - 1 ms).
+inline constexpr int32_t kMaxRefreshMinutes = 35'791;
+
+// 时钟3's interval for the session's refresh minutes: 0 when the refresh is off.
+int RefreshIntervalMs(const Shell& shell);
+
+// Starts the keep-alive, auto-rating and refresh timers, as the end of a reading does.
+void StartBackgroundTimers(Shell& shell);
 
 // Fetches the detail page of each row whose deal time is missing, fills columns 2 and 3, then
 // sorts the list and starts both timers. A detail page without its deal time interrupts the
 // run and sends the main browser to the detail page (for its verification step); the next run
-// goes on where this one stopped.
+// goes on where this one stopped. A detail request that ends on the login host reports the lost
+// login and ends the run; while the login is known to be gone nothing is fetched.
 void ReadRatingDeadlines(Shell& shell);
 
 // "https://" + trade host + the detail path, with "?bizOrderId=" + orderNumber when one is given.

@@ -6,6 +6,7 @@
 #include "orders/cut_between.h"
 #include "orders/digits.h"
 #include "orders/rating_deadlines.h"
+#include "shell/login_check.h"
 #include "text/page_patterns.h"
 #include "text/readings.h"
 #include "text/system_texts.h"
@@ -61,24 +62,27 @@ SoldItemsPage ParseBlock(std::string_view block) {
   return page;
 }
 
+}  // namespace
+
 std::string PostSoldItemsQuery(Shell& shell, int32_t page) {
   auto& requester = shell.globals.HttpRequester;
   if (!requester) return {};  // no request object: every request fails with an empty reply
   requester->Open("POST", SoldItemsQueryUrl(shell.endpoints), false);
   requester->SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
   requester->Send(SoldItemsQueryBody(page, shell.globals.SellerUserId));
+  NoteLoginPageReply(shell);
   return requester->ResponseBody();
 }
 
-}  // namespace
-
 SoldItemsPage ParseSoldItemsPage(std::string_view body) { return ParseBlock(OrderBlock(body)); }
 
-FilledPage FillListsFromPage(Shell& shell, std::string_view body) {
-  SoldItemsPage page = ParseSoldItemsPage(body);
-  const std::string& buyerHasRated = Local(txt::kBuyerHasRated);
+bool BuyerHasRated(const SoldOrder& order) { return order.status == Local(txt::kBuyerHasRated); }
+
+FilledPage FillListsFromPage(Shell& shell, std::string_view body) { return FillListsFromPage(shell, ParseSoldItemsPage(body)); }
+
+FilledPage FillListsFromPage(Shell& shell, SoldItemsPage page) {
   for (SoldOrder& order : page.orders) {
-    const bool rated = order.status == buyerHasRated;
+    const bool rated = BuyerHasRated(order);
     OrderList& target = rated ? shell.main.超级列表框2 : shell.main.超级列表框1;
     // An order that could never be fetched or rated safely is not listed at all.
     if (!IsDecimalDigits(order.orderNumber)) continue;
@@ -117,44 +121,52 @@ void QuerySoldOrders(Shell& shell, int32_t page) {
 }
 
 void QuerySoldOrdersWith(Shell& shell, int32_t page, const SoldItemsFetch& fetch) {
+  const QueryEnd end = ReadSoldItemsPages(shell, page, fetch, [&shell](SoldItemsPage& p) { FillListsFromPage(shell, std::move(p)); });
+  if (end == QueryEnd::kLastPage) return ReadRatingDeadlines(shell);
+  if (end == QueryEnd::kNoReply) {
+    // The login is gone: let the browser cover the lists and take the seller to the page.
+    // The login step hid it, and a hidden browser on top still shows nothing.
+    if (Browser* browser = shell.services.超文本浏览框1) {
+      browser->SetVisible(true);
+      browser->RaiseToTop();
+      browser->Navigate("https://" + shell.endpoints.trade + "/trade/itemlist/list_sold_items.htm");
+    }
+  }
+}
+
+QueryEnd ReadSoldItemsPages(Shell& shell, int32_t page, const SoldItemsFetch& fetch,
+                            const std::function<void(SoldItemsPage& page)>& onPage) {
   // A loop rather than a call per page, so that thousands of pages do not deepen the stack;
   // every page's rows are in place before the next page is asked for.
   for (int32_t pagesRead = 0;;) {
     shell.main.时钟2.SetInterval(0);
     shell.main.时钟1.SetInterval(0);
-    if (!IsDecimalDigits(shell.globals.SellerUserId)) return;  // never sends a value the page gave unchecked
+    shell.main.时钟3.SetInterval(0);
+    if (shell.session.login.IsLost()) return QueryEnd::kLoginLost;
+    if (!IsDecimalDigits(shell.globals.SellerUserId)) return QueryEnd::kNoUserId;  // never sends a value the page gave unchecked
 
     const std::string body = fetch(page);
-    Browser* browser = shell.services.超文本浏览框1;
-    if (body.empty()) {
-      // The login is gone: let the browser cover the lists and take the seller to the page.
-      // The login step hid it, and a hidden browser on top still shows nothing.
-      if (browser) {
-        browser->SetVisible(true);
-        browser->RaiseToTop();
-        browser->Navigate("https://" + shell.endpoints.trade + "/trade/itemlist/list_sold_items.htm");
-      }
-      return;
-    }
-    if (browser) browser->LowerToBottom();
+    if (shell.session.login.IsLost()) return QueryEnd::kLoginLost;
+    if (body.empty()) return QueryEnd::kNoReply;
+    if (Browser* browser = shell.services.超文本浏览框1) browser->LowerToBottom();
 
-    const FilledPage result = FillListsFromPage(shell, body);
-    if (!result.hasOrderBlock) return;
+    SoldItemsPage parsed = ParseSoldItemsPage(body);
+    if (!parsed.hasOrderBlock) return QueryEnd::kNoOrderBlock;
+    const size_t n = parsed.orders.size();
+    const auto current = parsed.currentPage;
+    onPage(parsed);
     ++pagesRead;
-    const size_t n = result.orderMatches;
-    if (n > kSoldItemsPageSize) return;
+    if (n > kSoldItemsPageSize) return QueryEnd::kTooManyOrders;
     if (n == kSoldItemsPageSize) {
       // A full page asks for the next one, but only when the reply's page number moves the
       // query forward; otherwise (no page number, the same page again) this was the last page.
-      const auto current = result.currentPage;
       if (current && *current >= page && *current < std::numeric_limits<int32_t>::max() &&
           pagesRead < kMaxSoldItemsPages) {
         page = *current + 1;
         continue;
       }
     }
-    ReadRatingDeadlines(shell);
-    return;
+    return QueryEnd::kLastPage;
   }
 }
 

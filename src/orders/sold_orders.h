@@ -45,6 +45,11 @@ struct FilledPage {
 // already in their target list are left alone, and so are order numbers that are not decimal
 // digits.
 FilledPage FillListsFromPage(Shell& shell, std::string_view body);
+// The same with a reply already read.
+FilledPage FillListsFromPage(Shell& shell, SoldItemsPage page);
+
+// Whether an order of a reply belongs in 超级列表框2 (the buyer has rated) rather than 超级列表框1.
+bool BuyerHasRated(const SoldOrder& order);
 
 // The form body of the search for `page` (nothing URL-encoded).
 std::string SoldItemsQueryBody(int32_t page, std::string_view sellerUserId);
@@ -52,13 +57,34 @@ std::string SoldItemsQueryBody(int32_t page, std::string_view sellerUserId);
 // "https://" + trade host + the sold-items path with its query.
 std::string SoldItemsQueryUrl(const Endpoints& endpoints);
 
-// Reads page `page` and every page after it, then the rating deadlines. Stops both timers first;
-// only the deadline reader starts them again.
+// Reads page `page` and every page after it, then the rating deadlines. Stops the timers first
+// (keep-alive, auto-rating and the refresh); only the deadline reader starts them again. A page
+// that ends on the login host reports the lost login and ends the query.
 void QuerySoldOrders(Shell& shell, int32_t page);
 
 // The same paging with the fetch of one page supplied by the caller (the reply body for the
 // page asked for; empty for no reply). QuerySoldOrders posts through HttpRequester.
 using SoldItemsFetch = std::function<std::string(int32_t page)>;
 void QuerySoldOrdersWith(Shell& shell, int32_t page, const SoldItemsFetch& fetch);
+
+// How a reading of the result pages ended.
+enum class QueryEnd {
+  kLastPage,       // every page read; the deadline reader comes next
+  kNoReply,        // a page came back empty
+  kLoginLost,      // the login is gone (a page ended on the login host, or it was gone before)
+  kNoOrderBlock,   // a page without the order block
+  kTooManyOrders,  // a page with more matches than a page holds
+  kNoUserId,       // SellerUserId is not digits: nothing was asked
+};
+
+// The paging of QuerySoldOrders: stops the timers, then asks for `page` and the pages after it,
+// handing each reply that holds an order block to `onPage` before the next page is asked for.
+// Touches no list itself. `fetch` reports a lost login to the session itself.
+QueryEnd ReadSoldItemsPages(Shell& shell, int32_t page, const SoldItemsFetch& fetch,
+                            const std::function<void(SoldItemsPage& page)>& onPage);
+
+// One page of the search through HttpRequester; a reply that ended on the login host is
+// reported to the session as a lost login.
+std::string PostSoldItemsQuery(Shell& shell, int32_t page);
 
 }  // namespace rovanta

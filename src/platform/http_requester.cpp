@@ -120,6 +120,7 @@ struct HttpRequester::Impl {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string reply;
+  std::string finalUrl;
 
   // Of the hop in progress.
   std::string hopBody;
@@ -282,6 +283,7 @@ struct HttpRequester::Impl {
                                            .count());
       long left = options.totalTimeoutMs - elapsed;
       if (left <= 0) return false;
+      finalUrl = hop.url;
       if (Perform(hop, wireBody, left) != CURLE_OK) return false;
 
       long status = 0;
@@ -320,6 +322,7 @@ void HttpRequester::Open(std::string_view verb, std::string_view url, bool async
   s.url.assign(url);
   s.headers.clear();
   s.reply.clear();
+  s.finalUrl.clear();
   // A verb or address with a line break or blank is no request at all.
   if (!IsHeaderName(s.verb) || s.url.find_first_of(std::string_view(" \r\n\t\0", 5)) != std::string::npos) {
     s.opened = false;
@@ -334,6 +337,7 @@ void HttpRequester::SetRequestHeader(std::string_view name, std::string_view val
 void HttpRequester::Send(std::string_view body) {
   Impl& s = *impl_;
   s.reply.clear();
+  s.finalUrl.clear();
   bool ok = false;
   try {
     ok = s.Run(body);
@@ -345,5 +349,7 @@ void HttpRequester::Send(std::string_view body) {
 }
 
 const std::string& HttpRequester::ResponseBody() const { return impl_->reply; }
+
+const std::string& HttpRequester::FinalUrl() const { return impl_->finalUrl; }
 
 }  // namespace rovanta

@@ -41,6 +41,9 @@ class HttpRequester {
   void Send(std::string_view body = {});
   // Entity body after gzip/deflate decoding, no charset conversion; empty after a failure.
   const std::string& ResponseBody() const;
+  // The address the last Send ended on: its own, or the last redirect target it went on to
+  // (also when that hop failed). Empty before any Send since the last Open.
+  const std::string& FinalUrl() const;
 
  private:
   struct Impl;

@@ -27,11 +27,12 @@ int RowOfOrder(const OrderList& list, int row, const std::string& orderNumber) {
 // Rates the selected rows from the last to the first, removing the rated ones; gives the
 // number of ratings that failed and, through `succeeded`, of those that went through.
 int RateSelectedRows(OrderList& list, const std::function<std::string(const std::string&)>& reviewFor,
-                     std::string_view score, const Rater& rate, int& succeeded) {
+                     std::string_view score, const Rater& rate, const LoginState& login, int& succeeded) {
   const std::vector<int> rows = list.SelectedRows();
   int failed = 0;
   succeeded = 0;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    if (login.IsLost()) break;  // the rows not tried stay listed
     const std::string orderNumber = list.Text(*it, 0);
     if (rate(orderNumber, reviewFor(orderNumber), std::string(score)) == 1) {
       // Rows below were handled already, rows above have not moved.
@@ -81,7 +82,8 @@ std::string RatingOverviewUrl(const Shell& shell) { return "https://" + shell.en
 void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate) {
   OrderList& list = shell.main.超级列表框1;
   const int row = list.CurrentRow();
-  if (row < 0) return;
+  if (row < 0 || shell.session.login.IsLost()) return;
+  const BusyScope busy(shell.session);
   const std::string orderNumber = NameListAndTakeOrder(shell, list, row, txt::kList1Name);
   if (OrDefault(shell, rate)(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) != 1) return;
   list.DeleteRow(row);
@@ -91,7 +93,8 @@ void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate) {
 void On超级列表框2DoubleClicked(Shell& shell, const Rater& rate) {
   OrderList& list = shell.main.超级列表框2;
   const int row = list.CurrentRow();
-  if (row < 0) return;
+  if (row < 0 || shell.session.login.IsLost()) return;
+  const BusyScope busy(shell.session);
   const std::string orderNumber = NameListAndTakeOrder(shell, list, row, txt::kList2Name);
   if (OrDefault(shell, rate)(orderNumber, BadReviewFor(shell, orderNumber), std::string(kBadScore)) != 1) return;
   // SubmitRating gives 1 only for a digits order number, so the address holds nothing else.
@@ -99,25 +102,32 @@ void On超级列表框2DoubleClicked(Shell& shell, const Rater& rate) {
   // Events ran while the window was open; delete the rated order's row, never another's.
   const int now = RowOfOrder(list, row, orderNumber);
   if (now >= 0) list.DeleteRow(now);
-  shell.main.状态条1.SetText(1, Local(txt::kBadRatedSeeBuyer));
+  // A login lost meanwhile keeps its message on the status bar.
+  if (!shell.session.login.IsLost()) shell.main.状态条1.SetText(1, Local(txt::kBadRatedSeeBuyer));
 }
 
 void On评价选中订单Chosen(Shell& shell, const Rater& rate) {
   const Rater rater = OrDefault(shell, rate);
   const std::string active = shell.globals.ActiveListName;
+  const LoginState& login = shell.session.login;
+  const BusyScope busy(shell.session);
   int succeeded = 0;
-  if (active == Local(txt::kList1Name)) {
+  if (login.IsLost()) {
+    // Nothing is rated without a login; the status keeps saying so.
+  } else if (active == Local(txt::kList1Name)) {
     const std::string good = shell.globals.GeneralGoodReview;
     const int failed = RateSelectedRows(
-        shell.main.超级列表框1, [&](const std::string&) { return good; }, kGoodScore, rater, succeeded);
-    shell.main.状态条1.SetText(1, failed == 0 ? Local(txt::kBatchGoodDone) : FailedMessage(failed));
+        shell.main.超级列表框1, [&](const std::string&) { return good; }, kGoodScore, rater, login, succeeded);
+    if (!login.IsLost()) shell.main.状态条1.SetText(1, failed == 0 ? Local(txt::kBatchGoodDone) : FailedMessage(failed));
   } else if (active == Local(txt::kList2Name)) {
     const int failed = RateSelectedRows(
         shell.main.超级列表框2, [&](const std::string& n) { return BadReviewFor(shell, n); }, kBadScore, rater,
-        succeeded);
-    shell.main.状态条1.SetText(1, failed == 0 ? Local(txt::kBatchBadDone) : FailedMessage(failed));
-    // Nothing to look at when every rating failed; an empty selection still shows the overview.
-    if (failed == 0 || succeeded > 0) OpenSecondaryWindow(shell, RatingOverviewUrl(shell));
+        login, succeeded);
+    if (!login.IsLost()) {
+      shell.main.状态条1.SetText(1, failed == 0 ? Local(txt::kBatchBadDone) : FailedMessage(failed));
+      // Nothing to look at when every rating failed; an empty selection still shows the overview.
+      if (failed == 0 || succeeded > 0) OpenSecondaryWindow(shell, RatingOverviewUrl(shell));
+    }
   }
   shell.globals.ActiveListName.clear();
 }

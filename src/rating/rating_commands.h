@@ -25,6 +25,10 @@ std::string BadReviewFor(const Shell& shell, std::string_view orderNumber);
 std::string BuyerRatingPageUrl(const Shell& shell, std::string_view orderNumber);
 std::string RatingOverviewUrl(const Shell& shell);
 
+// While the session's login is known to be gone no command rates anything; a batch that finds it
+// gone stops there, leaving the rows not yet tried, and shows no finishing message. Each command
+// counts as busy in the session while it runs (a refresh waits for it).
+
 // Good rating of the current row of 超级列表框1; the row goes and "评价完成。" shows on success.
 void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate = {});
 

@@ -1,10 +1,16 @@
 #include "rating/rating_timers.h"
 
 #include <deque>
+#include <iterator>
+#include <string>
+#include <unordered_map>
 
+#include "account/login_watch.h"
 #include "platform/http_requester.h"
 #include "rating/submit_rating.h"
+#include "shell/chrome.h"
 #include "text/deal_time.h"
+#include "text/system_texts.h"
 
 namespace rovanta {
 
@@ -29,28 +35,69 @@ double LeadingDecimal(std::string_view text) {
   return negative ? -value : value;
 }
 
+namespace {
+
+// Failed auto-ratings of orders that are no longer listed are forgotten, so the record stays as
+// small as the list.
+void ForgetUnlisted(std::unordered_map<std::string, int>& failures, const OrderList& list) {
+  for (auto it = failures.begin(); it != failures.end();) {
+    it = list.ContainsOrder(it->first) ? std::next(it) : failures.erase(it);
+  }
+}
+
+void ShowRunSummary(Shell& shell, int rated, int failed) {
+  if (rated == 0 && failed == 0) return;
+  std::string text = Local(txt::kAutoRatedPrefix) + std::to_string(rated) + Local(txt::kAutoRatedSuffix);
+  if (failed > 0) text += Local(txt::kAutoFailedPrefix) + std::to_string(failed) + Local(txt::kAutoFailedSuffix);
+  shell.main.托盘图标1.ShowBalloon(Balloon{shell.globals.SellerNick, text, kTrayBalloonKind, kTrayBalloonTimeoutMs});
+}
+
+}  // namespace
+
 void On时钟2Timer(Shell& shell, const Rater& rate) {
   shell.main.时钟2.SetInterval(0);
+  const LoginState& login = shell.session.login;
+  if (login.IsLost()) return;  // the login watch starts the timers again after the next login
   const Rater rater = rate ? rate : ShellRater(shell);
   const SystemClock systemClock;
   const Clock& clock = shell.services.clock ? *shell.services.clock : systemClock;
 
   OrderList& list = shell.main.超级列表框1;
+  auto& failures = shell.session.autoRateFailures;
+  ForgetUnlisted(failures, list);
   const int n = list.RowCount();
   std::deque<int> toRemove;  // highest row first
+  int rated = 0;
+  int failed = 0;
   for (int r = 0; r < n; ++r) {
     const std::string& dealTime = list.Text(r, 2);
     if (dealTime.empty()) continue;
+    const std::string orderNumber = list.Text(r, 0);
+    const auto known = failures.find(orderNumber);
+    if (known != failures.end() && known->second >= kMaxAutoRateAttempts) continue;  // given up on
     const DateTime when = ReadDateTime(dealTime);
     const double d = LeadingDecimal(FormatDaysLeft(when, clock));
     if (d - shell.globals.AutoRateDays < -0.0000001) {
-      rater(list.Text(r, 0), shell.globals.GeneralGoodReview, std::string(kGoodScore));
-      toRemove.push_front(r);
-    } else {
-      list.SetText(r, 3, FormatDaysLeft(when, clock));
+      if (rater(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) == 1) {
+        toRemove.push_front(r);
+        failures.erase(orderNumber);
+        ++rated;
+        continue;
+      }
+      // A lost login is no failure of the order: the run ends, and the order waits for the login.
+      if (login.IsLost()) break;
+      ++failed;
+      if (++failures[orderNumber] >= kMaxAutoRateAttempts) {
+        list.SetText(r, 3, Local(txt::kRatingFailed));
+        continue;
+      }
     }
+    list.SetText(r, 3, FormatDaysLeft(when, clock));
   }
   for (int r : toRemove) list.DeleteRow(r);
+  // The lost-login warning is the one balloon to see then; the timers stay stopped.
+  if (login.IsLost()) return;
+  ShowRunSummary(shell, rated, failed);
   shell.main.时钟2.SetInterval(kAutoRateIntervalMs);
 }
 
@@ -58,6 +105,7 @@ void On时钟1Timer(Shell& shell) {
   if (HttpRequester* http = shell.globals.HttpRequester.get()) {
     http->Open("get", "https://" + shell.endpoints.trade + "/trade/itemlist/list_sold_items.htm", false);
     http->Send();
+    if (!NoteKeepAliveReply(shell)) return;  // the login watch has stopped the timers
   }
   shell.main.时钟1.SetInterval(kKeepAliveIntervalMs);
 }

@@ -2,6 +2,7 @@
 
 #include "orders/digits.h"
 #include "platform/http_requester.h"
+#include "shell/login_check.h"
 #include "text/charset.h"
 #include "text/form_url_encode.h"
 #include "text/page_pattern.h"
@@ -136,7 +137,11 @@ int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std:
 }
 
 int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_view reviewText, std::string_view score) {
-  return SubmitRating(shell.globals.HttpRequester.get(), shell.endpoints.rating, orderNumber, reviewText, score);
+  if (shell.session.login.IsLost()) return 0;  // nothing is posted without a login
+  const int32_t result =
+      SubmitRating(shell.globals.HttpRequester.get(), shell.endpoints.rating, orderNumber, reviewText, score);
+  if (result != 1) NoteLoginPageReply(shell);
+  return result;
 }
 
 }  // namespace rovanta

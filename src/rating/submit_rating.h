@@ -39,7 +39,9 @@ int32_t RatingReplySucceeded(std::string_view replyBody);
 int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std::string_view orderNumber,
                      std::string_view reviewText, std::string_view score);
 
-// The same on the shell's HttpRequester and rating host.
+// The same on the shell's HttpRequester and rating host. While the session's login is known to
+// be gone it gives 0 with no request; a rating whose request ended on the login host reports
+// the lost login.
 int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_view reviewText,
                      std::string_view score);
 

@@ -41,6 +41,7 @@ void On超级按钮2Clicked(Shell& shell) {
 void On超级按钮3Clicked(Shell& shell) {
   // The widget cannot be clicked while disabled; a forwarded click before login is ignored too.
   if (!shell.main.超级按钮3.IsEnabled()) return;
+  const BusyScope busy(shell.session);  // no refresh under the seller's edits
   if (shell.services.windows) shell.services.windows->OpenConfigWindowModal();
 }
 

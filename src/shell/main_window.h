@@ -13,6 +13,7 @@ struct MainWindowModel {
   Label 标签1;
   Timer 时钟1;
   Timer 时钟2;
+  Timer 时钟3;  // re-reads the sold orders (refresh); stopped and started with the other two
   PictureHolder 画板1;  // the hidden 32 x 32 drawing board's background picture
   SuperButton 超级按钮3;
   SuperButton 超级按钮2;

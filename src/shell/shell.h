@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "shell/globals.h"
 #include "shell/main_window.h"
+#include "shell/session.h"
 #include "text/clock.h"
 
 namespace rovanta {
@@ -40,6 +41,7 @@ struct Shell {
   std::string programDir;  // directory of the running executable, no trailing separator
   AccountStorage accountStorage;
   Services services;
+  Session session;
 };
 
 }  // namespace rovanta

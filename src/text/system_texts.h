@@ -61,6 +61,15 @@ inline constexpr std::string_view kBatchBadDone = "已选择的订单已差评�
 // A batch in which some ratings failed: kBatchFailedPrefix + count + kBatchFailedSuffix.
 inline constexpr std::string_view kBatchFailedPrefix = "有 ";
 inline constexpr std::string_view kBatchFailedSuffix = " 个订单评价失败，仍留在列表中。";
+// The login found gone (status text and tray balloon).
+inline constexpr std::string_view kLoginLost = "登录已失效，请重新登录。";
+// Column 3 of an order the auto-rater gave up on.
+inline constexpr std::string_view kRatingFailed = "评价失败";
+// One auto-rating run: kAutoRatedPrefix + N + kAutoRatedSuffix [+ kAutoFailedPrefix + M + kAutoFailedSuffix].
+inline constexpr std::string_view kAutoRatedPrefix = "已自动评价 ";
+inline constexpr std::string_view kAutoRatedSuffix = " 个订单";
+inline constexpr std::string_view kAutoFailedPrefix = "，";
+inline constexpr std::string_view kAutoFailedSuffix = " 个失败";
 
 // Account files and settings
 inline constexpr std::string_view kSettingsFileName = "Conifg.ini";
@@ -87,6 +96,7 @@ inline constexpr std::string_view kWhyNoDirectory = "文件夹不存在";
 inline constexpr std::string_view kWhyOtherError = "系统错误 ";
 inline constexpr std::string_view kWhyNameUnusable = "帐号名不能用作文件名";
 inline constexpr std::string_view kWhyReservedName = "帐号名与程序自己的设置文件同名";
+inline constexpr std::string_view kKeyRefreshInterval = "刷新间隔";  // minutes, in the account's section
 
 // Page texts
 inline constexpr std::string_view kBuyerHasRated = "对方已评";

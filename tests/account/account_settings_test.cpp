@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "orders/rating_deadlines.h"
 #include "support/temp_dir.h"
+#include "text/charset.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -85,6 +87,48 @@ TEST(AvatarUrlTest, AddressOfTheSellersAvatar) {
   Endpoints e;
   e.avatar = "avatar.market.test:8443";
   EXPECT_EQ(AvatarUrl(e, "1001"), "https://avatar.market.test:8443/avatar/getAvatar.do?userId=1001&width=80&height=80&type=sns");
+}
+
+}  // namespace
+}  // namespace rovanta
+
+namespace rovanta {
+namespace {
+
+// The refresh interval of the account's section, read at the login; what reaches 时钟3 when the
+// reading ends.
+TEST(RefreshIntervalSetting, MinutesFromTheAccountsSectionOrThirty) {
+  struct Case {
+    const char* name;
+    const char* ini;  // Conifg.ini content; nullptr: no file
+    int32_t minutes;
+    int timerMs;
+  };
+  const Case cases[] = {
+      {"no file", nullptr, 30, 1'800'000},
+      {"no key", "[seller]\r\n自动评价时间=5\r\n", 30, 1'800'000},
+      {"key of another account", "[other]\r\n刷新间隔=5\r\n", 30, 1'800'000},
+      {"ten minutes", "[seller]\r\n刷新间隔=10\r\n", 10, 600'000},
+      {"full-width digits", "[seller]\r\n刷新间隔=１５\r\n", 15, 900'000},
+      {"zero switches it off", "[seller]\r\n刷新间隔=0\r\n", 0, 0},
+      {"empty value", "[seller]\r\n刷新间隔=\r\n", 30, 1'800'000},
+      {"not a number", "[seller]\r\n刷新间隔=half an hour\r\n", 30, 1'800'000},
+      {"negative", "[seller]\r\n刷新间隔=-5\r\n", 30, 1'800'000},
+      {"beyond a timer's reach", "[seller]\r\n刷新间隔=99999\r\n", 99'999, 35'791 * 60'000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir temp;
+    Shell shell;
+    shell.programDir = temp.path();
+    shell.globals.SellerNick = "seller";
+    if (c.ini) test::TempDir::Write(temp.File("Conifg.ini"), Utf8ToLocal(c.ini));
+    LoadAccountSettings(shell);
+    EXPECT_EQ(shell.session.refreshMinutes, c.minutes);
+    EXPECT_EQ(RefreshIntervalMs(shell), c.timerMs);
+    StartBackgroundTimers(shell);
+    EXPECT_EQ(shell.main.时钟3.Interval(), c.timerMs);
+  }
 }
 
 }  // namespace

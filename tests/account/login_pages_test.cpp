@@ -139,10 +139,13 @@ TEST_F(LoginPagesTest, AddressWithHomeAndLoginTextIsTheHomePageUntilTheProfileIs
   EXPECT_EQ(shell.globals.PageDocument, browser.document);
   EXPECT_TRUE(statusTexts.empty());
 
+  // Once a seller is logged in, the login page means that login has ended; the form is switched
+  // all the same, and the status says why it is back.
   shell.globals.SellerNick = "seller";
   Loaded(both);
   EXPECT_EQ(browser.document->clicks, std::vector<std::string>{"J_Quick2Static"});
-  EXPECT_EQ(statusTexts, std::vector<std::string>{Local(txt::kStartedPleaseLogIn)});
+  EXPECT_EQ(statusTexts, std::vector<std::string>{Local(txt::kLoginLost)});
+  EXPECT_TRUE(shell.session.login.IsLost());
 }
 
 TEST_F(LoginPagesTest, HomePageIsReadOnceAndLaterHomePagesChangeNothing) {

@@ -88,12 +88,74 @@ TEST_F(AutoRatingTest, RowsOneAndThreeRatedInOneRunAndExactlyThoseRemoved) {
   EXPECT_EQ(Orders(), (std::vector<std::string>{"10", "12", "14"}));
 }
 
-TEST_F(AutoRatingTest, FailedAutoRatingStillRemovesItsRow) {
+// A failing order keeps its row and is tried on each run up to the third failure; from then on
+// column 3 says so and the order is passed by, while another order is still rated.
+TEST_F(AutoRatingTest, FailedAutoRatingKeepsItsRowForThreeAttemptsThenShowsTheFailure) {
   shell.globals.AutoRateDays = 5;
+  shell.globals.SellerNick = Local("星河小铺");
   result = 0;
   Fill({{"1", kLeft4_9}, {"2", kLeft12_0}});
+  struct Run {
+    const char* what;
+    size_t attempts;  // ratings of order 1 so far
+    const char* column3;
+    const char* balloon;
+  };
+  const Run runs[] = {
+      {"first failure", 1, "4.9天", "已自动评价 0 个订单，1 个失败"},
+      {"second failure", 2, "4.9天", "已自动评价 0 个订单，1 个失败"},
+      {"third failure", 3, "评价失败", "已自动评价 0 个订单，1 个失败"},
+      {"passed by", 3, "评价失败", nullptr},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.what);
+    const int balloonsBefore = shell.main.托盘图标1.BalloonCount();
+    On时钟2Timer(shell, Recorder());
+    EXPECT_EQ(rated.size(), run.attempts);
+    EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(shell.main.超级列表框1.Text(0, 3), Days(run.column3));
+    EXPECT_EQ(shell.main.时钟2.Interval(), 60'000);
+    if (run.balloon) {
+      EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), balloonsBefore + 1);
+      EXPECT_EQ(shell.main.托盘图标1.LastBalloon().text, Local(run.balloon));
+      EXPECT_EQ(shell.main.托盘图标1.LastBalloon().title, shell.globals.SellerNick);
+    } else {
+      EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), balloonsBefore) << "a run that did nothing says nothing";
+    }
+  }
+  // Another order due now is still rated; the summary counts it alone.
+  result = 1;
+  shell.main.超级列表框1.InsertTop({"3", "buyer", kLeft4_9, "old"});
   On时钟2Timer(shell, Recorder());
-  EXPECT_EQ(Orders(), std::vector<std::string>{"2"});
+  EXPECT_EQ(rated.back(), "3");
+  EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(shell.main.托盘图标1.LastBalloon().text, Local("已自动评价 1 个订单"));
+}
+
+// A rating that finds the login gone is no attempt of the order: the run ends there, its row and
+// the rows after it stay untouched, the timer stays stopped and no summary covers the warning.
+TEST_F(AutoRatingTest, RatingThatFindsTheLoginGoneEndsTheRunWithoutCounting) {
+  shell.globals.AutoRateDays = 5;
+  Fill({{"1", kLeft4_9}, {"2", kLeft4_9}, {"3", kLeft4_9}});
+  int calls = 0;
+  const Rater rater = [&](const std::string& n, const std::string&, const std::string&) {
+    rated.push_back(n);
+    if (++calls == 2) shell.session.login.ReportLost();
+    return calls == 1 ? 1 : 0;
+  };
+  On时钟2Timer(shell, rater);
+  EXPECT_EQ(rated, (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(Orders(), (std::vector<std::string>{"2", "3"}));
+  EXPECT_TRUE(shell.session.autoRateFailures.empty());
+  EXPECT_EQ(shell.main.时钟2.Interval(), 0);
+  EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), 0);
+
+  // Back after the next login, the order gets its full three attempts.
+  shell.session.login.MarkRestored();
+  calls = 10;
+  On时钟2Timer(shell, rater);
+  EXPECT_EQ(shell.session.autoRateFailures.at("2"), 1);
+  EXPECT_EQ(shell.session.autoRateFailures.at("3"), 1);
 }
 
 TEST_F(AutoRatingTest, RowsWithoutDealTimeAreLeftAlone) {

@@ -9,6 +9,7 @@
 
 #include "account/account_profile.h"
 #include "account/avatar_icon.h"
+#include "account/login_watch.h"
 #include "orders/rating_deadlines.h"
 #include "orders/sold_orders.h"
 #include "rating/rating_commands.h"
@@ -286,17 +287,29 @@ TEST_P(RatingFaultTest, RatingPost) {
   }));
 }
 
-// Keep-alive: a failed request goes unnoticed and the timer is re-armed.
+// Keep-alive: a reply that still shows the sold items re-arms the timer; a lost reply or a page
+// without them means the login is gone: both timers stop and the seller is told.
 TEST_P(FaultTest, KeepAlive) {
+  WatchLogin(shell);
+  shell.main.时钟2.SetInterval(kAutoRateIntervalMs);
   PutFault(target::kKeepAlive);
   const Stopwatch w;
   On时钟1Timer(shell);
   const long ms = w.ElapsedMs();
-  EXPECT_EQ(Timer1(), kKeepAliveIntervalMs);
   const auto gets = sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm");
   ExpectOneAttempt(gets.size());
   for (const auto& g : gets) EXPECT_EQ(g.method, "GET");
-  EXPECT_TRUE(Status().empty());
+  if (Readable()) {
+    EXPECT_EQ(Timer1(), kKeepAliveIntervalMs);
+    EXPECT_EQ(Timer2(), kAutoRateIntervalMs);
+    EXPECT_TRUE(Status().empty());
+    EXPECT_FALSE(shell.session.login.IsLost());
+  } else {
+    EXPECT_EQ(Timer1(), 0);
+    EXPECT_EQ(Timer2(), 0);
+    EXPECT_EQ(Status(), Local(txt::kLoginLost));
+    EXPECT_TRUE(shell.session.login.IsLost());
+  }
   EXPECT_LE(ms, BoundMs(Readable() ? 0 : 1));
 }
 

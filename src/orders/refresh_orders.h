@@ -1,0 +1,27 @@
+#pragma once
+// Keeping the lists current over a long run: the sold orders are read again with the query's
+// own paging; new orders are added as the query adds them, rows whose orders no longer come back
+// go, and rows that stay keep every text (deal time, days left). The deadline reader then fetches
+// only the rows still without a deal time, and starts the timers again.
+#include <cstdint>
+
+#include "orders/sold_orders.h"
+#include "shell/shell.h"
+
+namespace rovanta {
+
+// How soon a refresh that had to wait for an open command or window looks again.
+inline constexpr int kRefreshRetryMs = 5000;
+
+// Reads every page, then brings both lists to what it read and calls the deadline reader. A
+// reading that does not come to its last page (no reply, a page without orders, time-out)
+// changes no list and starts the timers again, so the next interval tries anew; a lost login
+// leaves them to the login watch.
+void RefreshSoldOrders(Shell& shell);
+void RefreshSoldOrdersWith(Shell& shell, const SoldItemsFetch& fetch);
+
+// 时钟3 fired. While a rating command or a modal window is open the refresh waits for it (the
+// timer looks again after kRefreshRetryMs); while the login is gone nothing runs.
+void On时钟3Timer(Shell& shell);
+
+}  // namespace rovanta

@@ -1,0 +1,18 @@
+#pragma once
+// Telling a request that ended without a login: the marketplace answers a request whose login
+// is gone with a redirect to its login host.
+#include <string_view>
+
+#include "shell/shell.h"
+
+namespace rovanta {
+
+// Whether `url` ("scheme://host[:port]/...") is on the login host of `endpoints` (host names
+// compared without regard to ASCII case; ":443" on an https address counts as no port).
+bool IsOnLoginHost(std::string_view url, const Endpoints& endpoints);
+
+// After a request of HttpRequester: when it ended on the login host, reports the lost login to
+// the session and gives true.
+bool NoteLoginPageReply(Shell& shell);
+
+}  // namespace rovanta

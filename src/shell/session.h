@@ -1,0 +1,56 @@
+#pragma once
+// What a run keeps about the marketplace session beyond the globals: whether the login is known
+// to be gone, the auto-rater's failed attempts per order, the refresh interval of the account,
+// and whether a command or window is open that a background refresh must wait for.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace rovanta {
+
+class LoginState {
+ public:
+  bool IsLost() const { return lost_; }
+  // A request of the tool found the login gone. The first report since the login was last
+  // restored runs the reaction (stop the timers, tell the seller, show the login page); later
+  // ones only confirm it.
+  void ReportLost() {
+    if (lost_) return;
+    lost_ = true;
+    if (reaction_) reaction_();
+  }
+  // The seller has logged in again.
+  void MarkRestored() { lost_ = false; }
+  void SetReaction(std::function<void()> reaction) { reaction_ = std::move(reaction); }
+
+ private:
+  bool lost_ = false;
+  std::function<void()> reaction_;
+};
+
+inline constexpr int32_t kDefaultRefreshMinutes = 30;
+
+struct Session {
+  LoginState login;
+  // Failed auto-ratings per order number in this run; a lost login never counts.
+  std::unordered_map<std::string, int> autoRateFailures;
+  // Minutes between two readings of the sold orders; 0: no refresh.
+  int32_t refreshMinutes = kDefaultRefreshMinutes;
+  // Rating commands and modal windows open now; a refresh waits while any is.
+  int busy = 0;
+};
+
+// Marks the session busy for its lifetime.
+class BusyScope {
+ public:
+  explicit BusyScope(Session& session) : session_(session) { ++session_.busy; }
+  ~BusyScope() { --session_.busy; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  Session& session_;
+};
+
+}  // namespace rovanta

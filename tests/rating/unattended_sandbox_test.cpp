@@ -1,0 +1,430 @@
+// The tool left alone against the sandbox, through the real engine: the marketplace ends the
+// login while the timers run, an auto-rating keeps failing for a while, orders come and go
+// between two readings of the lists.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "account/login_pages.h"
+#include "account/login_watch.h"
+#include "orders/rating_deadlines.h"
+#include "orders/refresh_orders.h"
+#include "rating/rating_commands.h"
+#include "rating/rating_timers.h"
+#include "shell/chrome.h"
+#include "reliability/reliability_fixture.h"
+#include "test_paths.h"
+
+namespace rovanta::test {
+namespace {
+
+std::string SeedOrder(int i) { return std::to_string(7100000000000000000LL + i); }
+
+constexpr int kRefreshMs = 30 * 60'000;
+
+// Every row's texts by order number, and the order numbers in row order.
+struct ListShot {
+  std::map<std::string, std::vector<std::string>> rows;
+  std::vector<std::string> orders;
+  friend bool operator==(const ListShot&, const ListShot&) = default;
+};
+
+ListShot Shot(const OrderList& list) {
+  ListShot shot;
+  for (int r = 0; r < list.RowCount(); ++r) {
+    std::vector<std::string> cells;
+    for (int c = 0; c < list.ColumnCount(); ++c) cells.push_back(list.Text(r, c));
+    shot.rows[list.Text(r, 0)] = cells;
+    shot.orders.push_back(list.Text(r, 0));
+  }
+  return shot;
+}
+
+std::set<std::string> OrderSet(const ListShot& shot) { return {shot.orders.begin(), shot.orders.end()}; }
+
+class UnattendedTest : public MarketShellTest {
+ protected:
+  void SetUp() override {
+    StartSandbox(std::string(kDataDir) + "/reliability/seed.json");
+    if (HasFatalFailure()) return;
+    WatchLogin(shell);
+  }
+
+  std::string HomeUrl() const { return sb->Url(SandboxHost::kHome, "/my_taobao.htm"); }
+
+  // The home page loads in the browser after the seller's login.
+  void HomePageLoads() {
+    browser.address = HomeUrl();
+    OnMainBeforeNavigate(shell);
+    browser.Load(HomeUrl(), HomePage());
+    OnMainDocumentLoaded(shell);
+  }
+
+  // A first login as the browser brings it: profile, query, deadline reader, timers.
+  void FirstLogin() {
+    shell.globals.SellerNick.clear();
+    shell.globals.SellerUserId.clear();
+    HomePageLoads();
+    ASSERT_EQ(Status(), Local(txt::kReadingDone));
+    ExpectTimersRunning();
+  }
+
+  void ExpectTimersRunning() const {
+    EXPECT_EQ(shell.main.时钟1.Interval(), kKeepAliveIntervalMs);
+    EXPECT_EQ(shell.main.时钟2.Interval(), kAutoRateIntervalMs);
+    EXPECT_EQ(shell.main.时钟3.Interval(), kRefreshMs);
+  }
+  void ExpectTimersStopped() const {
+    EXPECT_EQ(shell.main.时钟1.Interval(), 0);
+    EXPECT_EQ(shell.main.时钟2.Interval(), 0);
+    EXPECT_EQ(shell.main.时钟3.Interval(), 0);
+  }
+
+  size_t RatingRequests() const { return sb->RequestsTo("rate", "/remarkBuyer.jhtml").size(); }
+  size_t RatingPosts() const {
+    size_t n = 0;
+    for (const auto& r : sb->RequestsTo("rate", "/remarkBuyer.jhtml")) n += r.method == "POST" ? 1 : 0;
+    return n;
+  }
+  std::vector<std::string> DetailQueries() const {
+    std::vector<std::string> out;
+    for (const auto& r : sb->RequestsTo("trade", "/trade/detail/trade_item_detail.htm")) out.push_back(r.query);
+    return out;
+  }
+  void Command(const std::string& line) { ASSERT_EQ(sb->Command(line), "ok") << line; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The marketplace ends the login while the timers run. Whichever request of the tool meets it
+// first, the timers stop, the seller is told on the status bar and in a warning balloon, the
+// browser comes up on the login page, and nothing is rated until the seller logs in again; then
+// the lists are what they were (nothing twice) and the timers run.
+
+struct Noticer {
+  const char* name;
+  std::function<void(Shell&)> act;
+  bool clearsOneDealTime;  // the deadline reader needs a row without its deal time
+};
+
+void PrintTo(const Noticer& n, std::ostream* os) { *os << n.name; }
+
+class LostLoginTest : public UnattendedTest, public testing::WithParamInterface<Noticer> {};
+
+TEST_P(LostLoginTest, StopsTimersShowsTheLoginPageAndRatesNothingUntilTheNextLogin) {
+  ASSERT_NO_FATAL_FAILURE(FirstLogin());
+  shell.globals.AutoRateDays = 5;  // four orders are due
+  OrderList& list1 = shell.main.超级列表框1;
+  const std::string undated = SeedOrder(1);
+  if (GetParam().clearsOneDealTime) {
+    for (int r = 0; r < list1.RowCount(); ++r) {
+      if (list1.Text(r, 0) == undated) {
+        list1.SetText(r, 2, "");
+        list1.SetText(r, 3, "");
+      }
+    }
+  }
+  const ListShot before1 = Shot(list1), before2 = Shot(shell.main.超级列表框2);
+  const int balloons = shell.main.托盘图标1.BalloonCount();
+  browser.calls.clear();
+  browser.navigations.clear();
+
+  sb->ForgetSessions();  // the marketplace ends the login
+  sb->ClearLog();
+  GetParam().act(shell);
+
+  EXPECT_TRUE(shell.session.login.IsLost());
+  ExpectTimersStopped();
+  EXPECT_EQ(Status(), Local(txt::kLoginLost));
+  ASSERT_EQ(shell.main.托盘图标1.BalloonCount(), balloons + 1);
+  EXPECT_EQ(shell.main.托盘图标1.LastBalloon().text, Local(txt::kLoginLost));
+  EXPECT_EQ(shell.main.托盘图标1.LastBalloon().kind, kLoginLostBalloonKind);
+  EXPECT_TRUE(browser.visible);
+  ASSERT_GE(browser.calls.size(), 2u);
+  EXPECT_EQ(browser.calls.back(), "top");
+  EXPECT_EQ(browser.navigations, std::vector<std::string>{LoginPageUrl(shell.endpoints)});
+  EXPECT_EQ(RatingPosts(), 0u);
+  EXPECT_EQ(Shot(list1), before1) << "a failure for want of a login removes and marks nothing";
+  EXPECT_EQ(Shot(shell.main.超级列表框2), before2);
+
+  // The login page loads: its form is switched, and the status keeps saying why.
+  browser.Load(LoginPageUrl(shell.endpoints), "<html>login</html>");
+  OnMainDocumentLoaded(shell);
+  EXPECT_EQ(browser.document->clicks, std::vector<std::string>{"J_Quick2Static"});
+  EXPECT_EQ(Status(), Local(txt::kLoginLost));
+  EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), balloons + 1) << "told once";
+
+  // While the login is gone nothing asks the rating host anything.
+  const size_t ratingRequests = RatingRequests();
+  On时钟2Timer(shell);
+  list1.SelectOnly(0);
+  On超级列表框1DoubleClicked(shell);
+  shell.globals.ActiveListName = Local(txt::kList1Name);
+  On评价选中订单Chosen(shell);
+  EXPECT_EQ(RatingRequests(), ratingRequests);
+  ExpectTimersStopped();
+
+  // The seller logs in again in the browser.
+  sb->ClearLog();
+  sb->LogInto(cookies);
+  HomePageLoads();
+  EXPECT_FALSE(shell.session.login.IsLost());
+  EXPECT_EQ(Status(), Local(txt::kReadingDone));
+  ExpectTimersRunning();
+  EXPECT_EQ(Shot(shell.main.超级列表框2), before2);
+  const ListShot after1 = Shot(list1);
+  EXPECT_EQ(after1.orders.size(), before1.orders.size()) << "no order twice";
+  EXPECT_EQ(OrderSet(after1), OrderSet(before1));
+  for (const auto& [order, cells] : before1.rows) {
+    if (order == undated && GetParam().clearsOneDealTime) continue;
+    EXPECT_EQ(after1.rows.at(order), cells) << order;
+  }
+  // Only a row still without its deal time is fetched.
+  EXPECT_EQ(DetailQueries(),
+            GetParam().clearsOneDealTime ? std::vector<std::string>{"bizOrderId=" + undated} : std::vector<std::string>{});
+  if (GetParam().clearsOneDealTime) {
+    EXPECT_FALSE(after1.rows.at(undated)[2].empty());
+  }
+
+  // And the auto-rater rates again.
+  On时钟2Timer(shell);
+  EXPECT_EQ(RatingPosts(), 4u);
+  EXPECT_EQ(list1.RowCount(), static_cast<int>(before1.orders.size()) - 4);
+}
+
+const Noticer kNoticers[] = {
+    {"KeepAlive", [](Shell& s) { On时钟1Timer(s); }, false},
+    {"AutoRating", [](Shell& s) { On时钟2Timer(s); }, false},
+    {"DoubleClick",
+     [](Shell& s) {
+       s.main.超级列表框1.SelectOnly(0);
+       On超级列表框1DoubleClicked(s);
+     },
+     false},
+    {"SelectedOrders",
+     [](Shell& s) {
+       s.main.超级列表框1.SelectOnly(0);
+       s.main.超级列表框1.SetSelected(1, true);
+       s.globals.ActiveListName = Local(txt::kList1Name);
+       On评价选中订单Chosen(s);
+     },
+     false},
+    {"DeadlineReader", [](Shell& s) { ReadRatingDeadlines(s); }, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Noticers, LostLoginTest, testing::ValuesIn(kNoticers),
+                         [](const testing::TestParamInfo<Noticer>& info) { return info.param.name; });
+
+// The login ends between the home page and the first reading: the empty answer sends the browser
+// to the sold-items page, which the marketplace turns into its login page; that login page after a
+// login is the lost login, and the seller's next login reads the lists after all.
+TEST_F(UnattendedTest, LoginEndedBeforeTheFirstReadingIsNoticedOnTheLoginPageAndRecovered) {
+  shell.globals.SellerNick.clear();
+  shell.globals.SellerUserId.clear();
+  const std::string home = HomePage();
+  sb->ForgetSessions();
+  browser.Load(HomeUrl(), home);
+  OnMainDocumentLoaded(shell);
+  EXPECT_EQ(shell.main.超级列表框1.RowCount(), 0);
+  ASSERT_EQ(browser.navigations.size(), 1u);
+  EXPECT_NE(browser.navigations[0].find("/trade/itemlist/list_sold_items.htm"), std::string::npos);
+  EXPECT_FALSE(shell.session.login.IsLost()) << "an empty answer alone proves nothing";
+
+  browser.Load(sb->Url(SandboxHost::kLogin, "/member/login.jhtml"), "<html>login</html>");
+  OnMainDocumentLoaded(shell);
+  EXPECT_TRUE(shell.session.login.IsLost());
+  EXPECT_EQ(Status(), Local(txt::kLoginLost));
+  EXPECT_EQ(shell.main.托盘图标1.LastBalloon().text, Local(txt::kLoginLost));
+  EXPECT_EQ(browser.navigations.size(), 1u) << "already on the login page";
+  ExpectTimersStopped();
+
+  sb->LogInto(cookies);
+  HomePageLoads();
+  EXPECT_EQ(shell.main.超级列表框1.RowCount(), 16);
+  EXPECT_EQ(shell.main.超级列表框2.RowCount(), 4);
+  EXPECT_EQ(Status(), Local(txt::kReadingDone));
+  ExpectTimersRunning();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failed auto-ratings are kept: the order stays listed and is tried again on the next run, at
+// most three times; every run that did something sums it up in a balloon.
+
+struct FailingRating {
+  const char* name;
+  int refusals;                       // rating posts the marketplace refuses
+  std::vector<const char*> balloons;  // after each run; nullptr: no balloon that run
+  bool ratedInTheEnd;
+};
+
+void PrintTo(const FailingRating& f, std::ostream* os) { *os << f.name; }
+
+class FailingAutoRatingTest : public UnattendedTest, public testing::WithParamInterface<FailingRating> {};
+
+TEST_P(FailingAutoRatingTest, RowStaysUntilItsRatingGoesThroughOrThirdFailure) {
+  ASSERT_NO_FATAL_FAILURE(FirstLogin());
+  const FailingRating& c = GetParam();
+  const std::string due = SeedOrder(14);  // 1.4 days left, the only one under 2
+  shell.globals.AutoRateDays = 2;
+  Command("fail-rating " + due + " " + std::to_string(c.refusals));
+  OrderList& list1 = shell.main.超级列表框1;
+  const int rows = list1.RowCount();
+  auto rowOf = [&] {
+    for (int r = 0; r < list1.RowCount(); ++r)
+      if (list1.Text(r, 0) == due) return r;
+    return -1;
+  };
+
+  for (size_t run = 0; run < c.balloons.size(); ++run) {
+    SCOPED_TRACE(run + 1);
+    const int balloons = shell.main.托盘图标1.BalloonCount();
+    On时钟2Timer(shell);
+    EXPECT_EQ(shell.main.时钟2.Interval(), kAutoRateIntervalMs);
+    if (c.balloons[run]) {
+      ASSERT_EQ(shell.main.托盘图标1.BalloonCount(), balloons + 1);
+      EXPECT_EQ(shell.main.托盘图标1.LastBalloon().text, Local(c.balloons[run]));
+    } else {
+      EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), balloons);
+    }
+    const bool last = run + 1 == c.balloons.size();
+    if (!(last && c.ratedInTheEnd)) {
+      ASSERT_GE(rowOf(), 0) << "a failed order stays listed";
+      EXPECT_EQ(list1.RowCount(), rows);
+    }
+  }
+  const size_t attempts = std::min<size_t>(c.refusals + 1, 3);
+  EXPECT_EQ(RatingPosts(), attempts);
+  if (c.ratedInTheEnd) {
+    EXPECT_EQ(rowOf(), -1);
+    EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{due});
+  } else {
+    EXPECT_EQ(list1.Text(rowOf(), 3), Local(txt::kRatingFailed));
+    EXPECT_TRUE(sb->RatedOrders().empty());
+  }
+}
+
+const FailingRating kFailingRatings[] = {
+    {"FailsTwiceThenSucceeds", 2,
+     {"已自动评价 0 个订单，1 个失败", "已自动评价 0 个订单，1 个失败", "已自动评价 1 个订单"}, true},
+    {"FailsThreeTimesThenIsPassedBy", 5,
+     {"已自动评价 0 个订单，1 个失败", "已自动评价 0 个订单，1 个失败", "已自动评价 0 个订单，1 个失败", nullptr}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ratings, FailingAutoRatingTest, testing::ValuesIn(kFailingRatings),
+                         [](const testing::TestParamInfo<FailingRating>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// The refresh: orders that appeared are added, orders that went are removed from both lists,
+// the others keep their deal times, and only the new rows are fetched.
+
+TEST_F(UnattendedTest, RefreshAddsNewOrdersDropsVanishedOnesAndFetchesOnlyTheNew) {
+  const std::string later = SeedOrder(3), goneUnrated = SeedOrder(7), goneRated = SeedOrder(10);
+  Command("hide-order " + later);
+  ASSERT_NO_FATAL_FAILURE(FirstLogin());
+  const ListShot before1 = Shot(shell.main.超级列表框1), before2 = Shot(shell.main.超级列表框2);
+  ASSERT_EQ(before1.rows.count(later), 0u);
+  ASSERT_EQ(before1.rows.count(goneUnrated), 1u);
+  ASSERT_EQ(before2.rows.count(goneRated), 1u);
+
+  Command("show-order " + later);
+  Command("hide-order " + goneUnrated);
+  Command("hide-order " + goneRated);
+  sb->ClearLog();
+  On时钟3Timer(shell);
+
+  const ListShot after1 = Shot(shell.main.超级列表框1), after2 = Shot(shell.main.超级列表框2);
+  std::set<std::string> expected1 = OrderSet(before1), expected2 = OrderSet(before2);
+  expected1.erase(goneUnrated);
+  expected1.insert(later);
+  expected2.erase(goneRated);
+  EXPECT_EQ(OrderSet(after1), expected1);
+  EXPECT_EQ(after1.orders.size(), expected1.size());
+  EXPECT_EQ(OrderSet(after2), expected2);
+  EXPECT_EQ(after2.orders.size(), expected2.size());
+  for (const auto& [order, cells] : after1.rows) {
+    if (order != later) {
+      EXPECT_EQ(cells, before1.rows.at(order)) << order;
+    }
+  }
+  EXPECT_FALSE(after1.rows.at(later)[2].empty());
+  EXPECT_EQ(DetailQueries(), std::vector<std::string>{"bizOrderId=" + later});
+  EXPECT_EQ(sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size(), 2u);  // 15 + 4 orders
+  EXPECT_EQ(Status(), Local(txt::kReadingDone));
+  ExpectTimersRunning();
+}
+
+// A refresh whose reading fails changes no list, and the timers run on so the next interval
+// tries again; the browser is left alone.
+TEST_F(UnattendedTest, RefreshWhoseQueryFailsLeavesTheListsAndTriesAgainLater) {
+  ASSERT_NO_FATAL_FAILURE(FirstLogin());
+  const ListShot before1 = Shot(shell.main.超级列表框1), before2 = Shot(shell.main.超级列表框2);
+  struct Case {
+    const char* kind;
+    SandboxFaultOptions options;
+  };
+  for (const Case& c : {Case{"empty", {}}, Case{"stall", SandboxFaultOptions().Ms(kStallMs)}, Case{"error", {}}}) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_TRUE(sb->SetFault(SandboxTarget::kQuery, c.kind, c.options));
+    Command("hide-order " + SeedOrder(2));
+    browser.navigations.clear();
+    sb->ClearLog();
+    On时钟3Timer(shell);
+    EXPECT_EQ(Shot(shell.main.超级列表框1), before1);
+    EXPECT_EQ(Shot(shell.main.超级列表框2), before2);
+    EXPECT_TRUE(DetailQueries().empty());
+    EXPECT_TRUE(browser.navigations.empty());
+    EXPECT_FALSE(shell.session.login.IsLost());
+    ExpectTimersRunning();
+    Command("show-order " + SeedOrder(2));
+  }
+  // The next interval, with the marketplace answering again, reads the lists anew.
+  sb->ClearFaults();
+  Command("hide-order " + SeedOrder(2));
+  On时钟3Timer(shell);
+  EXPECT_FALSE(shell.main.超级列表框1.ContainsOrder(SeedOrder(2)));
+}
+
+// A refresh waits while a rating command or a modal window is open, and runs once they are shut.
+TEST_F(UnattendedTest, RefreshWaitsForAnOpenCommandOrWindow) {
+  ASSERT_NO_FATAL_FAILURE(FirstLogin());
+  size_t queriesInside = 0;
+  int intervalInside = -1;
+  windows.whileSecondaryOpen = [&] {
+    sb->ClearLog();
+    On时钟3Timer(shell);
+    queriesInside = sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size();
+    intervalInside = shell.main.时钟3.Interval();
+  };
+  shell.main.超级列表框2.SelectOnly(0);
+  On超级列表框2DoubleClicked(shell);
+  ASSERT_EQ(windows.secondaryOpened, 1);
+  EXPECT_EQ(queriesInside, 0u);
+  EXPECT_EQ(intervalInside, kRefreshRetryMs);
+
+  // The configuration window, opened with its button.
+  struct ConfigOpener : RecordingWindows {
+    std::function<void()> whileConfigOpen;
+    void OpenConfigWindowModal() override { whileConfigOpen(); }
+  } opener;
+  opener.whileConfigOpen = [&] {
+    sb->ClearLog();
+    On时钟3Timer(shell);
+    queriesInside = sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size();
+    intervalInside = shell.main.时钟3.Interval();
+  };
+  shell.services.windows = &opener;
+  intervalInside = -1;
+  On超级按钮3Clicked(shell);
+  shell.services.windows = &windows;
+  EXPECT_EQ(queriesInside, 0u);
+  EXPECT_EQ(intervalInside, kRefreshRetryMs);
+
+  sb->ClearLog();
+  On时钟3Timer(shell);
+  EXPECT_EQ(sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size(), 2u);
+  ExpectTimersRunning();
+}
+
+}  // namespace
+}  // namespace rovanta::test
