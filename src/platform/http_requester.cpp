@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -102,7 +103,66 @@ QString AuthorityOf(const QUrl& u) {
          QString::number(u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
 }
 
+HttpFailure FailureOf(CURLcode rc) {
+  switch (rc) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::Timeout;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return HttpFailure::Connect;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+      return HttpFailure::Tls;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return HttpFailure::RefusedAddress;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP_RETURNED_ERROR:
+    case CURLE_PROXY:
+      return HttpFailure::Status;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpFailure::TooLarge;
+    default:
+      return HttpFailure::Other;
+  }
+}
+
 }  // namespace
+
+std::string_view HttpFailureName(HttpFailure failure) {
+  switch (failure) {
+    case HttpFailure::None: return "none";
+    case HttpFailure::Connect: return "connect";
+    case HttpFailure::Timeout: return "time-out";
+    case HttpFailure::Tls: return "tls";
+    case HttpFailure::TooManyRedirects: return "too-many-redirects";
+    case HttpFailure::Downgrade: return "downgrade";
+    case HttpFailure::ContentCoding: return "content-coding";
+    case HttpFailure::TooLarge: return "too-large";
+    case HttpFailure::RefusedAddress: return "refused-address";
+    case HttpFailure::Status: return "status";
+    case HttpFailure::Other: return "other";
+  }
+  return "other";
+}
 
 struct HttpRequester::Impl {
   CookieStore& cookies;
@@ -120,6 +180,18 @@ struct HttpRequester::Impl {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string reply;
+  HttpFailure failure = HttpFailure::None;
+  std::string failureDetail;
+
+  bool Fail(HttpFailure why, std::string detail) {
+    failure = why;
+    failureDetail = std::move(detail);
+    return false;
+  }
+
+  // curl's own text for its code is fixed English; its error buffer is not used, as it may
+  // quote the address with its query.
+  bool Fail(CURLcode rc) { return Fail(FailureOf(rc), curl_easy_strerror(rc)); }
 
   // Of the hop in progress.
   std::string hopBody;
@@ -270,7 +342,9 @@ struct HttpRequester::Impl {
   }
 
   bool Run(std::string_view body) {
-    if (!curl || !opened || async || verb.empty() || url.empty()) return false;
+    if (!curl) return Fail(HttpFailure::Other, "no transfer handle");
+    if (!opened || verb.empty() || url.empty()) return Fail(HttpFailure::RefusedAddress, "not a request that can be made");
+    if (async) return Fail(HttpFailure::RefusedAddress, "asynchronous requests are not supported");
     const auto start = std::chrono::steady_clock::now();
     const std::string wireBody = LocalToUtf8(body);
 
@@ -281,8 +355,8 @@ struct HttpRequester::Impl {
                                            std::chrono::steady_clock::now() - start)
                                            .count());
       long left = options.totalTimeoutMs - elapsed;
-      if (left <= 0) return false;
-      if (Perform(hop, wireBody, left) != CURLE_OK) return false;
+      if (left <= 0) return Fail(HttpFailure::Timeout, "total time-out reached between redirects");
+      if (CURLcode rc = Perform(hop, wireBody, left); rc != CURLE_OK) return Fail(rc);
 
       long status = 0;
       curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -291,11 +365,13 @@ struct HttpRequester::Impl {
       bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
                       location && *location;
       if (!redirect) {
-        if (!DecodeContent(hopContentEncoding, hopBody)) return false;
+        if (!DecodeContent(hopContentEncoding, hopBody)) {
+          return Fail(HttpFailure::ContentCoding, "unknown, corrupt or cut-off content coding");
+        }
         reply = std::move(hopBody);
         return true;
       }
-      if (hopNo + 1 > kMaxRedirects) return false;
+      if (hopNo + 1 > kMaxRedirects) return Fail(HttpFailure::TooManyRedirects, "more than 20 redirects");
       hop.url = location;
       // As browsers do: 303 always, and 301/302 after a POST, continue as GET without the body.
       if (status == 303 ? hop.method != "HEAD" : (status != 307 && status != 308 && hop.method == "POST")) {
@@ -320,6 +396,8 @@ void HttpRequester::Open(std::string_view verb, std::string_view url, bool async
   s.url.assign(url);
   s.headers.clear();
   s.reply.clear();
+  s.failure = HttpFailure::None;
+  s.failureDetail.clear();
   // A verb or address with a line break or blank is no request at all.
   if (!IsHeaderName(s.verb) || s.url.find_first_of(std::string_view(" \r\n\t\0", 5)) != std::string::npos) {
     s.opened = false;
@@ -334,16 +412,27 @@ void HttpRequester::SetRequestHeader(std::string_view name, std::string_view val
 void HttpRequester::Send(std::string_view body) {
   Impl& s = *impl_;
   s.reply.clear();
+  s.failure = HttpFailure::None;
+  s.failureDetail.clear();
   bool ok = false;
   try {
     ok = s.Run(body);
+  } catch (const std::bad_alloc&) {
+    ok = s.Fail(HttpFailure::Other, "out of memory");
   } catch (...) {
-    ok = false;
+    ok = s.Fail(HttpFailure::Other, "unexpected error");
   }
-  if (!ok) s.reply.clear();
+  if (!ok) {
+    s.reply.clear();
+    if (s.failure == HttpFailure::None) s.Fail(HttpFailure::Other, "request failed");
+  }
   s.hopBody.clear();
 }
 
 const std::string& HttpRequester::ResponseBody() const { return impl_->reply; }
+
+HttpFailure HttpRequester::LastFailure() const { return impl_->failure; }
+
+const std::string& HttpRequester::LastFailureDetail() const { return impl_->failureDetail; }
 
 }  // namespace rovanta

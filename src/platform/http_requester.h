@@ -9,6 +9,24 @@ namespace rovanta {
 
 class CookieStore;
 
+// Why the last Send gave an empty reply; None after a Send that got its reply.
+enum class HttpFailure {
+  None,
+  Connect,           // no connection, or it was lost before the reply was whole
+  Timeout,           // a connect or total time-out ran out
+  Tls,               // handshake failed or the peer's certificate did not verify
+  TooManyRedirects,  // more hops than a browser follows
+  Downgrade,         // a redirect from https to plain http
+  ContentCoding,     // an unknown, corrupt or cut-off content coding
+  TooLarge,          // the raw or decoded body passed its cap
+  RefusedAddress,    // not a request that can be made (scheme, verb, address, async)
+  Status,            // the answer was not a usable HTTP reply (also a proxy's refusal)
+  Other,
+};
+
+// Short ASCII name for logs ("time-out", "connect", "tls", ...).
+std::string_view HttpFailureName(HttpFailure failure);
+
 // The UI thread waits for a request at most totalTimeoutMs: that bounds one Send with all its
 // redirect hops; connectTimeoutMs bounds each connection set-up (DNS, TCP, TLS) within it.
 struct HttpOptions {
@@ -41,6 +59,11 @@ class HttpRequester {
   void Send(std::string_view body = {});
   // Entity body after gzip/deflate decoding, no charset conversion; empty after a failure.
   const std::string& ResponseBody() const;
+
+  // Why the last Send failed, and a short English text about it (never a cookie, a body or a
+  // password); None and empty before any Send and after one that succeeded. Open resets both.
+  [[nodiscard]] HttpFailure LastFailure() const;
+  [[nodiscard]] const std::string& LastFailureDetail() const;
 
  private:
   struct Impl;

@@ -204,6 +204,8 @@ TEST_F(HttpRequesterTest, CutOffCompressedReplyIsAFailure) {
   http.Open("get", Url("localhost", "/encoded?enc=cut"));
   http.Send();
   EXPECT_EQ(http.ResponseBody(), "");
+  EXPECT_EQ(http.LastFailure(), HttpFailure::ContentCoding);
+  EXPECT_EQ(HttpFailureName(http.LastFailure()), "content-coding");
 }
 
 TEST_F(HttpRequesterTest, LoginRedirectStoresCookiesAtEveryHopAndTheNextHostOfTheDomainGetsThem) {
@@ -263,6 +265,13 @@ TEST_F(HttpRequesterTest, EndlessRedirectsGiveEmptyReply) {
   http.Open("get", Url("localhost", "/loop"));
   http.Send();
   EXPECT_EQ(http.ResponseBody(), "");
+  EXPECT_EQ(http.LastFailure(), HttpFailure::TooManyRedirects);
+  // A fresh Open forgets the reason, and a Send that gets its reply leaves none.
+  http.Open("get", Url("localhost", "/echo"));
+  EXPECT_EQ(http.LastFailure(), HttpFailure::None);
+  http.Send();
+  EXPECT_EQ(http.LastFailure(), HttpFailure::None);
+  EXPECT_EQ(http.LastFailureDetail(), "");
 }
 
 TEST_F(HttpRequesterTest, FreshOpenDiscardsPreviousReplyAndHeaders) {
@@ -283,14 +292,15 @@ TEST_F(HttpRequesterTest, RequestsThatCannotBeMadeGiveEmptyReply) {
     std::string verb, url;
     bool async;
     HttpOptions options;
+    HttpFailure failure;
   };
   std::vector<Case> cases = {
-      {"asynchronous", "get", Url("localhost", "/echo"), true, TrustingTestCa()},
-      {"not an address", "get", "no address", false, TrustingTestCa()},
-      {"other scheme", "get", "file:///etc/passwd", false, TrustingTestCa()},
-      {"empty verb", "", Url("localhost", "/echo"), false, TrustingTestCa()},
+      {"asynchronous", "get", Url("localhost", "/echo"), true, TrustingTestCa(), HttpFailure::RefusedAddress},
+      {"not an address", "get", "no address", false, TrustingTestCa(), HttpFailure::RefusedAddress},
+      {"other scheme", "get", "file:///etc/passwd", false, TrustingTestCa(), HttpFailure::RefusedAddress},
+      {"empty verb", "", Url("localhost", "/echo"), false, TrustingTestCa(), HttpFailure::RefusedAddress},
       {"refused connection", "get", "https://localhost:" + std::to_string(test::ClosedPort()) + "/", false,
-       TrustingTestCa()},
+       TrustingTestCa(), HttpFailure::Connect},
   };
   for (const Case& c : cases) {
     HttpRequester http(store, c.options);
@@ -300,6 +310,8 @@ TEST_F(HttpRequesterTest, RequestsThatCannotBeMadeGiveEmptyReply) {
     http.Open(c.verb, c.url, c.async);
     http.Send();
     EXPECT_EQ(http.ResponseBody(), "") << c.name;
+    EXPECT_EQ(http.LastFailure(), c.failure) << c.name << ": " << http.LastFailureDetail();
+    EXPECT_FALSE(http.LastFailureDetail().empty()) << c.name;
   }
 }
 
@@ -324,6 +336,7 @@ TEST(HttpRequesterTls, CertificateThatDoesNotVerifyGivesEmptyReply) {
     http.Open("get", "https://localhost:" + std::to_string(server.Port()) + "/");
     http.Send();
     EXPECT_EQ(http.ResponseBody(), "") << c.cert;
+    EXPECT_EQ(http.LastFailure(), HttpFailure::Tls) << c.cert << ": " << http.LastFailureDetail();
   }
 }
 
@@ -339,6 +352,8 @@ TEST(HttpRequesterTimeout, ReplyThatNeverComesEndsWithinTheTotalTimeout) {
     http.Send();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(http.ResponseBody(), "") << scheme;
+    EXPECT_EQ(http.LastFailure(), HttpFailure::Timeout) << scheme;
+    EXPECT_EQ(HttpFailureName(http.LastFailure()), "time-out");
     EXPECT_GE(ms, 550) << scheme;
     EXPECT_LT(ms, 2000) << scheme;
   }
