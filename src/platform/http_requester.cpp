@@ -97,10 +97,12 @@ bool Append(Slist& list, const std::string& line) {
 
 QUrl ToQUrl(const std::string& url) { return QUrl(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size()))); }
 
+bool IsHttps(const QUrl& u) { return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; }
+
 // Scheme, host and port: a caller's Host header belongs to the address it was set for.
 QString AuthorityOf(const QUrl& u) {
   return u.scheme().toLower() + QLatin1Char('|') + u.host().toLower() + QLatin1Char('|') +
-         QString::number(u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+         QString::number(u.port(IsHttps(u) ? 443 : 80));
 }
 
 HttpFailure FailureOf(CURLcode rc) {
@@ -197,6 +199,7 @@ struct HttpRequester::Impl {
   std::string hopBody;
   std::vector<std::string> hopSetCookies;
   std::string hopContentEncoding;  // of the last response head, values joined by ","
+  bool hopTooLarge = false;        // the body passed kMaxBodyBytes and was cut off
 
   Impl(CookieStore& store, HttpOptions opts) : cookies(store), options(std::move(opts)) {
     GlobalInitOnce();
@@ -228,6 +231,12 @@ struct HttpRequester::Impl {
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
     auto* impl = static_cast<Impl*>(self);
+    // A body without a length (chunked, or until close) is stopped as soon as it passes the cap;
+    // any other return than the count makes curl abort the transfer.
+    if (size * count > kMaxBodyBytes - impl->hopBody.size()) {
+      impl->hopTooLarge = true;
+      return 0;
+    }
     impl->hopBody.append(data, size * count);
     return size * count;
   }
@@ -268,6 +277,7 @@ struct HttpRequester::Impl {
     hopBody.clear();
     hopSetCookies.clear();
     hopContentEncoding.clear();
+    hopTooLarge = false;
 
     curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -289,6 +299,8 @@ struct HttpRequester::Impl {
     // The body comes raw and is decoded here: curl's own decoder passes a cut-off gzip body
     // as complete.
     curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    // A body announced larger than the cap is refused before it is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
@@ -356,7 +368,10 @@ struct HttpRequester::Impl {
                                            .count());
       long left = options.totalTimeoutMs - elapsed;
       if (left <= 0) return Fail(HttpFailure::Timeout, "total time-out reached between redirects");
-      if (CURLcode rc = Perform(hop, wireBody, left); rc != CURLE_OK) return Fail(rc);
+      if (CURLcode rc = Perform(hop, wireBody, left); rc != CURLE_OK) {
+        if (hopTooLarge) return Fail(HttpFailure::TooLarge, "reply body larger than " + std::to_string(kMaxBodyBytes >> 20) + " MiB");
+        return Fail(rc);
+      }
 
       long status = 0;
       curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -365,13 +380,22 @@ struct HttpRequester::Impl {
       bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
                       location && *location;
       if (!redirect) {
-        if (!DecodeContent(hopContentEncoding, hopBody)) {
-          return Fail(HttpFailure::ContentCoding, "unknown, corrupt or cut-off content coding");
+        switch (DecodeContentWithin(hopContentEncoding, hopBody, kMaxBodyBytes)) {
+          case DecodeResult::kDecoded:
+            break;
+          case DecodeResult::kTooLarge:
+            return Fail(HttpFailure::TooLarge, "decoded reply body larger than " + std::to_string(kMaxBodyBytes >> 20) + " MiB");
+          case DecodeResult::kBadCoding:
+            return Fail(HttpFailure::ContentCoding, "unknown, corrupt, cut-off or too many content codings");
         }
         reply = std::move(hopBody);
         return true;
       }
       if (hopNo + 1 > kMaxRedirects) return Fail(HttpFailure::TooManyRedirects, "more than 20 redirects");
+      // Leaving TLS would put the session cookies, and a 307's body, on the wire in clear.
+      if (IsHttps(ToQUrl(hop.url)) && !IsHttps(ToQUrl(location))) {
+        return Fail(HttpFailure::Downgrade, "redirect from https to plain http refused");
+      }
       hop.url = location;
       // As browsers do: 303 always, and 301/302 after a POST, continue as GET without the body.
       if (status == 303 ? hop.method != "HEAD" : (status != 307 && status != 308 && hop.method == "POST")) {

@@ -40,9 +40,11 @@ struct HttpOptions {
 // count of the UTF-8 body); "Accept-Encoding: gzip, deflate" and an IE 11 User-Agent unless the
 // caller sets them; no "Expect". Redirects (301, 302, 303, 307, 308; at most 20) are followed,
 // a 303, or a 301/302 after a POST, continuing as GET without the body; a caller's Host header
-// is dropped on hops to another host. Replies are decoded by their Content-Encoding (gzip,
-// deflate); an unknown, corrupt or cut-off coding is a failure. No proxy, no environment
-// settings. TLS peers and host names are always verified.
+// is dropped on hops to another host; a redirect from https to plain http ends the request as a
+// failure. Replies are decoded by their Content-Encoding (gzip, deflate; at most two codings);
+// an unknown, corrupt or cut-off coding is a failure, and so is a body past kMaxBodyBytes
+// (32 MiB, content_decoding.h) as received or after any decoding step: the transfer stops there.
+// No proxy, no environment settings. TLS peers and host names are always verified.
 
 class HttpRequester {
  public:

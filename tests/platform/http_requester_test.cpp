@@ -101,6 +101,28 @@ class HttpRequesterTest : public ::testing::Test {
       res.set_header("Set-Cookie", "seen=home; Path=/");
       res.set_content("home", "text/plain");
     });
+    // The page compressed `n` times over, each layer named in Content-Encoding.
+    s.Get("/layers", [](const httplib::Request& req, httplib::Response& res) {
+      std::string body = "layered page";
+      std::string names;
+      for (int i = std::stoi(req.get_param_value("n")); i > 0; --i) {
+        body = Compress(body, 31);
+        names += names.empty() ? "gzip" : ", gzip";
+      }
+      res.set_header("Content-Encoding", names);
+      res.set_content(body, "application/octet-stream");
+    });
+    // 40 MiB without a length: the body is only known too large once it has come in.
+    s.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+        static const std::string chunk(1 << 20, 'x');
+        if (offset >= (40u << 20)) {
+          sink.done();
+          return true;
+        }
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
     s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop", 302); });
     s.Post("/r307", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo", 307); });
     s.Post("/r303", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo", 303); });
@@ -206,6 +228,26 @@ TEST_F(HttpRequesterTest, CutOffCompressedReplyIsAFailure) {
   EXPECT_EQ(http.ResponseBody(), "");
   EXPECT_EQ(http.LastFailure(), HttpFailure::ContentCoding);
   EXPECT_EQ(HttpFailureName(http.LastFailure()), "content-coding");
+}
+
+TEST_F(HttpRequesterTest, AtMostTwoCodingsAreUndoneAndABodyPastTheCapFailsAsAWhole) {
+  struct Case {
+    std::string path;
+    std::string reply;
+    HttpFailure failure;
+  } cases[] = {
+      {"/layers?n=2", "layered page", HttpFailure::None},
+      {"/layers?n=3", "", HttpFailure::ContentCoding},
+      {"/endless", "", HttpFailure::TooLarge},
+  };
+  HttpRequester http(store, TrustingTestCa());
+  for (const Case& c : cases) {
+    http.Open("get", Url("localhost", c.path));
+    http.Send();
+    EXPECT_EQ(http.ResponseBody().size(), c.reply.size()) << c.path;
+    EXPECT_EQ(http.ResponseBody().substr(0, 100), c.reply) << c.path;
+    EXPECT_EQ(http.LastFailure(), c.failure) << c.path << ": " << http.LastFailureDetail();
+  }
 }
 
 TEST_F(HttpRequesterTest, LoginRedirectStoresCookiesAtEveryHopAndTheNextHostOfTheDomainGetsThem) {

@@ -63,6 +63,8 @@ const Fault kFaults[] = {
     {"Status500ErrorPage", "error", {}, Outcome::kErrorPage},
     {"Status500NormalPage", "status", Status(500), Outcome::kReadable},
     {"FiveMegabytePage", "big", Size(5 * 1024 * 1024), Outcome::kReadable},
+    {"RedirectToPlainHttp", "redirect-http", {}, Outcome::kLost},
+    {"DecompressionBomb", "gzip-bomb", {}, Outcome::kLost},
 };
 
 std::string FaultName(const testing::TestParamInfo<Fault>& info) { return info.param.name; }
