@@ -1,6 +1,7 @@
 #include "platform/http_requester.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <QUrl>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/certificate_checks.h"
 #include "platform/content_decoding.h"
 #include "platform/cookie_store.h"
 #include "text/charset.h"
@@ -200,12 +202,14 @@ struct HttpRequester::Impl {
   std::vector<std::string> hopSetCookies;
   std::string hopContentEncoding;  // of the last response head, values joined by ","
   bool hopTooLarge = false;        // the body passed kMaxBodyBytes and was cut off
+  std::string hopUrl;
 
   Impl(CookieStore& store, HttpOptions opts) : cookies(store), options(std::move(opts)) {
     GlobalInitOnce();
     curl = curl_easy_init();
     if (curl && !options.extraCaFile.empty()) {
-      std::string extra = ReadWholeFile(options.extraCaFile);
+      // Only real CA certificates of the file may anchor a chain (see certificate_checks.h).
+      std::string extra = CaAnchorsPem(ReadWholeFile(options.extraCaFile));
       if (!extra.empty()) {
         char* systemDir = nullptr;
         char* systemFile = nullptr;
@@ -263,6 +267,15 @@ struct HttpRequester::Impl {
     return size * count;
   }
 
+  // Called by curl for each new TLS connection, before the handshake: curl's own name check
+  // takes the common name when a certificate has no subjectAltName, so OpenSSL checks the name
+  // the browser's way during the handshake as well.
+  static CURLcode OnSslContext(CURL*, void* sslCtx, void* self) {
+    X509_VERIFY_PARAM* param = SSL_CTX_get0_param(static_cast<SSL_CTX*>(sslCtx));
+    const bool ok = RequireHostInSubjectAltName(param, ToQUrl(static_cast<Impl*>(self)->hopUrl).host());
+    return ok ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+  }
+
   struct Hop {
     std::string url;
     std::string method;   // upper case
@@ -278,6 +291,7 @@ struct HttpRequester::Impl {
     hopSetCookies.clear();
     hopContentEncoding.clear();
     hopTooLarge = false;
+    hopUrl = hop.url;
 
     curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -290,6 +304,11 @@ struct HttpRequester::Impl {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Impl::OnSslContext);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
+    // A chain ends at a self-signed root, as in the browser; curl would let any certificate of
+    // the bundle end it.
+    curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NO_PARTIALCHAIN));
     if (!caBundle.empty()) {
       // Given from memory, the bundle replaces curl's CA file; the CA directory stays.
       curl_blob blob{caBundle.data(), caBundle.size(), CURL_BLOB_NOCOPY};

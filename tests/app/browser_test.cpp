@@ -176,6 +176,32 @@ TEST_F(BrowserOnSandbox, ACertificateOfAnotherCaIsRefused) {
   EXPECT_TRUE(sandbox->RequestLog().empty());  // nothing was sent over the refused connection
 }
 
+// With the sandbox's own CA configured, a certificate that names the host only in its common
+// name, or a chain anchored in a CA file entry that is no CA certificate, is still refused, and
+// nothing reaches the server.
+TEST_F(BrowserOnSandbox, CertificatesABrowserRefusesStayRefusedWithTheConfiguredCa) {
+  for (const char* certificate : {"no-san", "v1-ca", "ca-no-key-usage"}) {
+    test::SandboxProcess::Options start;
+    start.extraArgs = {"--certificate", certificate};
+    sandbox = test::SandboxProcess::Start(start);
+    ASSERT_TRUE(sandbox) << certificate;
+    Make(LoadCaCertificates(sandbox->CaFile()));
+    ASSERT_EQ(LoadCaCertificates(sandbox->CaFile()).size(), 1) << certificate;
+    bool finished = false;
+    bool ok = true;
+    QObject::connect(browser->Page(), &QWebEnginePage::loadFinished, [&](bool success) {
+      finished = true;
+      ok = success;
+    });
+    browser->StartLoad(HomeUrl());
+    ASSERT_TRUE(WaitFor([&] { return finished; })) << certificate;
+    EXPECT_FALSE(ok) << certificate;
+    EXPECT_GE(browser->Page()->RefusedCertificateErrors(), 1) << certificate;
+    EXPECT_EQ(browser->Page()->AcceptedCertificateErrors(), 0) << certificate;
+    EXPECT_TRUE(sandbox->RequestLog().empty()) << certificate;
+  }
+}
+
 TEST_F(BrowserOnSandbox, WithoutAConfiguredCaNoCertificateErrorIsOverridden) {
   Make({});
   bool finished = false;

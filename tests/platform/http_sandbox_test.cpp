@@ -252,5 +252,33 @@ TEST_F(HttpSandboxTest, StatusOfAnErrorPageIsNotLookedAt) {
   EXPECT_NE(http.ResponseBody().find("Internal Server Error"), std::string::npos);
 }
 
+// Certificates that a browser refuses: a host named only in the common name, an anchor that is no
+// CA certificate (version 1 without extensions, or CA:TRUE without keyCertSign). The sandbox
+// writes each run's CA into ca.pem, the file a seller's endpoints.ini names.
+TEST(HttpSandboxCertificates, HostOnlyInTheCommonNameOrAnAnchorThatIsNoCaIsRefused) {
+  struct Case {
+    const char* certificate;
+    bool served;
+  } cases[] = {{"normal", true}, {"no-san", false}, {"v1-ca", false}, {"ca-no-key-usage", false}};
+  for (const Case& c : cases) {
+    SandboxProcess::Options start;
+    start.extraArgs = {"--certificate", c.certificate};
+    auto sb = SandboxProcess::Start(start);
+    ASSERT_TRUE(sb) << c.certificate;
+    CookieStore store;
+    HttpOptions options;
+    options.extraCaFile = sb->CaFile();
+    options.totalTimeoutMs = 5000;
+    HttpRequester http(store, options);
+    http.Open("get", sb->Url(SandboxHost::kLogin, "/member/login.jhtml"), false);
+    http.Send();
+    EXPECT_EQ(!http.ResponseBody().empty(), c.served) << c.certificate;
+    EXPECT_EQ(http.LastFailure(), c.served ? HttpFailure::None : HttpFailure::Tls)
+        << c.certificate << ": " << http.LastFailureDetail();
+    // A refused certificate lets no request through.
+    EXPECT_EQ(sb->RequestLog().size(), c.served ? 1u : 0u) << c.certificate;
+  }
+}
+
 }  // namespace
 }  // namespace rovanta
