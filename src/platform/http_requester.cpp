@@ -17,6 +17,7 @@
 #include "platform/certificate_checks.h"
 #include "platform/content_decoding.h"
 #include "platform/cookie_store.h"
+#include "platform/system_proxy.h"
 #include "text/charset.h"
 
 namespace rovanta {
@@ -296,7 +297,13 @@ struct HttpRequester::Impl {
     curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // configuration never comes from the environment
+    // The browser's proxy for this address; curl's own reading of the environment is never used.
+    const ProxyRoute route = SystemProxyFor(ToQUrl(hop.url));
+    curl_easy_setopt(curl, CURLOPT_PROXY, route.proxy.c_str());
+    if (!route.user.empty()) {
+      curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, route.user.c_str());
+      curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, route.password.c_str());
+    }
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     // HTTP/1.1 so that the caller's headers go out as set (HTTP/2 drops Connection, rewrites Host).
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));

@@ -44,7 +44,10 @@ struct HttpOptions {
 // failure. Replies are decoded by their Content-Encoding (gzip, deflate; at most two codings);
 // an unknown, corrupt or cut-off coding is a failure, and so is a body past kMaxBodyBytes
 // (32 MiB, content_decoding.h) as received or after any decoding step: the transfer stops there.
-// No proxy, no environment settings. TLS peers and host names are always verified.
+// Each hop goes through the proxy the browser uses for its address (system_proxy.h), loopback
+// addresses directly; https through a proxy is a tunnel with the same TLS checks. TLS peers are
+// always verified, host names against subjectAltName only, and an anchor from extraCaFile only
+// when it is a CA certificate (certificate_checks.h).
 
 class HttpRequester {
  public:
