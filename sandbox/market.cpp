@@ -223,7 +223,8 @@ void Market::Handle(const HttpRequest& req, HttpResponse& res) {
         handled = true;
       } else if (k == "redirect-http") {
         // The same page on the plain port, which answers only the error host.
-        Redirect(res, "http://" + label + "." + std::string(kDomain) + ":" + std::to_string(config_.httpPort) + req.target);
+        const std::string plainHost = label + "." + std::string(kDomain) + ":" + std::to_string(config_.httpPort);
+        Redirect(res, "http://" + plainHost + req.target);
         const int s = fault->status;
         res.status = s == 301 || s == 302 || s == 303 || s == 308 ? s : 307;
         handled = true;
@@ -244,8 +245,9 @@ void Market::Handle(const HttpRequest& req, HttpResponse& res) {
       if (kind == "forge-cookie" || kind == "expire-cookie") {
         const std::string name = fault->field.empty() ? "cookie2" : fault->field;
         const std::string scope = "; Domain=" + std::string(kDomain) + "; Path=/";
+        const std::string past = "; Expires=Thu, 01 Jan 1970 00:00:01 GMT";
         res.SetHeader("Set-Cookie", kind == "forge-cookie" ? name + "=forged" + scope + "; Secure"
-                                                           : name + "=deleted" + scope + "; Expires=Thu, 01 Jan 1970 00:00:01 GMT");
+                                                           : name + "=deleted" + scope + past);
       }
       if (kind == "gzip-bomb") {
         res.body = GzipBomb(fault->size);

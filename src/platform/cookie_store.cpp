@@ -52,7 +52,8 @@ bool DomainsOverlap(const QString& a, const QString& b) {
 
 bool PathWithin(const QString& path, const QString& prefix) {
   if (!path.startsWith(prefix)) return false;
-  return path.size() == prefix.size() || prefix.endsWith(QLatin1Char('/')) || path.at(prefix.size()) == QLatin1Char('/');
+  return path.size() == prefix.size() || prefix.endsWith(QLatin1Char('/')) ||
+         path.at(prefix.size()) == QLatin1Char('/');
 }
 
 QUrl UrlOf(std::string_view url) {

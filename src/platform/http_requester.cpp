@@ -108,6 +108,8 @@ QString AuthorityOf(const QUrl& u) {
          QString::number(u.port(IsHttps(u) ? 443 : 80));
 }
 
+std::string CapText() { return std::to_string(kMaxBodyBytes >> 20) + " MiB"; }
+
 HttpFailure FailureOf(CURLcode rc) {
   switch (rc) {
     case CURLE_OPERATION_TIMEDOUT:
@@ -381,7 +383,9 @@ struct HttpRequester::Impl {
 
   bool Run(std::string_view body) {
     if (!curl) return Fail(HttpFailure::Other, "no transfer handle");
-    if (!opened || verb.empty() || url.empty()) return Fail(HttpFailure::RefusedAddress, "not a request that can be made");
+    if (!opened || verb.empty() || url.empty()) {
+      return Fail(HttpFailure::RefusedAddress, "not a request that can be made");
+    }
     if (async) return Fail(HttpFailure::RefusedAddress, "asynchronous requests are not supported");
     const auto start = std::chrono::steady_clock::now();
     const std::string wireBody = LocalToUtf8(body);
@@ -395,7 +399,7 @@ struct HttpRequester::Impl {
       long left = options.totalTimeoutMs - elapsed;
       if (left <= 0) return Fail(HttpFailure::Timeout, "total time-out reached between redirects");
       if (CURLcode rc = Perform(hop, wireBody, left); rc != CURLE_OK) {
-        if (hopTooLarge) return Fail(HttpFailure::TooLarge, "reply body larger than " + std::to_string(kMaxBodyBytes >> 20) + " MiB");
+        if (hopTooLarge) return Fail(HttpFailure::TooLarge, "reply body past " + CapText());
         return Fail(rc);
       }
 
@@ -410,7 +414,7 @@ struct HttpRequester::Impl {
           case DecodeResult::kDecoded:
             break;
           case DecodeResult::kTooLarge:
-            return Fail(HttpFailure::TooLarge, "decoded reply body larger than " + std::to_string(kMaxBodyBytes >> 20) + " MiB");
+            return Fail(HttpFailure::TooLarge, "decoded reply body past " + CapText());
           case DecodeResult::kBadCoding:
             return Fail(HttpFailure::ContentCoding, "unknown, corrupt, cut-off or too many content codings");
         }
