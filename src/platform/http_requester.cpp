@@ -411,11 +411,11 @@ struct HttpRequester::Impl {
                       location && *location;
       if (!redirect) {
         switch (DecodeContentWithin(hopContentEncoding, hopBody, kMaxBodyBytes)) {
-          case DecodeResult::kDecoded:
+          case DecodeResult::Decoded:
             break;
-          case DecodeResult::kTooLarge:
+          case DecodeResult::TooLarge:
             return Fail(HttpFailure::TooLarge, "decoded reply body past " + CapText());
-          case DecodeResult::kBadCoding:
+          case DecodeResult::BadCoding:
             return Fail(HttpFailure::ContentCoding, "unknown, corrupt, cut-off or too many content codings");
         }
         reply = std::move(hopBody);
