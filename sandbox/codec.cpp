@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 namespace sandbox {
 namespace {
@@ -226,6 +228,23 @@ std::string Gzip(std::string_view bytes) {
   out.resize(z.total_out);
   deflateEnd(&z);
   return r == Z_STREAM_END ? out : std::string();
+}
+
+const std::string& GzipBomb(long long decodedSize) {
+  static std::map<long long, std::string> built;
+  static std::mutex mu;
+  std::lock_guard<std::mutex> lock(mu);
+  auto it = built.find(decodedSize);
+  if (it != built.end()) return it->second;
+  // The inner layer is one gzip member of 1 MiB of zeros repeated (a body may hold several
+  // members), so that it is built at once and the decoded size never sits in memory here.
+  constexpr long long kMember = 1 << 20;
+  const std::string member = Gzip(std::string(kMember, '\0'));
+  std::string inner;
+  for (long long left = decodedSize; left > 0; left -= kMember) {
+    inner += left >= kMember ? member : Gzip(std::string(static_cast<size_t>(left), '\0'));
+  }
+  return built.emplace(decodedSize, Gzip(inner)).first->second;
 }
 
 std::string RandomHex(size_t bytes) {

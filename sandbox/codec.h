@@ -33,6 +33,9 @@ std::string PercentEncode(std::string_view s);
 
 std::string Base64(std::string_view bytes);
 std::string Gzip(std::string_view bytes);
+// `decodedSize` zero bytes gzip-compressed twice (for "Content-Encoding: gzip, gzip"): a few KiB
+// that grow a thousandfold per layer. Built once per size and kept.
+const std::string& GzipBomb(long long decodedSize);
 
 // Hexadecimal text of `bytes` random bytes.
 std::string RandomHex(size_t bytes);

@@ -31,6 +31,8 @@ void Usage() {
                "usage: rovanta-sandbox --port N --state DIR [--seed FILE] [--http-port M] [--control-stdin]\n"
                "  --port N         HTTPS port of every host (0: a free port)\n"
                "  --http-port M    plain-HTTP port of the error host (default 0: a free port)\n"
+               "  --certificate K  normal (default), no-san, v1-ca or ca-no-key-usage: what the\n"
+               "                   server certificate or its CA gets wrong\n"
                "  --state DIR      where ca.pem, endpoints.ini and requests.jsonl are written\n"
                "  --seed FILE      seller and orders (default %s)\n"
                "  --control-stdin  read control commands from standard input, end at its end\n",
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
   int port = -1, httpPort = 0;
   std::string state, seedPath = ROVANTA_SANDBOX_DEFAULT_SEED;
   bool controlStdin = false;
+  sandbox::CertificateFault certificateFault = sandbox::CertificateFault::kNone;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
     else if (a == "--state" && value(v)) state = v;
     else if (a == "--seed" && value(v)) seedPath = v;
     else if (a == "--control-stdin") controlStdin = true;
+    else if (a == "--certificate" && value(v) && sandbox::ParseCertificateFault(v, certificateFault)) continue;
     else {
       Usage();
       return 2;
@@ -85,7 +89,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> names = {std::string(sandbox::kDomain)};
   for (const char* l : kHostLabels) names.push_back(std::string(l) + "." + std::string(sandbox::kDomain));
   std::string caFile = state + "/ca.pem";
-  SSL_CTX* ctx = sandbox::MakeServerContext(names, caFile, error);
+  SSL_CTX* ctx = sandbox::MakeServerContext(names, caFile, error, certificateFault);
   if (!ctx) {
     std::fprintf(stderr, "rovanta-sandbox: %s\n", error.c_str());
     return 1;

@@ -222,6 +222,13 @@ void Market::Handle(const HttpRequest& req, HttpResponse& res) {
       } else if (k == "redirect-error") {
         Redirect(res, ErrorPageUrl());
         handled = true;
+      } else if (k == "redirect-http") {
+        // The same page on the plain port, which answers only the error host.
+        const std::string plainHost = label + "." + std::string(kDomain) + ":" + std::to_string(config_.httpPort);
+        Redirect(res, "http://" + plainHost + req.target);
+        const int s = fault->status;
+        res.status = s == 301 || s == 302 || s == 303 || s == 308 ? s : 307;
+        handled = true;
       } else if (k == "missing") {
         c.missingField = fault->field.empty() ? "needRateNum" : fault->field;
       }
@@ -236,7 +243,17 @@ void Market::Handle(const HttpRequest& req, HttpResponse& res) {
       if (kind == "big") res.body += Filler(fault->size);
       if (kind == "stall") res.delayMs = fault->ms;
       if (kind == "status") res.status = fault->status;
-      if (kind == "gzip-corrupt" || kind == "gzip-truncated") {
+      if (kind == "forge-cookie" || kind == "expire-cookie") {
+        const std::string name = fault->field.empty() ? "cookie2" : fault->field;
+        const std::string scope = "; Domain=" + std::string(kDomain) + "; Path=/";
+        const std::string past = "; Expires=Thu, 01 Jan 1970 00:00:01 GMT";
+        res.SetHeader("Set-Cookie", kind == "forge-cookie" ? name + "=forged" + scope + "; Secure"
+                                                           : name + "=deleted" + scope + past);
+      }
+      if (kind == "gzip-bomb") {
+        res.body = GzipBomb(fault->size);
+        res.SetHeader("Content-Encoding", "gzip, gzip");
+      } else if (kind == "gzip-corrupt" || kind == "gzip-truncated") {
         std::string z = Gzip(res.body);
         if (kind == "gzip-truncated") {
           z.resize(z.size() / 2);
@@ -365,7 +382,8 @@ std::string Market::Control(std::string_view lineView, bool privileged) {
   if (cmd == "fault") {
     static const std::vector<std::string> kKinds = {"empty",          "stall",  "reset", "gzip-corrupt", "gzip-truncated",
                                                     "status",         "error",  "big",   "missing",      "redirect-error",
-                                                    "truncated"};
+                                                    "truncated",      "redirect-http", "gzip-bomb", "forge-cookie",
+                                                    "expire-cookie"};
     if (args.size() < 2) return "error usage: fault TARGET KIND [ms=N] [size=N] [status=N] [field=NAME] [times=N]";
     Fault f;
     f.target = args[0];
@@ -373,17 +391,22 @@ std::string Market::Control(std::string_view lineView, bool privileged) {
     bool known = false;
     for (const auto& k : kKinds) known = known || k == f.kind;
     if (!known) return "error unknown fault kind " + f.kind;
+    bool sizeGiven = false;
     for (size_t i = 2; i < args.size(); ++i) {
       size_t eq = args[i].find('=');
       if (eq == std::string::npos) return "error bad option " + args[i];
       std::string k = args[i].substr(0, eq), v = args[i].substr(eq + 1);
       if (k == "ms") f.ms = std::atoi(v.c_str());
-      else if (k == "size") f.size = std::atoll(v.c_str());
+      else if (k == "size") {
+        f.size = std::atoll(v.c_str());
+        sizeGiven = true;
+      }
       else if (k == "status") f.status = std::atoi(v.c_str());
       else if (k == "field") f.field = v;
       else if (k == "times") f.times = std::atoi(v.c_str());
       else return "error unknown option " + k;
     }
+    if (f.kind == "gzip-bomb" && !sizeGiven) f.size = 1LL << 30;
     if (f.times == 0) {
       faults_.erase(f.target);
       return "ok";

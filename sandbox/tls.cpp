@@ -56,7 +56,17 @@ Cert NewCert(EVP_PKEY* key, const char* commonName, long validSeconds) {
 
 }  // namespace
 
-SSL_CTX* MakeServerContext(const std::vector<std::string>& dnsNames, const std::string& caPemPath, std::string& error) {
+bool ParseCertificateFault(const std::string& name, CertificateFault& out) {
+  if (name == "normal") out = CertificateFault::kNone;
+  else if (name == "no-san") out = CertificateFault::kNoSubjectAltName;
+  else if (name == "v1-ca") out = CertificateFault::kVersion1Ca;
+  else if (name == "ca-no-key-usage") out = CertificateFault::kCaWithoutKeyUsage;
+  else return false;
+  return true;
+}
+
+SSL_CTX* MakeServerContext(const std::vector<std::string>& dnsNames, const std::string& caPemPath, std::string& error,
+                           CertificateFault fault) {
   Key caKey(EVP_EC_gen("P-256"));
   Key leafKey(EVP_EC_gen("P-256"));
   if (!caKey || !leafKey) {
@@ -67,15 +77,22 @@ SSL_CTX* MakeServerContext(const std::vector<std::string>& dnsNames, const std::
   // A CA of this run only: 30 days, never written with its key.
   Cert ca = NewCert(caKey.get(), "Rovanta sandbox throwaway CA", 30L * 24 * 3600);
   X509_set_issuer_name(ca.get(), X509_get_subject_name(ca.get()));
-  bool ok = AddExtension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE,pathlen:0") &&
-            AddExtension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign") &&
-            AddExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash");
+  bool ok = true;
+  if (fault == CertificateFault::kVersion1Ca) {
+    X509_set_version(ca.get(), 0);  // no extensions at all
+  } else {
+    ok = AddExtension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE,pathlen:0") &&
+         (fault == CertificateFault::kCaWithoutKeyUsage ||
+          AddExtension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign")) &&
+         AddExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash");
+  }
   if (!ok || X509_sign(ca.get(), caKey.get(), EVP_sha256()) == 0) {
     error = LastError("CA certificate");
     return nullptr;
   }
 
-  Cert leaf = NewCert(leafKey.get(), "market.localhost", 30L * 24 * 3600);
+  const bool withSan = fault != CertificateFault::kNoSubjectAltName;
+  Cert leaf = NewCert(leafKey.get(), withSan ? "market.localhost" : "*.market.localhost", 30L * 24 * 3600);
   X509_set_issuer_name(leaf.get(), X509_get_subject_name(ca.get()));
   std::string san;
   for (const auto& n : dnsNames) san += (san.empty() ? "DNS:" : ",DNS:") + n;
@@ -84,8 +101,9 @@ SSL_CTX* MakeServerContext(const std::vector<std::string>& dnsNames, const std::
        AddExtension(leaf.get(), ca.get(), NID_key_usage, "critical,digitalSignature") &&
        AddExtension(leaf.get(), ca.get(), NID_ext_key_usage, "serverAuth") &&
        AddExtension(leaf.get(), ca.get(), NID_subject_key_identifier, "hash") &&
-       AddExtension(leaf.get(), ca.get(), NID_authority_key_identifier, "keyid:always") &&
-       AddExtension(leaf.get(), ca.get(), NID_subject_alt_name, san);
+       (fault == CertificateFault::kVersion1Ca ||
+        AddExtension(leaf.get(), ca.get(), NID_authority_key_identifier, "keyid:always")) &&
+       (!withSan || AddExtension(leaf.get(), ca.get(), NID_subject_alt_name, san));
   if (!ok || X509_sign(leaf.get(), caKey.get(), EVP_sha256()) == 0) {
     error = LastError("server certificate");
     return nullptr;

@@ -5,9 +5,9 @@
 #include <openssl/x509v3.h>
 
 #include <QFile>
-#include <QHostAddress>
-#include <QUrl>
 #include <memory>
+
+#include "platform/certificate_checks.h"
 
 namespace rovanta {
 
@@ -49,10 +49,15 @@ bool ChainTrustedByCa(const QList<QSslCertificate>& chain, const QList<QSslCerti
 
   std::unique_ptr<X509_STORE, StoreFree> store(X509_STORE_new());
   if (!store) return false;
+  bool anyAnchor = false;
   for (const QSslCertificate& ca : trustedCas) {
     X509Ptr x = ToX509(ca);
-    if (!x || X509_STORE_add_cert(store.get(), x.get()) != 1) return false;
+    if (!x) return false;
+    if (!IsCaAnchor(x.get())) continue;  // no CA certificate: anchors nothing
+    if (X509_STORE_add_cert(store.get(), x.get()) != 1) return false;
+    anyAnchor = true;
   }
+  if (!anyAnchor) return false;
 
   X509Ptr leaf = ToX509(chain.first());
   if (!leaf) return false;
@@ -68,16 +73,7 @@ bool ChainTrustedByCa(const QList<QSslCertificate>& chain, const QList<QSslCerti
   std::unique_ptr<X509_STORE_CTX, CtxFree> ctx(X509_STORE_CTX_new());
   if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), untrusted.get()) != 1) return false;
   X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_SSL_SERVER);
-  X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx.get());
-  const bool isAddress = !QHostAddress(hostName).isNull();
-  const QByteArray host = isAddress ? hostName.toLatin1() : QUrl::toAce(hostName);
-  if (host.isEmpty()) return false;
-  if (!isAddress) {
-    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    if (X509_VERIFY_PARAM_set1_host(param, host.constData(), static_cast<size_t>(host.size())) != 1) return false;
-  } else if (X509_VERIFY_PARAM_set1_ip_asc(param, host.constData()) != 1) {
-    return false;
-  }
+  if (!RequireHostInSubjectAltName(X509_STORE_CTX_get0_param(ctx.get()), hostName)) return false;
   return X509_verify_cert(ctx.get()) == 1;
 }
 

@@ -12,8 +12,9 @@ namespace rovanta {
 QList<QSslCertificate> LoadCaCertificates(const std::string& pemPath);
 
 // Whether `chain` (the server's certificate first, then whatever intermediates it sent) leads to
-// one of `trustedCas`, with no other root taking part, is valid now, is meant for a TLS server,
-// and names `hostName`. The system's roots play no part: the browser has already judged the
+// one of `trustedCas` that is a CA certificate (CA:TRUE with keyCertSign), with no other root
+// taking part, is valid now, is meant for a TLS server, and names `hostName` in its
+// subjectAltName (the common name does not count). The system's roots play no part: the browser has already judged the
 // chain against them, and this check must not widen what they allow.
 bool ChainTrustedByCa(const QList<QSslCertificate>& chain, const QList<QSslCertificate>& trustedCas,
                       const QString& hostName);

@@ -18,11 +18,11 @@ std::string LowerTrimmed(std::string_view s) {
   return out;
 }
 
-// Inflates one stream that starts at `in[pos]`; `pos` moves behind it. False unless the stream
-// reached its end marker.
-bool InflateOne(std::string_view in, size_t& pos, int windowBits, std::string& out) {
+// Inflates one stream that starts at `in[pos]`; `pos` moves behind it. BadCoding unless the
+// stream reached its end marker; TooLarge as soon as `out` would pass `maxBytes`.
+DecodeResult InflateOne(std::string_view in, size_t& pos, int windowBits, std::string& out, size_t maxBytes) {
   z_stream zs{};
-  if (inflateInit2(&zs, windowBits) != Z_OK) return false;
+  if (inflateInit2(&zs, windowBits) != Z_OK) return DecodeResult::BadCoding;
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + pos));
   zs.avail_in = static_cast<uInt>(in.size() - pos);
   char chunk[64 * 1024];
@@ -32,36 +32,41 @@ bool InflateOne(std::string_view in, size_t& pos, int windowBits, std::string& o
     zs.avail_out = sizeof chunk;
     rc = inflate(&zs, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END) break;
-    out.append(chunk, sizeof chunk - zs.avail_out);
+    const size_t produced = sizeof chunk - zs.avail_out;
+    if (produced > maxBytes - out.size()) {
+      inflateEnd(&zs);
+      return DecodeResult::TooLarge;
+    }
+    out.append(chunk, produced);
     // Out of input without the end marker: the body was cut short.
     if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) break;
   }
   pos = in.size() - zs.avail_in;
   inflateEnd(&zs);
-  return rc == Z_STREAM_END;
+  return rc == Z_STREAM_END ? DecodeResult::Decoded : DecodeResult::BadCoding;
 }
 
-bool Gunzip(std::string_view in, std::string& out) {
+DecodeResult Gunzip(std::string_view in, std::string& out, size_t maxBytes) {
   size_t pos = 0;
   // A body may hold several gzip members one after the other.
   do {
-    if (!InflateOne(in, pos, 15 + 16, out)) return false;
+    if (DecodeResult r = InflateOne(in, pos, 15 + 16, out, maxBytes); r != DecodeResult::Decoded) return r;
   } while (in.size() - pos >= 2 && static_cast<unsigned char>(in[pos]) == 0x1F &&
            static_cast<unsigned char>(in[pos + 1]) == 0x8B);
-  return true;
+  return DecodeResult::Decoded;
 }
 
 // "deflate" is meant to be zlib-wrapped; some servers send the bare stream.
-bool Inflate(std::string_view in, std::string& out) {
+DecodeResult Inflate(std::string_view in, std::string& out, size_t maxBytes) {
   size_t pos = 0;
   const bool zlibHeader = in.size() >= 2 && (static_cast<unsigned char>(in[0]) & 0x0F) == 8 &&
                           ((static_cast<unsigned char>(in[0]) << 8) | static_cast<unsigned char>(in[1])) % 31 == 0;
-  return InflateOne(in, pos, zlibHeader ? 15 : -15, out);
+  return InflateOne(in, pos, zlibHeader ? 15 : -15, out, maxBytes);
 }
 
 }  // namespace
 
-bool DecodeContent(std::string_view contentEncoding, std::string& body) {
+DecodeResult DecodeContentWithin(std::string_view contentEncoding, std::string& body, size_t maxBytes) {
   std::vector<std::string> codings;
   size_t start = 0;
   while (start <= contentEncoding.size()) {
@@ -71,20 +76,25 @@ bool DecodeContent(std::string_view contentEncoding, std::string& body) {
     if (!coding.empty() && coding != "identity") codings.push_back(std::move(coding));
     start = comma + 1;
   }
+  if (codings.size() > kMaxContentCodings) return DecodeResult::BadCoding;
   // Codings are listed in the order they were applied.
   for (auto it = codings.rbegin(); it != codings.rend(); ++it) {
-    if (body.empty()) return true;  // nothing sent (HEAD, 204, an empty page)
+    if (body.empty()) return DecodeResult::Decoded;  // nothing sent (HEAD, 204, an empty page)
     std::string out;
+    DecodeResult r = DecodeResult::BadCoding;
     if (*it == "gzip" || *it == "x-gzip") {
-      if (!Gunzip(body, out)) return false;
+      r = Gunzip(body, out, maxBytes);
     } else if (*it == "deflate") {
-      if (!Inflate(body, out)) return false;
-    } else {
-      return false;
+      r = Inflate(body, out, maxBytes);
     }
+    if (r != DecodeResult::Decoded) return r;
     body = std::move(out);
   }
-  return true;
+  return DecodeResult::Decoded;
+}
+
+bool DecodeContent(std::string_view contentEncoding, std::string& body) {
+  return DecodeContentWithin(contentEncoding, body, kMaxBodyBytes) == DecodeResult::Decoded;
 }
 
 }  // namespace rovanta

@@ -39,6 +39,23 @@ bool IsDeletion(const QNetworkCookie& c) {
   return !c.isSessionCookie() && c.expirationDate() < QDateTime::currentDateTimeUtc();
 }
 
+// Domain of a cookie without its leading dot, lower case.
+QString BareDomain(const QNetworkCookie& c) {
+  QString d = c.domain().toLower();
+  while (d.startsWith(QLatin1Char('.'))) d.remove(0, 1);
+  return d;
+}
+
+bool DomainsOverlap(const QString& a, const QString& b) {
+  return a == b || a.endsWith(QLatin1Char('.') + b) || b.endsWith(QLatin1Char('.') + a);
+}
+
+bool PathWithin(const QString& path, const QString& prefix) {
+  if (!path.startsWith(prefix)) return false;
+  return path.size() == prefix.size() || prefix.endsWith(QLatin1Char('/')) ||
+         path.at(prefix.size()) == QLatin1Char('/');
+}
+
 QUrl UrlOf(std::string_view url) {
   return QUrl(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())), QUrl::StrictMode);
 }
@@ -114,13 +131,29 @@ struct CookieStore::Impl {
     return true;
   }
 
+  // As browsers do: an address without TLS may not set a Secure cookie, nor set or expire a
+  // cookie that would stand in for a Secure one of the same name (overlapping domain, path at or
+  // below it). Otherwise a forged plain-http reply could swap the session on the next https hop.
+  bool ShadowsSecure(const QNetworkCookie& c) const {
+    const QString domain = BareDomain(c);
+    for (const QNetworkCookie& have : jar.allCookies()) {
+      if (have.isSecure() && have.name() == c.name() && DomainsOverlap(BareDomain(have), domain) &&
+          PathWithin(c.path(), have.path())) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Cookies that a reply from `url` (or a script of its page) sets, after the jar's own checks.
   bool StoreFrom(const QUrl& url, const QByteArray& setCookie) {
     if (!url.isValid() || url.host().isEmpty()) return false;
+    const bool overTls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     bool any = false;
     for (QNetworkCookie c : QNetworkCookie::parseCookies(setCookie)) {
       c.normalize(url);
       if (!jar.validateCookie(c, url)) continue;
+      if (!overTls && (c.isSecure() || ShadowsSecure(c))) continue;
       any = Apply(c, /*report=*/true) || any;
     }
     return any;

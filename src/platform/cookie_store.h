@@ -28,10 +28,12 @@ class CookieStore {
   // Sets cookie `name` for `url` from Set-Cookie style `data` ("value; expires=...; path=/;
   // domain=..."). An expiry in the past removes the matching cookie. An empty `name` takes
   // "name=value" from the start of `data`. False when the cookie is refused (bad address,
-  // domain the address may not set).
+  // domain the address may not set, or over plain http a Secure cookie or the namesake of one).
   virtual bool SetCookie(std::string_view url, std::string_view name, std::string_view data);
 
-  // HTTP layer: cookies to send to `url`, and Set-Cookie header values received from it.
+  // HTTP layer: cookies to send to `url`, and Set-Cookie header values received from it. A reply
+  // over plain http neither sets a Secure cookie nor sets or expires the namesake of a stored
+  // Secure cookie (same name, overlapping domain, path at or below the Secure one's).
   std::string CookieHeaderFor(const QUrl& url) const;
   void StoreFromResponse(const QUrl& url, const std::string& setCookieHeaderValue);
 

@@ -1,6 +1,7 @@
 #include "platform/http_requester.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <QUrl>
 #include <chrono>
@@ -8,12 +9,15 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "platform/certificate_checks.h"
 #include "platform/content_decoding.h"
 #include "platform/cookie_store.h"
+#include "platform/system_proxy.h"
 #include "text/charset.h"
 
 namespace rovanta {
@@ -96,13 +100,76 @@ bool Append(Slist& list, const std::string& line) {
 
 QUrl ToQUrl(const std::string& url) { return QUrl(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size()))); }
 
+bool IsHttps(const QUrl& u) { return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; }
+
 // Scheme, host and port: a caller's Host header belongs to the address it was set for.
 QString AuthorityOf(const QUrl& u) {
   return u.scheme().toLower() + QLatin1Char('|') + u.host().toLower() + QLatin1Char('|') +
-         QString::number(u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+         QString::number(u.port(IsHttps(u) ? 443 : 80));
+}
+
+std::string CapText() { return std::to_string(kMaxBodyBytes >> 20) + " MiB"; }
+
+HttpFailure FailureOf(CURLcode rc) {
+  switch (rc) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::Timeout;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return HttpFailure::Connect;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+      return HttpFailure::Tls;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return HttpFailure::RefusedAddress;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP_RETURNED_ERROR:
+    case CURLE_PROXY:
+      return HttpFailure::Status;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpFailure::TooLarge;
+    default:
+      return HttpFailure::Other;
+  }
 }
 
 }  // namespace
+
+std::string_view HttpFailureName(HttpFailure failure) {
+  switch (failure) {
+    case HttpFailure::None: return "none";
+    case HttpFailure::Connect: return "connect";
+    case HttpFailure::Timeout: return "time-out";
+    case HttpFailure::Tls: return "tls";
+    case HttpFailure::TooManyRedirects: return "too-many-redirects";
+    case HttpFailure::Downgrade: return "downgrade";
+    case HttpFailure::ContentCoding: return "content-coding";
+    case HttpFailure::TooLarge: return "too-large";
+    case HttpFailure::RefusedAddress: return "refused-address";
+    case HttpFailure::Status: return "status";
+    case HttpFailure::Other: return "other";
+  }
+  return "other";
+}
 
 struct HttpRequester::Impl {
   CookieStore& cookies;
@@ -121,17 +188,32 @@ struct HttpRequester::Impl {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string reply;
   std::string finalUrl;
+  HttpFailure failure = HttpFailure::None;
+  std::string failureDetail;
+
+  bool Fail(HttpFailure why, std::string detail) {
+    failure = why;
+    failureDetail = std::move(detail);
+    return false;
+  }
+
+  // curl's own text for its code is fixed English; its error buffer is not used, as it may
+  // quote the address with its query.
+  bool Fail(CURLcode rc) { return Fail(FailureOf(rc), curl_easy_strerror(rc)); }
 
   // Of the hop in progress.
   std::string hopBody;
   std::vector<std::string> hopSetCookies;
   std::string hopContentEncoding;  // of the last response head, values joined by ","
+  bool hopTooLarge = false;        // the body passed kMaxBodyBytes and was cut off
+  std::string hopUrl;
 
   Impl(CookieStore& store, HttpOptions opts) : cookies(store), options(std::move(opts)) {
     GlobalInitOnce();
     curl = curl_easy_init();
     if (curl && !options.extraCaFile.empty()) {
-      std::string extra = ReadWholeFile(options.extraCaFile);
+      // Only real CA certificates of the file may anchor a chain (see certificate_checks.h).
+      std::string extra = CaAnchorsPem(ReadWholeFile(options.extraCaFile));
       if (!extra.empty()) {
         char* systemDir = nullptr;
         char* systemFile = nullptr;
@@ -157,6 +239,12 @@ struct HttpRequester::Impl {
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
     auto* impl = static_cast<Impl*>(self);
+    // A body without a length (chunked, or until close) is stopped as soon as it passes the cap;
+    // any other return than the count makes curl abort the transfer.
+    if (size * count > kMaxBodyBytes - impl->hopBody.size()) {
+      impl->hopTooLarge = true;
+      return 0;
+    }
     impl->hopBody.append(data, size * count);
     return size * count;
   }
@@ -183,6 +271,15 @@ struct HttpRequester::Impl {
     return size * count;
   }
 
+  // Called by curl for each new TLS connection, before the handshake: curl's own name check
+  // takes the common name when a certificate has no subjectAltName, so OpenSSL checks the name
+  // the browser's way during the handshake as well.
+  static CURLcode OnSslContext(CURL*, void* sslCtx, void* self) {
+    X509_VERIFY_PARAM* param = SSL_CTX_get0_param(static_cast<SSL_CTX*>(sslCtx));
+    const bool ok = RequireHostInSubjectAltName(param, ToQUrl(static_cast<Impl*>(self)->hopUrl).host());
+    return ok ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+  }
+
   struct Hop {
     std::string url;
     std::string method;   // upper case
@@ -197,11 +294,19 @@ struct HttpRequester::Impl {
     hopBody.clear();
     hopSetCookies.clear();
     hopContentEncoding.clear();
+    hopTooLarge = false;
+    hopUrl = hop.url;
 
     curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");  // configuration never comes from the environment
+    // The browser's proxy for this address; curl's own reading of the environment is never used.
+    const ProxyRoute route = SystemProxyFor(ToQUrl(hop.url));
+    curl_easy_setopt(curl, CURLOPT_PROXY, route.proxy.c_str());
+    if (!route.user.empty()) {
+      curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, route.user.c_str());
+      curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, route.password.c_str());
+    }
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     // HTTP/1.1 so that the caller's headers go out as set (HTTP/2 drops Connection, rewrites Host).
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -209,6 +314,11 @@ struct HttpRequester::Impl {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Impl::OnSslContext);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
+    // A chain ends at a self-signed root, as in the browser; curl would let any certificate of
+    // the bundle end it.
+    curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NO_PARTIALCHAIN));
     if (!caBundle.empty()) {
       // Given from memory, the bundle replaces curl's CA file; the CA directory stays.
       curl_blob blob{caBundle.data(), caBundle.size(), CURL_BLOB_NOCOPY};
@@ -218,6 +328,8 @@ struct HttpRequester::Impl {
     // The body comes raw and is decoded here: curl's own decoder passes a cut-off gzip body
     // as complete.
     curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    // A body announced larger than the cap is refused before it is read.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
@@ -271,7 +383,11 @@ struct HttpRequester::Impl {
   }
 
   bool Run(std::string_view body) {
-    if (!curl || !opened || async || verb.empty() || url.empty()) return false;
+    if (!curl) return Fail(HttpFailure::Other, "no transfer handle");
+    if (!opened || verb.empty() || url.empty()) {
+      return Fail(HttpFailure::RefusedAddress, "not a request that can be made");
+    }
+    if (async) return Fail(HttpFailure::RefusedAddress, "asynchronous requests are not supported");
     const auto start = std::chrono::steady_clock::now();
     const std::string wireBody = LocalToUtf8(body);
 
@@ -282,9 +398,12 @@ struct HttpRequester::Impl {
                                            std::chrono::steady_clock::now() - start)
                                            .count());
       long left = options.totalTimeoutMs - elapsed;
-      if (left <= 0) return false;
+      if (left <= 0) return Fail(HttpFailure::Timeout, "total time-out reached between redirects");
       finalUrl = hop.url;
-      if (Perform(hop, wireBody, left) != CURLE_OK) return false;
+      if (CURLcode rc = Perform(hop, wireBody, left); rc != CURLE_OK) {
+        if (hopTooLarge) return Fail(HttpFailure::TooLarge, "reply body past " + CapText());
+        return Fail(rc);
+      }
 
       long status = 0;
       curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -293,11 +412,22 @@ struct HttpRequester::Impl {
       bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
                       location && *location;
       if (!redirect) {
-        if (!DecodeContent(hopContentEncoding, hopBody)) return false;
+        switch (DecodeContentWithin(hopContentEncoding, hopBody, kMaxBodyBytes)) {
+          case DecodeResult::Decoded:
+            break;
+          case DecodeResult::TooLarge:
+            return Fail(HttpFailure::TooLarge, "decoded reply body past " + CapText());
+          case DecodeResult::BadCoding:
+            return Fail(HttpFailure::ContentCoding, "unknown, corrupt, cut-off or too many content codings");
+        }
         reply = std::move(hopBody);
         return true;
       }
-      if (hopNo + 1 > kMaxRedirects) return false;
+      if (hopNo + 1 > kMaxRedirects) return Fail(HttpFailure::TooManyRedirects, "more than 20 redirects");
+      // Leaving TLS would put the session cookies, and a 307's body, on the wire in clear.
+      if (IsHttps(ToQUrl(hop.url)) && !IsHttps(ToQUrl(location))) {
+        return Fail(HttpFailure::Downgrade, "redirect from https to plain http refused");
+      }
       hop.url = location;
       // As browsers do: 303 always, and 301/302 after a POST, continue as GET without the body.
       if (status == 303 ? hop.method != "HEAD" : (status != 307 && status != 308 && hop.method == "POST")) {
@@ -323,6 +453,8 @@ void HttpRequester::Open(std::string_view verb, std::string_view url, bool async
   s.headers.clear();
   s.reply.clear();
   s.finalUrl.clear();
+  s.failure = HttpFailure::None;
+  s.failureDetail.clear();
   // A verb or address with a line break or blank is no request at all.
   if (!IsHeaderName(s.verb) || s.url.find_first_of(std::string_view(" \r\n\t\0", 5)) != std::string::npos) {
     s.opened = false;
@@ -338,18 +470,28 @@ void HttpRequester::Send(std::string_view body) {
   Impl& s = *impl_;
   s.reply.clear();
   s.finalUrl.clear();
+  s.failure = HttpFailure::None;
+  s.failureDetail.clear();
   bool ok = false;
   try {
     ok = s.Run(body);
+  } catch (const std::bad_alloc&) {
+    ok = s.Fail(HttpFailure::Other, "out of memory");
   } catch (...) {
-    ok = false;
+    ok = s.Fail(HttpFailure::Other, "unexpected error");
   }
-  if (!ok) s.reply.clear();
+  if (!ok) {
+    s.reply.clear();
+    if (s.failure == HttpFailure::None) s.Fail(HttpFailure::Other, "request failed");
+  }
   s.hopBody.clear();
 }
 
 const std::string& HttpRequester::ResponseBody() const { return impl_->reply; }
 
 const std::string& HttpRequester::FinalUrl() const { return impl_->finalUrl; }
+HttpFailure HttpRequester::LastFailure() const { return impl_->failure; }
+
+const std::string& HttpRequester::LastFailureDetail() const { return impl_->failureDetail; }
 
 }  // namespace rovanta

@@ -9,6 +9,24 @@ namespace rovanta {
 
 class CookieStore;
 
+// Why the last Send gave an empty reply; None after a Send that got its reply.
+enum class HttpFailure {
+  None,
+  Connect,           // no connection, or it was lost before the reply was whole
+  Timeout,           // a connect or total time-out ran out
+  Tls,               // handshake failed or the peer's certificate did not verify
+  TooManyRedirects,  // more hops than a browser follows
+  Downgrade,         // a redirect from https to plain http
+  ContentCoding,     // an unknown, corrupt or cut-off content coding
+  TooLarge,          // the raw or decoded body passed its cap
+  RefusedAddress,    // not a request that can be made (scheme, verb, address, async)
+  Status,            // the answer was not a usable HTTP reply (also a proxy's refusal)
+  Other,
+};
+
+// Short ASCII name for logs ("time-out", "connect", "tls", ...).
+std::string_view HttpFailureName(HttpFailure failure);
+
 // The UI thread waits for a request at most totalTimeoutMs: that bounds one Send with all its
 // redirect hops; connectTimeoutMs bounds each connection set-up (DNS, TCP, TLS) within it.
 struct HttpOptions {
@@ -22,9 +40,14 @@ struct HttpOptions {
 // count of the UTF-8 body); "Accept-Encoding: gzip, deflate" and an IE 11 User-Agent unless the
 // caller sets them; no "Expect". Redirects (301, 302, 303, 307, 308; at most 20) are followed,
 // a 303, or a 301/302 after a POST, continuing as GET without the body; a caller's Host header
-// is dropped on hops to another host. Replies are decoded by their Content-Encoding (gzip,
-// deflate); an unknown, corrupt or cut-off coding is a failure. No proxy, no environment
-// settings. TLS peers and host names are always verified.
+// is dropped on hops to another host; a redirect from https to plain http ends the request as a
+// failure. Replies are decoded by their Content-Encoding (gzip, deflate; at most two codings);
+// an unknown, corrupt or cut-off coding is a failure, and so is a body past kMaxBodyBytes
+// (32 MiB, content_decoding.h) as received or after any decoding step: the transfer stops there.
+// Each hop goes through the proxy the browser uses for its address (system_proxy.h), loopback
+// addresses directly; https through a proxy is a tunnel with the same TLS checks. TLS peers are
+// always verified, host names against subjectAltName only, and an anchor from extraCaFile only
+// when it is a CA certificate (certificate_checks.h).
 
 class HttpRequester {
  public:
@@ -44,6 +67,11 @@ class HttpRequester {
   // The address the last Send ended on: its own, or the last redirect target it went on to
   // (also when that hop failed). Empty before any Send since the last Open.
   const std::string& FinalUrl() const;
+
+  // Why the last Send failed, and a short English text about it (never a cookie, a body or a
+  // password); None and empty before any Send and after one that succeeded. Open resets both.
+  [[nodiscard]] HttpFailure LastFailure() const;
+  [[nodiscard]] const std::string& LastFailureDetail() const;
 
  private:
   struct Impl;

@@ -82,6 +82,22 @@ class BrowserOnSandbox : public ::testing::Test {
   bool WaitLoaded(int n, int timeoutMs = 20000) {
     return WaitFor([&] { return Count("loaded") >= n; }, timeoutMs);
   }
+  // The home page does not load, its certificate error is refused, and nothing was sent over the
+  // refused connection.
+  void ExpectHomePageRefused(const std::string& what) {
+    bool finished = false;
+    bool ok = true;
+    QObject::connect(browser->Page(), &QWebEnginePage::loadFinished, [&](bool success) {
+      finished = true;
+      ok = success;
+    });
+    browser->StartLoad(HomeUrl());
+    ASSERT_TRUE(WaitFor([&] { return finished; })) << what;
+    EXPECT_FALSE(ok) << what;
+    EXPECT_GE(browser->Page()->RefusedCertificateErrors(), 1) << what;
+    EXPECT_EQ(browser->Page()->AcceptedCertificateErrors(), 0) << what;
+    EXPECT_TRUE(sandbox->RequestLog().empty()) << what;
+  }
   std::string LoginAddress() const { return sandbox->Host(SandboxHost::kLogin) + "/member/login.jhtml"; }
   std::string HomeUrl() const { return sandbox->Url(SandboxHost::kHome, "/my_taobao.htm"); }
 
@@ -260,18 +276,22 @@ TEST_F(BrowserOnSandbox, ShowHideAndZOrderLeaveThePlaceAlone) {
 TEST_F(BrowserOnSandbox, ACertificateOfAnotherCaIsRefused) {
   // The test CA of the platform tests signed nothing the sandbox serves.
   Make(LoadCaCertificates(std::string(test::kDataDir) + "/platform/tls/ca.pem"));
-  bool finished = false;
-  bool ok = true;
-  QObject::connect(browser->Page(), &QWebEnginePage::loadFinished, [&](bool success) {
-    finished = true;
-    ok = success;
-  });
-  browser->StartLoad(HomeUrl());
-  ASSERT_TRUE(WaitFor([&] { return finished; }));
-  EXPECT_FALSE(ok);
-  EXPECT_GE(browser->Page()->RefusedCertificateErrors(), 1);
-  EXPECT_EQ(browser->Page()->AcceptedCertificateErrors(), 0);
-  EXPECT_TRUE(sandbox->RequestLog().empty());  // nothing was sent over the refused connection
+  ExpectHomePageRefused("another CA");
+}
+
+// With the sandbox's own CA configured, a certificate that names the host only in its common
+// name, or a chain anchored in a CA file entry that is no CA certificate, is still refused, and
+// nothing reaches the server.
+TEST_F(BrowserOnSandbox, CertificatesABrowserRefusesStayRefusedWithTheConfiguredCa) {
+  for (const char* certificate : {"no-san", "v1-ca", "ca-no-key-usage"}) {
+    test::SandboxProcess::Options start;
+    start.extraArgs = {"--certificate", certificate};
+    sandbox = test::SandboxProcess::Start(start);
+    ASSERT_TRUE(sandbox) << certificate;
+    Make(LoadCaCertificates(sandbox->CaFile()));
+    ASSERT_EQ(LoadCaCertificates(sandbox->CaFile()).size(), 1) << certificate;
+    ExpectHomePageRefused(certificate);
+  }
 }
 
 TEST_F(BrowserOnSandbox, WithoutAConfiguredCaNoCertificateErrorIsOverridden) {

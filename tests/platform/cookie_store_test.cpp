@@ -166,3 +166,46 @@ TEST(CookieStoreSync, PeerHttpOnlyAndHostOnlyCookiesKeepTheirKind) {
 
 }  // namespace
 }  // namespace rovanta
+
+namespace rovanta {
+namespace {
+
+// Over plain http a reply sets no Secure cookie and leaves a stored Secure cookie of the same name
+// alone, whether it sets or expires it; cookies without Secure stay reachable, so the logout's
+// "http://" expiry still removes them.
+TEST(CookieStoreSecure, PlainHttpNeitherPlantsNorReplacesNorExpiresASecureCookie) {
+  const QUrl plain("http://err.market.localhost/error2.html");
+  struct Case {
+    const char* what;
+    const char* setCookie;
+    const char* afterwards;  // the https read of the whole domain
+  } cases[] = {
+      {"new Secure cookie", "fresh=1; Domain=market.localhost; Path=/; Secure", "sid=good; t=1"},
+      {"Secure namesake", "sid=forged; Domain=market.localhost; Path=/; Secure", "sid=good; t=1"},
+      {"plain namesake", "sid=forged; Domain=market.localhost; Path=/", "sid=good; t=1"},
+      {"plain namesake on a deeper path", "sid=forged; Domain=market.localhost; Path=/member", "sid=good; t=1"},
+      {"host-only namesake", "sid=forged; Path=/", "sid=good; t=1"},
+      {"expiry of the Secure one", "sid=deleted; Domain=market.localhost; Path=/; Max-Age=0", "sid=good; t=1"},
+      {"cookie without Secure", "t=2; Domain=market.localhost; Path=/", "sid=good; t=2"},
+      {"expiry without Secure", "t=deleted; Domain=market.localhost; Path=/; Max-Age=0", "sid=good"},
+  };
+  for (const Case& c : cases) {
+    CookieStore store;
+    Receive(store, kLogin, "sid=good; Domain=market.localhost; Path=/; Secure");
+    Receive(store, kLogin, "t=1; Domain=market.localhost; Path=/");
+    Receive(store, plain, c.setCookie);
+    EXPECT_EQ(Read(store, true, "https://err.market.localhost/member/"), c.afterwards) << c.what;
+  }
+
+  // The logout's write through the "http://" form of the domain.
+  CookieStore store;
+  Receive(store, kLogin, "sid=good; Domain=market.localhost; Path=/; Secure");
+  Receive(store, kLogin, "t=1; Domain=market.localhost; Path=/");
+  EXPECT_TRUE(store.SetCookie("http://market.localhost", "t",
+                              "deleted; expires=Fri, 1-Jan-1999 1:1:1 GMT; path=/; domain=market.localhost"));
+  EXPECT_FALSE(store.SetCookie("http://market.localhost", "sid", "forged; path=/; domain=market.localhost"));
+  EXPECT_EQ(Read(store, true, "https://market.localhost"), "sid=good");
+}
+
+}  // namespace
+}  // namespace rovanta

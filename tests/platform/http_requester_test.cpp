@@ -101,6 +101,28 @@ class HttpRequesterTest : public ::testing::Test {
       res.set_header("Set-Cookie", "seen=home; Path=/");
       res.set_content("home", "text/plain");
     });
+    // The page compressed `n` times over, each layer named in Content-Encoding.
+    s.Get("/layers", [](const httplib::Request& req, httplib::Response& res) {
+      std::string body = "layered page";
+      std::string names;
+      for (int i = std::stoi(req.get_param_value("n")); i > 0; --i) {
+        body = Compress(body, 31);
+        names += names.empty() ? "gzip" : ", gzip";
+      }
+      res.set_header("Content-Encoding", names);
+      res.set_content(body, "application/octet-stream");
+    });
+    // 40 MiB without a length: the body is only known too large once it has come in.
+    s.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+        static const std::string chunk(1 << 20, 'x');
+        if (offset >= (40u << 20)) {
+          sink.done();
+          return true;
+        }
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
     s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop", 302); });
     s.Post("/r307", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo", 307); });
     s.Post("/r303", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo", 303); });
@@ -204,6 +226,28 @@ TEST_F(HttpRequesterTest, CutOffCompressedReplyIsAFailure) {
   http.Open("get", Url("localhost", "/encoded?enc=cut"));
   http.Send();
   EXPECT_EQ(http.ResponseBody(), "");
+  EXPECT_EQ(http.LastFailure(), HttpFailure::ContentCoding);
+  EXPECT_EQ(HttpFailureName(http.LastFailure()), "content-coding");
+}
+
+TEST_F(HttpRequesterTest, AtMostTwoCodingsAreUndoneAndABodyPastTheCapFailsAsAWhole) {
+  struct Case {
+    std::string path;
+    std::string reply;
+    HttpFailure failure;
+  } cases[] = {
+      {"/layers?n=2", "layered page", HttpFailure::None},
+      {"/layers?n=3", "", HttpFailure::ContentCoding},
+      {"/endless", "", HttpFailure::TooLarge},
+  };
+  HttpRequester http(store, TrustingTestCa());
+  for (const Case& c : cases) {
+    http.Open("get", Url("localhost", c.path));
+    http.Send();
+    EXPECT_EQ(http.ResponseBody().size(), c.reply.size()) << c.path;
+    EXPECT_EQ(http.ResponseBody().substr(0, 100), c.reply) << c.path;
+    EXPECT_EQ(http.LastFailure(), c.failure) << c.path << ": " << http.LastFailureDetail();
+  }
 }
 
 TEST_F(HttpRequesterTest, LoginRedirectStoresCookiesAtEveryHopAndTheNextHostOfTheDomainGetsThem) {
@@ -263,6 +307,13 @@ TEST_F(HttpRequesterTest, EndlessRedirectsGiveEmptyReply) {
   http.Open("get", Url("localhost", "/loop"));
   http.Send();
   EXPECT_EQ(http.ResponseBody(), "");
+  EXPECT_EQ(http.LastFailure(), HttpFailure::TooManyRedirects);
+  // A fresh Open forgets the reason, and a Send that gets its reply leaves none.
+  http.Open("get", Url("localhost", "/echo"));
+  EXPECT_EQ(http.LastFailure(), HttpFailure::None);
+  http.Send();
+  EXPECT_EQ(http.LastFailure(), HttpFailure::None);
+  EXPECT_EQ(http.LastFailureDetail(), "");
 }
 
 TEST_F(HttpRequesterTest, FreshOpenDiscardsPreviousReplyAndHeaders) {
@@ -283,14 +334,15 @@ TEST_F(HttpRequesterTest, RequestsThatCannotBeMadeGiveEmptyReply) {
     std::string verb, url;
     bool async;
     HttpOptions options;
+    HttpFailure failure;
   };
   std::vector<Case> cases = {
-      {"asynchronous", "get", Url("localhost", "/echo"), true, TrustingTestCa()},
-      {"not an address", "get", "no address", false, TrustingTestCa()},
-      {"other scheme", "get", "file:///etc/passwd", false, TrustingTestCa()},
-      {"empty verb", "", Url("localhost", "/echo"), false, TrustingTestCa()},
+      {"asynchronous", "get", Url("localhost", "/echo"), true, TrustingTestCa(), HttpFailure::RefusedAddress},
+      {"not an address", "get", "no address", false, TrustingTestCa(), HttpFailure::RefusedAddress},
+      {"other scheme", "get", "file:///etc/passwd", false, TrustingTestCa(), HttpFailure::RefusedAddress},
+      {"empty verb", "", Url("localhost", "/echo"), false, TrustingTestCa(), HttpFailure::RefusedAddress},
       {"refused connection", "get", "https://localhost:" + std::to_string(test::ClosedPort()) + "/", false,
-       TrustingTestCa()},
+       TrustingTestCa(), HttpFailure::Connect},
   };
   for (const Case& c : cases) {
     HttpRequester http(store, c.options);
@@ -300,6 +352,8 @@ TEST_F(HttpRequesterTest, RequestsThatCannotBeMadeGiveEmptyReply) {
     http.Open(c.verb, c.url, c.async);
     http.Send();
     EXPECT_EQ(http.ResponseBody(), "") << c.name;
+    EXPECT_EQ(http.LastFailure(), c.failure) << c.name << ": " << http.LastFailureDetail();
+    EXPECT_FALSE(http.LastFailureDetail().empty()) << c.name;
   }
 }
 
@@ -324,6 +378,7 @@ TEST(HttpRequesterTls, CertificateThatDoesNotVerifyGivesEmptyReply) {
     http.Open("get", "https://localhost:" + std::to_string(server.Port()) + "/");
     http.Send();
     EXPECT_EQ(http.ResponseBody(), "") << c.cert;
+    EXPECT_EQ(http.LastFailure(), HttpFailure::Tls) << c.cert << ": " << http.LastFailureDetail();
   }
 }
 
@@ -339,6 +394,8 @@ TEST(HttpRequesterTimeout, ReplyThatNeverComesEndsWithinTheTotalTimeout) {
     http.Send();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(http.ResponseBody(), "") << scheme;
+    EXPECT_EQ(http.LastFailure(), HttpFailure::Timeout) << scheme;
+    EXPECT_EQ(HttpFailureName(http.LastFailure()), "time-out");
     EXPECT_GE(ms, 550) << scheme;
     EXPECT_LT(ms, 2000) << scheme;
   }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/cookie_store.h"
@@ -18,6 +20,16 @@ using test::SandboxHost;
 using test::SandboxProcess;
 using test::SandboxTarget::kHome;
 using test::SandboxTarget::kKeepAlive;
+
+// The process's peak resident size so far (VmHWM), in KiB.
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
 
 class HttpSandboxTest : public ::testing::Test {
  protected:
@@ -138,12 +150,134 @@ TEST_F(HttpSandboxTest, FaultsGiveEmptyReplyWithinTheTimeout) {
   }
 }
 
+// A redirect from https to plain http ends the request: the session cookies and a 307's form
+// body never go out in clear, and the caller sees the empty reply of any lost request.
+TEST_F(HttpSandboxTest, RedirectToPlainHttpEndsTheRequestBeforeAnythingGoesOutInClear) {
+  struct Case {
+    const char* target;
+    const char* kind;
+    const char* verb;
+    std::string url;
+  } cases[] = {
+      {kKeepAlive, "redirect-error", "get", sb().Url(SandboxHost::kTrade, "/trade/itemlist/list_sold_items.htm")},
+      {"rate", "redirect-http", "POST", sb().Url(SandboxHost::kRating, "/remarkBuyer.jhtml?tradeID=1")},
+  };
+  HttpRequester http(store_, options_);
+  ASSERT_NE(LogIn(http).find("J_SellerUserId"), std::string::npos);
+  for (const Case& c : cases) {
+    sb().ClearLog();
+    ASSERT_TRUE(sb().SetFault(c.target, c.kind)) << c.kind;
+    http.Open(c.verb, c.url, false);
+    http.SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+    http.Send("_tb_token_=secret&rateContents=x");
+    EXPECT_EQ(http.ResponseBody(), "") << c.kind;
+    EXPECT_EQ(http.LastFailure(), HttpFailure::Downgrade) << c.kind << ": " << http.LastFailureDetail();
+    const auto log = sb().RequestLog();
+    ASSERT_EQ(log.size(), 1u) << c.kind;  // the https request only
+    EXPECT_EQ(log[0].scheme, "https") << c.kind;
+    sb().ClearFaults();
+  }
+}
+
+// A plain-http reply may neither plant nor expire a Secure cookie: the seller stays logged in
+// with the session the login gave. Cookies without Secure stay the http reply's to change.
+TEST_F(HttpSandboxTest, PlainHttpReplyCannotForgeOrExpireASecureCookie) {
+  struct Case {
+    const char* kind;
+    const char* cookie;
+    bool staysLoggedIn;
+  } cases[] = {
+      {"forge-cookie", "cookie2", true},
+      {"expire-cookie", "cookie2", true},
+      {"forge-cookie", "_tb_token_", true},
+      {"expire-cookie", "t", false},  // not Secure: the http reply may expire it, as in a browser
+  };
+  for (const Case& c : cases) {
+    sb().Reset();
+    CookieStore store;
+    HttpRequester http(store, options_);
+    ASSERT_NE(LogIn(http).find("J_SellerUserId"), std::string::npos);
+    const auto login = sb().RequestsTo("www", "/my_taobao.htm");
+    ASSERT_EQ(login.size(), 1u);
+    const std::string session = login[0].Cookie("cookie2");
+
+    ASSERT_TRUE(sb().SetFault("err:/error2.html", c.kind, test::SandboxFaultOptions().Field(c.cookie)));
+    http.Open("get", sb().Url(SandboxHost::kError, "/error2.html"), false);
+    http.Send();
+    ASSERT_FALSE(http.ResponseBody().empty()) << c.kind << " " << c.cookie;
+
+    sb().ClearLog();
+    http.Open("get", sb().Url(SandboxHost::kHome, "/my_taobao.htm"), false);
+    http.Send();
+    const bool loggedIn = http.ResponseBody().find("J_SellerUserId") != std::string::npos;
+    EXPECT_EQ(loggedIn, c.staysLoggedIn) << c.kind << " " << c.cookie;
+    const auto home = sb().RequestsTo("www", "/my_taobao.htm");
+    ASSERT_FALSE(home.empty());
+    EXPECT_EQ(home[0].Cookie("cookie2"), session) << c.kind << " " << c.cookie;
+    EXPECT_NE(home[0].Cookie(c.cookie), "forged") << c.kind << " " << c.cookie;
+  }
+}
+
+// A few KiB of doubly gzipped zeros that would decode to 1 GiB: the request fails as a whole,
+// fast, and without the memory.
+TEST_F(HttpSandboxTest, DecompressionBombFailsFastWithoutTheMemory) {
+  HttpRequester http(store_, options_);
+  ASSERT_NE(LogIn(http).find("J_SellerUserId"), std::string::npos);
+  ASSERT_TRUE(sb().SetFault(kKeepAlive, "gzip-bomb"));
+  const long peakBefore = PeakResidentKiB();
+  auto start = std::chrono::steady_clock::now();
+  http.Open("get", sb().Url(SandboxHost::kTrade, "/trade/itemlist/list_sold_items.htm"), false);
+  http.Send();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(http.ResponseBody().empty()) << http.ResponseBody().size() << " bytes";
+  EXPECT_EQ(http.LastFailure(), HttpFailure::TooLarge) << http.LastFailureDetail();
+  EXPECT_LT(PeakResidentKiB() - peakBefore, 160L * 1024);
+  EXPECT_LT(ms, 2000);
+  EXPECT_EQ(sb().RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size(), 1u);
+
+  // A page past the cap before any decoding fails the same way, announced or not.
+  ASSERT_TRUE(sb().SetFault(kKeepAlive, "big", test::SandboxFaultOptions().Size(40LL << 20)));
+  http.Open("get", sb().Url(SandboxHost::kTrade, "/trade/itemlist/list_sold_items.htm"), false);
+  http.SetRequestHeader("Accept-Encoding", "identity");
+  http.Send();
+  EXPECT_TRUE(http.ResponseBody().empty()) << http.ResponseBody().size() << " bytes";
+  EXPECT_EQ(http.LastFailure(), HttpFailure::TooLarge) << http.LastFailureDetail();
+}
+
 TEST_F(HttpSandboxTest, StatusOfAnErrorPageIsNotLookedAt) {
   ASSERT_TRUE(sb().SetFault(kHome, "error"));
   HttpRequester http(store_, options_);
   http.Open("get", sb().Url(SandboxHost::kHome, "/my_taobao.htm"), false);
   http.Send();
   EXPECT_NE(http.ResponseBody().find("Internal Server Error"), std::string::npos);
+}
+
+// Certificates that a browser refuses: a host named only in the common name, an anchor that is no
+// CA certificate (version 1 without extensions, or CA:TRUE without keyCertSign). The sandbox
+// writes each run's CA into ca.pem, the file a seller's endpoints.ini names.
+TEST(HttpSandboxCertificates, HostOnlyInTheCommonNameOrAnAnchorThatIsNoCaIsRefused) {
+  struct Case {
+    const char* certificate;
+    bool served;
+  } cases[] = {{"normal", true}, {"no-san", false}, {"v1-ca", false}, {"ca-no-key-usage", false}};
+  for (const Case& c : cases) {
+    SandboxProcess::Options start;
+    start.extraArgs = {"--certificate", c.certificate};
+    auto sb = SandboxProcess::Start(start);
+    ASSERT_TRUE(sb) << c.certificate;
+    CookieStore store;
+    HttpOptions options;
+    options.extraCaFile = sb->CaFile();
+    options.totalTimeoutMs = 5000;
+    HttpRequester http(store, options);
+    http.Open("get", sb->Url(SandboxHost::kLogin, "/member/login.jhtml"), false);
+    http.Send();
+    EXPECT_EQ(!http.ResponseBody().empty(), c.served) << c.certificate;
+    EXPECT_EQ(http.LastFailure(), c.served ? HttpFailure::None : HttpFailure::Tls)
+        << c.certificate << ": " << http.LastFailureDetail();
+    // A refused certificate lets no request through.
+    EXPECT_EQ(sb->RequestLog().size(), c.served ? 1u : 0u) << c.certificate;
+  }
 }
 
 }  // namespace

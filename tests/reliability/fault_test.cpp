@@ -64,6 +64,9 @@ const Fault kFaults[] = {
     {"Status500ErrorPage", "error", {}, Outcome::kErrorPage},
     {"Status500NormalPage", "status", Status(500), Outcome::kReadable},
     {"FiveMegabytePage", "big", Size(5 * 1024 * 1024), Outcome::kReadable},
+    {"RedirectToErrorPage", "redirect-error", {}, Outcome::kLost},
+    {"RedirectToPlainHttp", "redirect-http", {}, Outcome::kLost},
+    {"DecompressionBomb", "gzip-bomb", {}, Outcome::kLost},
 };
 
 std::string FaultName(const testing::TestParamInfo<Fault>& info) { return info.param.name; }

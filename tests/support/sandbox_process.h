@@ -49,6 +49,13 @@ inline constexpr const char* kLogin = "login";          // any  login /member/lo
 //                  cut stream: libcurl hands over what it could decode without an error)
 //   "truncated"    the head announces the whole body, half of it is sent, the connection closes
 //   "redirect-error" a 302 to the error page ("http://" + error host + "/error2.html")
+//   "redirect-http" a 307 (or `status` when it is 301, 302, 303 or 308) to the same host, path
+//                  and query on the plain-HTTP port (which answers 404 there)
+//   "gzip-bomb"    `size` zero bytes (default 1 GiB) gzipped twice, "Content-Encoding: gzip, gzip";
+//                  a few KiB on the wire
+//   "forge-cookie" the normal page with "Set-Cookie: `field`=forged; Domain=market.localhost;
+//                  Path=/; Secure" (`field` defaults to cookie2); meant for the plain error page
+//   "expire-cookie" the same with "`field`=deleted; ...; Expires=" a date in the past, no Secure
 //   "status"       the normal page with status `status` (default 500)
 //   "error"        status 500 with a short error page instead of the normal one
 //   "big"          the normal page with `size` bytes (default 5 MiB) of filler appended
@@ -58,9 +65,9 @@ inline constexpr const char* kLogin = "login";          // any  login /member/lo
 // trip -Wmissing-field-initializers).
 struct SandboxFaultOptions {
   int ms = 0;          // stall
-  long long size = 0;  // big
-  int status = 0;      // status
-  std::string field;   // missing
+  long long size = 0;  // big, gzip-bomb
+  int status = 0;      // status, redirect-http
+  std::string field;   // missing, forge-cookie, expire-cookie
   int times = -1;      // how many requests the fault applies to; -1 for all
 
   SandboxFaultOptions& Ms(int v) { ms = v; return *this; }
