@@ -13,6 +13,7 @@
 #include "app/ca_trust.h"
 #include "app/config_dialog.h"
 #include "app/cookie_sync.h"
+#include "app/history_binding.h"
 #include "app/main_window_widget.h"
 #include "app/qt_host.h"
 #include "app/secondary_window.h"
@@ -90,8 +91,10 @@ class Application::Windows : public WindowOpener {
       QMetaObject::invokeMethod(
           main, [shell] { On复制订单号Chosen(*shell); }, Qt::QueuedConnection);
     } else if (chosen == main->评价选中订单) {
+      HistoryBinding* history = app_.history_.get();
       QMetaObject::invokeMethod(
-          main, [shell] { On评价选中订单Chosen(*shell); }, Qt::QueuedConnection);
+          main, [shell, history] { On评价选中订单Chosen(*shell, history->RaterFor(RatingSource::kBatch)); },
+          Qt::QueuedConnection);
     }
   }
 
@@ -132,6 +135,7 @@ Application::Application(ApplicationOptions options) : options_(std::move(option
 
 Application::~Application() {
   shell_.services = Services{};
+  history_.reset();
   timer1_.reset();
   timer2_.reset();
   tray_.reset();
@@ -148,8 +152,10 @@ void Application::Start() {
   mainWindow_ = std::make_unique<MainWindow>(shell_.main, profile_, trustedCas_, StartAddress(shell_.endpoints));
   shell_.services.超文本浏览框1 = mainWindow_->超文本浏览框1;
   tray_ = std::make_unique<TrayBinding>(shell_.main.托盘图标1);
+  history_ = std::make_unique<HistoryBinding>(shell_, *mainWindow_, *tray_);
   timer1_ = std::make_unique<TimerBinding>(shell_.main.时钟1, [this] { On时钟1Timer(shell_); });
-  timer2_ = std::make_unique<TimerBinding>(shell_.main.时钟2, [this] { On时钟2Timer(shell_); });
+  timer2_ = std::make_unique<TimerBinding>(shell_.main.时钟2,
+                                           [this] { On时钟2Timer(shell_, history_->RaterFor(RatingSource::kAuto)); });
   WireMainWindow();
 
   Registry registry = options_.registryPath.empty() ? Registry() : Registry(options_.registryPath);
@@ -170,9 +176,14 @@ void Application::WireMainWindow() {
   h.button2Released = [&shell] { On超级按钮2LeftReleased(shell); };
   h.button2Clicked = [&shell] { On超级按钮2Clicked(shell); };
   h.button3Clicked = [&shell] { On超级按钮3Clicked(shell); };
-  h.list1DoubleClicked = [&shell] { On超级列表框1DoubleClicked(shell); };
+  HistoryBinding* history = history_.get();
+  h.list1DoubleClicked = [&shell, history] {
+    On超级列表框1DoubleClicked(shell, history->RaterFor(RatingSource::kDoubleClick));
+  };
   h.list1ContextMenu = [&shell] { On超级列表框1ContextMenu(shell); };
-  h.list2DoubleClicked = [&shell] { On超级列表框2DoubleClicked(shell); };
+  h.list2DoubleClicked = [&shell, history] {
+    On超级列表框2DoubleClicked(shell, history->RaterFor(RatingSource::kDoubleClick));
+  };
   h.list2ContextMenu = [&shell] { On超级列表框2ContextMenu(shell); };
   // Closed by the window system: the message loop ends, and with it the program.
   h.closed = [] { QCoreApplication::quit(); };
@@ -187,6 +198,8 @@ void Application::WireMainWindow() {
 void Application::ReleaseAtExit() {
   if (released_) return;
   released_ = true;
+  // Also on the immediate exit, which skips every destructor: the history's file is closed whole.
+  if (history_) history_->Close();
   ReleaseGlobals(shell_.globals);
 }
 

@@ -35,7 +35,8 @@ std::string CsvField(std::string_view utf8) {
   return out;
 }
 
-std::string HistoryCsv(const RatingHistory& history, const HistoryFilter& filter) {
+std::string HistoryCsv(const RatingHistory& history, const HistoryFilter& filter, int* rows) {
+  int written = 0;
   std::string csv = "\xEF\xBB\xBF";
   auto line = [&csv](const std::array<std::string, kHistoryColumnCount>& cells) {
     for (int c = 0; c < kHistoryColumnCount; ++c) {
@@ -47,8 +48,10 @@ std::string HistoryCsv(const RatingHistory& history, const HistoryFilter& filter
   line(HistoryColumnTitles());
   history.ForEach(filter, [&](const RatingRecord& r) {
     line(HistoryCells(r));
+    ++written;
     return true;
   });
+  if (rows) *rows = written;
   return csv;
 }
 

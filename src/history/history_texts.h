@@ -48,6 +48,31 @@ inline constexpr std::string_view kHistoryKeptAsidePrefix = "原记录文件已�
 // A corrupt file that could not be moved aside is left where it is, untouched.
 inline constexpr std::string_view kCauseCorruptKept = "记录文件已损坏且无法改名另存，已原样保留";
 
+// The history window's own controls and charts.
+inline constexpr std::string_view kHistSearchLabel = "查找";
+inline constexpr std::string_view kHistSearchHint = "订单编号或买家名称";
+inline constexpr std::string_view kHistResultLabel = "结果";
+inline constexpr std::string_view kHistSourceLabel = "方式";
+inline constexpr std::string_view kHistAll = "全部";
+inline constexpr std::string_view kHistDateLabel = "日期";
+inline constexpr std::string_view kHistDateTo = "至";
+inline constexpr std::string_view kHistExport = "导出 CSV";
+inline constexpr std::string_view kHistExportDefaultName = "评价记录.csv";
+inline constexpr std::string_view kHistExportFilter = "CSV 文件 (*.csv)";
+inline constexpr std::string_view kHistExported = "已导出 %1 行：%2";
+inline constexpr std::string_view kHistExportFailed = "导出失败，无法写入：%1";
+inline constexpr std::string_view kHistTableName = "评价记录表";
+inline constexpr std::string_view kHistRowsShown = "共显示 %1 行";
+inline constexpr std::string_view kHistRowsShownMore = "已显示 %1 行，向下滚动显示更多";
+inline constexpr std::string_view kChartDueName = "未来15天到期订单";
+inline constexpr std::string_view kChartDueTitle = "未来15天到期订单数（超级列表框1）";
+inline constexpr std::string_view kChartDueSet = "到期订单";
+inline constexpr std::string_view kChartDueDay = "%1：%2 个；";
+inline constexpr std::string_view kChartThreshold = "自动评价时限 %1 天";
+inline constexpr std::string_view kChartPostedTitle = "最近30天评价数量";
+inline constexpr std::string_view kChartPostedDay = "%1：成功 %2，失败 %3；";
+inline constexpr std::string_view kChartPostedNone = "最近30天没有评价";
+
 // Why a rating failed, as far as the rating steps could tell.
 inline constexpr std::string_view kFailNoRequester = "请求对象未创建";
 inline constexpr std::string_view kFailNotOrderNumber = "订单编号不是数字";
