@@ -136,7 +136,7 @@ HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget
   table_->setAlternatingRowColors(true);
   table_->verticalHeader()->setVisible(false);
   table_->verticalHeader()->setDefaultSectionSize(22);
-  const int widths[kHistoryColumnCount] = {140, 150, 110, 50, 50, 150, 200};
+  const int widths[kHistoryColumnCount] = {140, 170, 110, 50, 50, 170, 200};  // 19-digit order numbers whole
   for (int c = 0; c < kHistoryColumnCount; ++c) table_->setColumnWidth(c, widths[c]);
   table_->horizontalHeader()->setStretchLastSection(true);
   layout->addWidget(table_, 1);

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "history/history_texts.h"
@@ -47,9 +48,8 @@ std::string Describe(sqlite3* db, int rc) {
   std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (db && sqlite3_system_errno(db) != 0) {
     // The system's own reason (a read-only directory, a full disk) says more than SQLite's.
-    char buf[128];
-    std::snprintf(buf, sizeof buf, ": errno %d", sqlite3_system_errno(db));
-    detail += buf;
+    detail += ": ";
+    detail += std::strerror(sqlite3_system_errno(db));
   }
   return text + "\xA3\xA8" + Utf8ToLocal(detail) + "\xA3\xA9";  // full-width parentheses
 }
@@ -149,8 +149,9 @@ bool RatingHistory::Use(std::string dir, std::string account) {
 
 void RatingHistory::Close() {
   if (!db_) return;
-  // Every statement is finalised where it was made, so the close completes and checkpoints.
-  sqlite3_close(db_);
+  // Every statement is finalised where it was made, so the close completes and checkpoints;
+  // close_v2 would still free the connection once a forgotten one went.
+  sqlite3_close_v2(db_);
   db_ = nullptr;
 }
 
@@ -265,38 +266,46 @@ int64_t RatingHistory::Begin(const RatingRecord& r) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!db_ && !OpenFile()) return -1;
     if (newerSchema_) return -1;
-    SqliteStatement insert(db_,
-                           "INSERT INTO ratings (time, account, order_no, buyer, list, score, review, source, result)"
-                           " VALUES (:time, :account, :order, :buyer, :list, :score, :review, :source, :result)");
-    insert.Bind(":time", r.time);
-    insert.Bind(":account", LocalToUtf8(r.account));
-    insert.Bind(":order", LocalToUtf8(r.orderNumber));
-    insert.Bind(":buyer", LocalToUtf8(r.buyerName));
-    insert.Bind(":list", LocalToUtf8(r.list));
-    insert.Bind(":score", LocalToUtf8(r.score));
-    insert.Bind(":review", LocalToUtf8(r.reviewText));
-    insert.Bind(":source", SourceWord(r.source));
-    insert.Bind(":result", ResultWord(RatingResult::kUnknown));
-    if (insert.Step() == SQLITE_DONE) {
+    int rc = SQLITE_OK;
+    {
+      SqliteStatement insert(db_,
+                             "INSERT INTO ratings (time, account, order_no, buyer, list, score, review, source, result)"
+                             " VALUES (:time, :account, :order, :buyer, :list, :score, :review, :source, :result)");
+      insert.Bind(":time", r.time);
+      insert.Bind(":account", LocalToUtf8(r.account));
+      insert.Bind(":order", LocalToUtf8(r.orderNumber));
+      insert.Bind(":buyer", LocalToUtf8(r.buyerName));
+      insert.Bind(":list", LocalToUtf8(r.list));
+      insert.Bind(":score", LocalToUtf8(r.score));
+      insert.Bind(":review", LocalToUtf8(r.reviewText));
+      insert.Bind(":source", SourceWord(r.source));
+      insert.Bind(":result", ResultWord(RatingResult::kUnknown));
+      rc = insert.Step();
+    }  // finalised before the file may be closed and kept aside
+    if (rc == SQLITE_DONE) {
       ClearProblem();
       const int64_t id = sqlite3_last_insert_rowid(db_);
       Notify();
       return id;
     }
-    if (!Failed(insert.rc())) return -1;
+    if (!Failed(rc)) return -1;
   }
   return -1;
 }
 
 bool RatingHistory::Finish(int64_t id, RatingResult result, std::string_view reason) {
   if (id <= 0 || !db_ || newerSchema_) return false;
-  SqliteStatement update(db_, "UPDATE ratings SET result = :result, reason = :reason WHERE id = :id");
-  update.Bind(":result", ResultWord(result));
-  update.Bind(":reason", LocalToUtf8(reason));
-  update.Bind(":id", id);
-  if (update.Step() != SQLITE_DONE) {
+  int rc = SQLITE_OK;
+  {
+    SqliteStatement update(db_, "UPDATE ratings SET result = :result, reason = :reason WHERE id = :id");
+    update.Bind(":result", ResultWord(result));
+    update.Bind(":reason", LocalToUtf8(reason));
+    update.Bind(":id", id);
+    rc = update.Step();
+  }
+  if (rc != SQLITE_DONE) {
     // A file found corrupt now is kept aside; its row went with it, so nothing is retried.
-    Failed(update.rc());
+    Failed(rc);
     return false;
   }
   ClearProblem();
