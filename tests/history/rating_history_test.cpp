@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -310,6 +311,47 @@ TEST_F(RatingHistoryTest, AReadOnlyDirectoryIsReportedAndNothingIsWritten) {
   EXPECT_EQ(history.Problem().rfind(Local(txt::kHistoryUnwritable), 0), 0u) << LocalToUtf8(history.Problem());
   EXPECT_NE(history.Problem().find(Local(txt::kCauseCannotOpen)), std::string::npos) << LocalToUtf8(history.Problem());
   EXPECT_TRUE(dir.Entries().empty());
+}
+
+// A file system that takes no more bytes (here a file size limit, which fails the write the way
+// a full disk does): the child writes until the history refuses, and tells what it said.
+TEST_F(RatingHistoryTest, AFileSystemThatTakesNoMoreBytesIsReported) {
+  ASSERT_TRUE(Use());
+  history.Close();
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    RatingHistory own;
+    own.Use(dir.path(), Utf8ToLocal("星河小铺"));
+    RatingRecord r = Record("1");
+    r.reviewText.assign(16 * 1024, 'x');
+    int written = 0;
+    while (written < 100 && own.Begin(r) > 0) ++written;
+    const std::string said = std::to_string(written) + "|" + own.Problem();
+    if (::write(pipeFds[1], said.data(), said.size()) < 0) ::_exit(3);
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const size_t bar = said.find('|');
+  ASSERT_NE(bar, std::string::npos) << said;
+  EXPECT_LT(std::stoi(said.substr(0, bar)), 100);  // it did stop
+  const std::string problem = said.substr(bar + 1);
+  EXPECT_EQ(problem.rfind(Local(txt::kHistoryUnwritable), 0), 0u) << LocalToUtf8(problem);
+  // What was written before stays readable.
+  ASSERT_TRUE(Use());
+  EXPECT_FALSE(history.Page({}, 0, 1).empty());
 }
 
 TEST_F(RatingHistoryTest, AFileOfALaterVersionIsReadButNotWritten) {
