@@ -104,8 +104,11 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
     if (result == 1) {
       history.Finish(id, RatingResult::kSucceeded, {});
     } else {
+      // Only an empty reply has a reason of the requester's own behind it.
+      const bool empty = why == RatingFailure::kFormEmpty || why == RatingFailure::kReplyEmpty;
       history.Finish(id, RatingResult::kFailed,
-                     RatingFailureReason(why, RequesterFailureDetail(shell.globals.HttpRequester.get())));
+                     RatingFailureReason(why, empty ? RequesterFailureDetail(shell.globals.HttpRequester.get())
+                                                    : std::string()));
     }
     return result;
   };
