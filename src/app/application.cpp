@@ -14,6 +14,7 @@
 #include "app/ca_trust.h"
 #include "app/config_dialog.h"
 #include "app/cookie_sync.h"
+#include "app/history_binding.h"
 #include "app/main_window_widget.h"
 #include "app/qt_host.h"
 #include "app/secondary_window.h"
@@ -95,8 +96,10 @@ class Application::Windows : public WindowOpener {
       QMetaObject::invokeMethod(
           main, [shell] { On复制订单号Chosen(*shell); }, Qt::QueuedConnection);
     } else if (chosen == main->评价选中订单) {
+      HistoryBinding* history = app_.history_.get();
       QMetaObject::invokeMethod(
-          main, [shell] { On评价选中订单Chosen(*shell); }, Qt::QueuedConnection);
+          main, [shell, history] { On评价选中订单Chosen(*shell, history->RaterFor(RatingSource::kBatch)); },
+          Qt::QueuedConnection);
     }
   }
 
@@ -137,6 +140,7 @@ Application::Application(ApplicationOptions options) : options_(std::move(option
 
 Application::~Application() {
   shell_.services = Services{};
+  history_.reset();
   timer1_.reset();
   timer2_.reset();
   timer3_.reset();
@@ -154,8 +158,10 @@ void Application::Start() {
   mainWindow_ = std::make_unique<MainWindow>(shell_.main, profile_, trustedCas_, StartAddress(shell_.endpoints));
   shell_.services.超文本浏览框1 = mainWindow_->超文本浏览框1;
   tray_ = std::make_unique<TrayBinding>(shell_.main.托盘图标1);
+  history_ = std::make_unique<HistoryBinding>(shell_, *mainWindow_, *tray_);
   timer1_ = std::make_unique<TimerBinding>(shell_.main.时钟1, [this] { On时钟1Timer(shell_); });
-  timer2_ = std::make_unique<TimerBinding>(shell_.main.时钟2, [this] { On时钟2Timer(shell_); });
+  timer2_ = std::make_unique<TimerBinding>(shell_.main.时钟2,
+                                           [this] { On时钟2Timer(shell_, history_->RaterFor(RatingSource::kAuto)); });
   timer3_ = std::make_unique<TimerBinding>(shell_.main.时钟3, [this] { On时钟3Timer(shell_); });
   WireMainWindow();
 
@@ -181,9 +187,14 @@ void Application::WireMainWindow() {
     On超级按钮2Clicked(shell);
   };
   h.button3Clicked = [&shell] { On超级按钮3Clicked(shell); };
-  h.list1DoubleClicked = [&shell] { On超级列表框1DoubleClicked(shell); };
+  HistoryBinding* history = history_.get();
+  h.list1DoubleClicked = [&shell, history] {
+    On超级列表框1DoubleClicked(shell, history->RaterFor(RatingSource::kDoubleClick));
+  };
   h.list1ContextMenu = [&shell] { On超级列表框1ContextMenu(shell); };
-  h.list2DoubleClicked = [&shell] { On超级列表框2DoubleClicked(shell); };
+  h.list2DoubleClicked = [&shell, history] {
+    On超级列表框2DoubleClicked(shell, history->RaterFor(RatingSource::kDoubleClick));
+  };
   h.list2ContextMenu = [&shell] { On超级列表框2ContextMenu(shell); };
   // Closed by the window system: the message loop ends, and with it the program.
   h.closed = [] { QCoreApplication::quit(); };
@@ -199,6 +210,8 @@ void Application::WireMainWindow() {
 void Application::ReleaseAtExit() {
   if (released_) return;
   released_ = true;
+  // Also on the immediate exit, which skips every destructor: the history's file is closed whole.
+  if (history_) history_->Close();
   ReleaseGlobals(shell_.globals);
 }
 

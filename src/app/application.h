@@ -17,6 +17,7 @@ namespace rovanta {
 class ConfigDialog;
 class CookieStore;
 class CookieSync;
+class HistoryBinding;
 class MainWindow;
 class QtClipboard;
 class QtEventLoop;
@@ -56,6 +57,7 @@ class Application {
   MainWindow* mainWindow() const { return mainWindow_.get(); }
   WebBrowser* mainBrowser() const;
   TrayBinding* tray() const { return tray_.get(); }
+  HistoryBinding* history() const { return history_.get(); }
   // While open, else null.
   SecondaryWindow* secondaryWindow() const { return secondary_; }
   ConfigDialog* configDialog() const { return config_; }
@@ -78,6 +80,7 @@ class Application {
   std::unique_ptr<SystemClock> clock_;
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<TrayBinding> tray_;
+  std::unique_ptr<HistoryBinding> history_;
   std::unique_ptr<TimerBinding> timer1_;
   std::unique_ptr<TimerBinding> timer2_;
   std::unique_ptr<TimerBinding> timer3_;  // the refresh of the lists

@@ -111,17 +111,25 @@ int32_t RatingReplySucceeded(std::string_view replyBody) {
 }
 
 int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std::string_view orderNumber,
-                     std::string_view reviewText, std::string_view score) {
-  if (!requester || !IsOrderNumber(orderNumber)) return 0;
+                     std::string_view reviewText, std::string_view score, RatingFailure* why) {
+  const auto fail = [why](RatingFailure step) {
+    if (why) *why = step;
+    return 0;
+  };
+  if (!requester) return fail(RatingFailure::kNoRequester);
+  if (!IsOrderNumber(orderNumber)) return fail(RatingFailure::kNotOrderNumber);
 
   requester->Open("get", FormAddress(ratingHost, orderNumber), false);
   requester->Send();
   std::string page = requester->ResponseBody();
   if (const size_t zero = page.find('\0'); zero != std::string::npos) page.resize(zero);
+  if (page.empty()) return fail(RatingFailure::kFormEmpty);
 
   std::optional<RatingPost> post = BuildRatingPost(page, score, reviewText);
+  if (!post) return fail(page.find("_tb_token_") == std::string::npos ? RatingFailure::kNoForm
+                                                                      : RatingFailure::kFormLacksFields);
   // The form names the address of the post: anything but an order number there is not followed.
-  if (!post || !IsOrderNumber(post->parentTradeId)) return 0;
+  if (!IsOrderNumber(post->parentTradeId)) return fail(RatingFailure::kFormTradeId);
 
   requester->Open("POST", FormAddress(ratingHost, post->parentTradeId), false);
   for (const Header& h : {kAccept, kAcceptEncoding, kAcceptLanguage, kCacheControl, kConnection}) {
@@ -133,13 +141,19 @@ int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std:
   requester->SetRequestHeader("Host", ratingHost);
   requester->SetRequestHeader(kUserAgent.name, kUserAgent.value);
   requester->Send(post->body);
-  return RatingReplySucceeded(requester->ResponseBody());
+  const std::string& reply = requester->ResponseBody();
+  if (RatingReplySucceeded(reply) == 1) return 1;
+  return fail(reply.empty() ? RatingFailure::kReplyEmpty : RatingFailure::kReplyNotSuccess);
 }
 
-int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_view reviewText, std::string_view score) {
-  if (shell.session.login.IsLost()) return 0;  // nothing is posted without a login
+int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_view reviewText, std::string_view score,
+                     RatingFailure* why) {
+  if (shell.session.login.IsLost()) {
+    if (why) *why = RatingFailure::kLoginLost;
+    return 0;  // nothing is posted without a login
+  }
   const int32_t result =
-      SubmitRating(shell.globals.HttpRequester.get(), shell.endpoints.rating, orderNumber, reviewText, score);
+      SubmitRating(shell.globals.HttpRequester.get(), shell.endpoints.rating, orderNumber, reviewText, score, why);
   if (result != 1) NoteLoginPageReply(shell);
   return result;
 }

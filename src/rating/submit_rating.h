@@ -33,16 +33,30 @@ std::optional<RatingPost> BuildRatingPost(std::string_view page, std::string_vie
 // 1 when the reply page (UTF-8 bytes) shows success, else 0.
 int32_t RatingReplySucceeded(std::string_view replyBody);
 
+// The step at which a rating that gave 0 stopped, for the rating history.
+enum class RatingFailure {
+  kNone,
+  kNoRequester,
+  kNotOrderNumber,
+  kFormEmpty,         // the form page came back empty (no connection, time-out, empty reply)
+  kNoForm,            // the page holds no rating form (a login page, an error page)
+  kFormLacksFields,   // a rating form without all its header fields
+  kFormTradeId,       // the form's parentTradeId is not an order number
+  kReplyEmpty,        // the post's reply was empty
+  kReplyNotSuccess,   // the post's reply is not the success page
+  kLoginLost,         // the login is known to be gone: nothing was sent
+};
+
 // Posts one rating through `requester` to the rating host (host[:port]). 1 on success, else 0.
 // An order number that is not digits, or no requester, gives 0 with no request; a form whose
-// parentTradeId is not digits gives 0 with no post.
+// parentTradeId is not digits gives 0 with no post. On 0, `why` (when given) names the step.
 int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std::string_view orderNumber,
-                     std::string_view reviewText, std::string_view score);
+                     std::string_view reviewText, std::string_view score, RatingFailure* why = nullptr);
 
 // The same on the shell's HttpRequester and rating host. While the session's login is known to
 // be gone it gives 0 with no request; a rating whose request ended on the login host reports
 // the lost login.
 int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_view reviewText,
-                     std::string_view score);
+                     std::string_view score, RatingFailure* why = nullptr);
 
 }  // namespace rovanta

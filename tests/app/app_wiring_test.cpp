@@ -6,11 +6,15 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QWebEngineView>
+#include <filesystem>
 
 #include "app/application.h"
 #include "app/config_dialog.h"
+#include "app/history_binding.h"
+#include "app/history_window.h"
 #include "app/main_window_widget.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
@@ -18,6 +22,7 @@
 #include "app/qt_wait.h"
 #include "app/secondary_window.h"
 #include "app/super_button.h"
+#include "app/tray_binding.h"
 #include "app/web_browser.h"
 #include "cookies/read_cookies.h"
 #include "orders/sold_orders.h"
@@ -180,6 +185,55 @@ TEST_F(Wired, TheSecondaryWindowShowsThePendingAddressAndClearsItWhenClosed) {
   EXPECT_TRUE(shell.globals.PendingDetailUrl.empty());
   EXPECT_EQ(shell.services.超文本浏览框2, nullptr);
   EXPECT_EQ(app->secondaryWindow(), nullptr);
+}
+
+// The rating history's ways in, and a rating it records.
+TEST_F(Wired, TheMenuSystemAndTheTrayMenuOpenTheRatingHistory) {
+  app->shell().globals.SellerNick = Utf8ToLocal("星河小铺");
+  QMenu* menu = app->mainWindow()->系统;
+  const QList<QAction*> items = menu->actions();
+  ASSERT_GE(items.size(), 5);
+  EXPECT_EQ(items.last()->text(), QString::fromUtf8("评价记录"));
+  EXPECT_TRUE(items.at(items.size() - 2)->isSeparator());
+  items.last()->trigger();
+  ASSERT_TRUE(test::WaitFor([&] { return app->history()->window() && app->history()->window()->isVisible(); }, 3000));
+  EXPECT_FALSE(app->history()->window()->isModal());
+  app->history()->window()->close();
+
+  QMenu* tray = app->tray()->Icon()->contextMenu();
+  ASSERT_TRUE(tray);
+  ASSERT_EQ(tray->actions().size(), 2);
+  EXPECT_EQ(tray->actions().at(0)->text(), QString::fromUtf8("显示主窗口"));
+  EXPECT_EQ(tray->actions().at(1)->text(), QString::fromUtf8("评价记录"));
+  app->shell().main.window.SetVisible(false);
+  tray->actions().at(0)->trigger();
+  EXPECT_TRUE(app->mainWindow()->isVisible());
+  tray->actions().at(1)->trigger();
+  EXPECT_TRUE(app->history()->window()->isVisible());
+}
+
+TEST_F(Wired, ADoubleClickIsRecordedInTheHistoryAndTheExitRoutineClosesItsFile) {
+  Shell& shell = app->shell();
+  shell.globals.SellerNick = Utf8ToLocal("星河小铺");
+  shell.main.超级列表框1.InsertTop({"3188000000000000001", Utf8ToLocal("张三")});
+  shell.main.超级列表框1.SetVisible(true);
+  shell.main.超级列表框1.SelectOnly(0);
+  OrderListView* view = app->mainWindow()->超级列表框1;
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->RowRect(0).center());
+  const std::vector<RatingRecord> rows = app->history()->history().Page({}, 0, 10);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].buyerName, Utf8ToLocal("张三"));
+  EXPECT_EQ(rows[0].source, RatingSource::kDoubleClick);
+  EXPECT_EQ(rows[0].result, RatingResult::kFailed);  // nothing answers on the rating host
+  // The step, then the requester's own reason.
+  EXPECT_EQ(rows[0].reason, Utf8ToLocal("评价页面无回应：connect: Couldn't connect to server"));
+  const std::string db = app->history()->history().Path();
+  EXPECT_TRUE(std::filesystem::exists(db + "-wal"));
+
+  // The exit routine, which the immediate exit runs too (the e2e session watches that one).
+  app->ReleaseAtExit();
+  EXPECT_FALSE(app->history()->history().IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
 }
 
 }  // namespace

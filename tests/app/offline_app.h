@@ -11,7 +11,8 @@ namespace rovanta::test {
 
 inline std::unique_ptr<Application> StartOfflineApplication(const TempDir& dir, RecordingProgram& program) {
   TempDir::Write(dir.File("endpoints.ini"),
-                 "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\ncookie_domain=market.localhost\r\n");
+                 "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\nrating=127.0.0.1:9\r\n"
+                 "cookie_domain=market.localhost\r\n");
   ApplicationOptions options;
   options.programDir = dir.path();
   options.exeFileName = "rovanta-test";

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
@@ -24,6 +26,9 @@
 #include "app/application.h"
 #include "app/browser_driver.h"
 #include "app/config_dialog.h"
+#include "app/history_binding.h"
+#include "app/history_model.h"
+#include "app/history_window.h"
 #include "app/main_window_widget.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
@@ -31,6 +36,7 @@
 #include "app/secondary_window.h"
 #include "app/start_up.h"
 #include "app/super_button.h"
+#include "app/tray_binding.h"
 #include "app/web_browser.h"
 #include "e2e/child_process.h"
 #include "e2e/seller_actions.h"
@@ -72,6 +78,7 @@ TEST(SellerSession, FromTheLoginPageToTheCloseButtonInTheRealBrowser) {
   EXPECT_EQ(WEXITSTATUS(*status), 0) << notes << "\n" << ReadFile(log);
   EXPECT_NE(notes.find("checks passed\n"), std::string::npos) << notes << "\n" << ReadFile(log);
   EXPECT_NE(notes.find("globals released\n"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("history closed\n"), std::string::npos) << notes;
 
   // The two double-clicks posted one rating each: a good one and a bad one.
   std::string good, bad;
@@ -110,7 +117,7 @@ TEST(SellerSession, FromTheLoginPageToTheCloseButtonInTheRealBrowser) {
   EXPECT_FALSE(homes.back().HasCookie("tracknick"));
   EXPECT_NE(notes.find("after logout: logged out\n"), std::string::npos) << notes;
 
-  for (const char* png : {"main_window.png", "config_window.png"}) {
+  for (const char* png : {"main_window.png", "config_window.png", "history_window.png"}) {
     const std::string path = std::string(ROVANTA_E2E_ARTEFACTS) + "/" + png;
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
     if (std::filesystem::exists(path)) {
@@ -151,6 +158,17 @@ TEST(SellerSessionChild, DISABLED_Run) {
   options.exeFileName = "rovanta";
   options.atImmediateExit = [&] {
     notes.Add("globals released");
+    // The history's file was closed whole: its journal is gone, and both ratings are in it.
+    HistoryBinding& history = *appPtr->history();
+    const std::string db = history.history().Path();
+    const bool closedWhole = !history.history().IsOpen() && !std::filesystem::exists(db + "-wal");
+    RatingHistory reopened;
+    reopened.Use(programDir, Utf8ToLocal(nick));
+    int succeeded = 0;
+    for (const RatingRecord& r : reopened.Page({}, 0, 10)) succeeded += r.result == RatingResult::kSucceeded ? 1 : 0;
+    notes.Add(closedWhole && succeeded == 2 ? "history closed"
+                                            : "history: closed whole " + std::to_string(closedWhole) + ", succeeded " +
+                                                  std::to_string(succeeded));
     // A request with the program's own cookie store, after the logout.
     Application& app = *appPtr;
     HttpOptions http;
@@ -255,6 +273,17 @@ TEST(SellerSessionChild, DISABLED_Run) {
   EXPECT_EQ(list2.RowCount(), 5);
   EXPECT_TRUE(shell.globals.PendingDetailUrl.empty());
   notes.Add("rated-bad " + bad);
+
+  // 7a. The rating history from the tray icon's menu, with both ratings, drawn to a file.
+  QMenu* trayMenu = app.tray()->Icon()->contextMenu();
+  ASSERT_TRUE(trayMenu);
+  trayMenu->actions().at(1)->trigger();
+  HistoryWindow* historyWindow = app.history()->window();
+  ASSERT_TRUE(historyWindow && historyWindow->isVisible());
+  EXPECT_EQ(historyWindow->model()->rowCount(), 2);
+  test::Spin(100);
+  EXPECT_TRUE(historyWindow->grab().save(QString::fromStdString(artefacts + "/history_window.png")));
+  historyWindow->close();
 
   // 8. The configuration window with the account's settings, drawn to a file.
   bool configShown = false;

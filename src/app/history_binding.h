@@ -1,0 +1,52 @@
+#pragma once
+// The rating history in the running program: the database of the logged-in account, the
+// recording raters the commands and the auto-rating timer get, the window "评价记录" and the
+// two ways to it (the item "评价记录" of the pop-up menu 系统, and the tray icon's own menu with
+// "显示主窗口" and "评价记录").
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "history/rating_history.h"
+#include "rating/rating_commands.h"
+#include "shell/shell.h"
+
+class QAction;
+class QMenu;
+
+namespace rovanta {
+
+class HistoryWindow;
+class MainWindow;
+class TrayBinding;
+
+class HistoryBinding : public QObject {
+  Q_OBJECT
+ public:
+  HistoryBinding(Shell& shell, MainWindow& main, TrayBinding& tray);
+  ~HistoryBinding() override;
+
+  // The Rater of one source: records each rating it posts.
+  Rater RaterFor(RatingSource source);
+  // Opens the window (or brings it to the front), read anew.
+  void OpenWindow();
+  // At exit: the database is closed cleanly.
+  void Close();
+
+  RatingHistory& history() { return history_; }
+  HistoryWindow* window() const { return window_.get(); }
+  QMenu* trayMenu() const { return trayMenu_.get(); }
+  QAction* menuItem() const { return menuItem_; }
+
+ private:
+  // Where the account's files are; the history lies beside them.
+  std::string AccountDir() const { return shell_.programDir; }
+
+  Shell& shell_;
+  RatingHistory history_;
+  std::unique_ptr<QMenu> trayMenu_;
+  QAction* menuItem_ = nullptr;
+  std::unique_ptr<HistoryWindow> window_;
+};
+
+}  // namespace rovanta

@@ -1,0 +1,77 @@
+#include "app/history_model.h"
+
+#include "app/qt_text.h"
+
+namespace rovanta {
+
+HistoryTableModel::HistoryTableModel(const RatingHistory& history, QObject* parent)
+    : QAbstractTableModel(parent), history_(history) {}
+
+void HistoryTableModel::SetFilter(HistoryFilter filter) {
+  filter_ = std::move(filter);
+  Reload();
+}
+
+void HistoryTableModel::Reload() {
+  beginResetModel();
+  rows_.clear();
+  atEnd_ = false;
+  endResetModel();
+  // The first page comes at once, so that the window shows rows when it opens.
+  fetchMore({});
+}
+
+bool HistoryTableModel::FetchPage() {
+  const int64_t before = rows_.empty() ? 0 : rows_.back().id;
+  const std::vector<RatingRecord> page = history_.Page(filter_, before, kPageRows);
+  if (page.size() < static_cast<size_t>(kPageRows)) atEnd_ = true;
+  if (page.empty()) return false;
+  const int first = static_cast<int>(rows_.size());
+  beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
+  for (const RatingRecord& r : page) {
+    Row row{r.id, {}};
+    const auto cells = HistoryCells(r);
+    for (int c = 0; c < kHistoryColumnCount; ++c) row.cells[static_cast<size_t>(c)] = ToQString(cells[static_cast<size_t>(c)]);
+    rows_.push_back(std::move(row));
+  }
+  endInsertRows();
+  return true;
+}
+
+int HistoryTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int HistoryTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kHistoryColumnCount; }
+
+QVariant HistoryTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) || index.column() >= kHistoryColumnCount) {
+    return {};
+  }
+  const QString& text = rows_[static_cast<size_t>(index.row())].cells[static_cast<size_t>(index.column())];
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+      return text;
+    case Qt::ToolTipRole:
+      // The review text and a failure's reason may be longer than their column.
+      return index.column() >= 5 ? QVariant(text) : QVariant();
+    default:
+      return {};
+  }
+}
+
+QVariant HistoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kHistoryColumnCount) return {};
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+  return ToQString(HistoryColumnTitles()[static_cast<size_t>(section)]);
+}
+
+bool HistoryTableModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !atEnd_; }
+
+void HistoryTableModel::fetchMore(const QModelIndex& parent) {
+  if (parent.isValid() || atEnd_) return;
+  FetchPage();
+}
+
+}  // namespace rovanta

@@ -1,0 +1,250 @@
+#include "app/history_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/history_chart.h"
+#include "app/history_model.h"
+#include "app/qt_text.h"
+#include "history/day_numbers.h"
+#include "history/history_table.h"
+#include "history/history_texts.h"
+#include "platform/atomic_file.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+
+namespace {
+
+QString Text(std::string_view utf8Constant) { return ToQString(Local(utf8Constant)); }
+
+QLabel* LabelFor(QWidget* buddy, std::string_view text, QWidget* parent) {
+  auto* label = new QLabel(Text(text), parent);
+  label->setBuddy(buddy);
+  return label;
+}
+
+// A filter's choices start with 全部, which sets nothing.
+QComboBox* FilterBox(const QString& name, std::string_view label, QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(name);
+  box->setAccessibleName(Text(label));
+  box->addItem(Text(txt::kHistAll));
+  return box;
+}
+
+DateTime Now(const Shell& shell) {
+  const SystemClock system;
+  return shell.services.clock ? shell.services.clock->Now() : system.Now();
+}
+
+QDate ToQDate(const DateTime& t) { return QDate(t.year, t.month, t.day); }
+
+std::string DayOf(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")).toStdString(); }
+
+}  // namespace
+
+HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget* parent)
+    : QWidget(parent, Qt::Window), history_(history), shell_(shell) {
+  setObjectName(QStringLiteral("评价记录"));
+  setWindowTitle(Text(txt::kHistoryWindowTitle));
+  setAccessibleName(Text(txt::kHistoryWindowTitle));
+  resize(900, 640);
+
+  auto* layout = new QVBoxLayout(this);
+  problem_ = new QLabel(this);
+  problem_->setObjectName(QStringLiteral("problem"));
+  problem_->setWordWrap(true);
+  problem_->setTextFormat(Qt::PlainText);
+  problem_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+  layout->addWidget(problem_);
+  info_ = new QLabel(this);
+  info_->setObjectName(QStringLiteral("notice"));
+  info_->setWordWrap(true);
+  info_->setTextFormat(Qt::PlainText);
+  layout->addWidget(info_);
+
+  charts_ = new HistoryCharts(this);
+  charts_->setFixedHeight(210);
+  layout->addWidget(charts_);
+
+  auto* filters = new QHBoxLayout();
+  search_ = new QLineEdit(this);
+  search_->setObjectName(QStringLiteral("search"));
+  search_->setPlaceholderText(Text(txt::kHistSearchHint));
+  search_->setClearButtonEnabled(true);
+  search_->setAccessibleName(Text(txt::kHistSearchLabel));
+  search_->setAccessibleDescription(Text(txt::kHistSearchHint));
+  result_ = FilterBox(QStringLiteral("result"), txt::kHistResultLabel, this);
+  for (RatingResult r : {RatingResult::kSucceeded, RatingResult::kFailed, RatingResult::kUnknown}) {
+    result_->addItem(Text(ResultWord(r)), static_cast<int>(r));
+  }
+  source_ = FilterBox(QStringLiteral("source"), txt::kHistSourceLabel, this);
+  for (RatingSource s : {RatingSource::kDoubleClick, RatingSource::kBatch, RatingSource::kAuto}) {
+    source_->addItem(Text(SourceWord(s)), static_cast<int>(s));
+  }
+  dateOn_ = new QCheckBox(Text(txt::kHistDateLabel), this);
+  dateOn_->setObjectName(QStringLiteral("dateRange"));
+  const QDate today = ToQDate(Now(shell_));
+  from_ = new QDateEdit(today.addDays(-29), this);
+  to_ = new QDateEdit(today, this);
+  for (QDateEdit* d : {from_, to_}) {
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setEnabled(false);
+  }
+  from_->setObjectName(QStringLiteral("from"));
+  from_->setAccessibleName(Text(txt::kHistDateLabel));
+  to_->setObjectName(QStringLiteral("to"));
+  to_->setAccessibleName(Text(txt::kHistDateTo));
+  export_ = new QPushButton(Text(txt::kHistExport), this);
+  export_->setObjectName(QStringLiteral("export"));
+
+  filters->addWidget(LabelFor(search_, txt::kHistSearchLabel, this));
+  filters->addWidget(search_, 2);
+  filters->addWidget(LabelFor(result_, txt::kHistResultLabel, this));
+  filters->addWidget(result_);
+  filters->addWidget(LabelFor(source_, txt::kHistSourceLabel, this));
+  filters->addWidget(source_);
+  filters->addWidget(dateOn_);
+  filters->addWidget(from_);
+  filters->addWidget(LabelFor(to_, txt::kHistDateTo, this));
+  filters->addWidget(to_);
+  filters->addStretch(1);
+  filters->addWidget(export_);
+  layout->addLayout(filters);
+
+  model_ = new HistoryTableModel(history_, this);
+  table_ = new QTableView(this);
+  table_->setObjectName(QStringLiteral("table"));
+  table_->setAccessibleName(Text(txt::kHistTableName));
+  table_->setModel(model_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setWordWrap(false);
+  table_->setAlternatingRowColors(true);
+  table_->verticalHeader()->setVisible(false);
+  table_->verticalHeader()->setDefaultSectionSize(22);
+  const int widths[kHistoryColumnCount] = {140, 170, 110, 50, 50, 170, 200};  // 19-digit order numbers whole
+  for (int c = 0; c < kHistoryColumnCount; ++c) table_->setColumnWidth(c, widths[c]);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  layout->addWidget(table_, 1);
+  auto* bottom = new QHBoxLayout();
+  count_ = new QLabel(this);
+  count_->setObjectName(QStringLiteral("count"));
+  bottom->addWidget(count_);
+  exported_ = new QLabel(this);
+  exported_->setObjectName(QStringLiteral("exported"));
+  exported_->setTextFormat(Qt::PlainText);
+  exported_->setVisible(false);
+  bottom->addWidget(exported_, 1);
+  layout->addLayout(bottom);
+
+  refresh_ = new QTimer(this);
+  refresh_->setSingleShot(true);
+  refresh_->setInterval(150);
+  connect(refresh_, &QTimer::timeout, this, &HistoryWindow::Refresh);
+
+  connect(search_, &QLineEdit::textChanged, this, &HistoryWindow::ApplyFilter);
+  connect(result_, &QComboBox::currentIndexChanged, this, &HistoryWindow::ApplyFilter);
+  connect(source_, &QComboBox::currentIndexChanged, this, &HistoryWindow::ApplyFilter);
+  connect(dateOn_, &QCheckBox::toggled, this, [this](bool on) {
+    from_->setEnabled(on);
+    to_->setEnabled(on);
+    ApplyFilter();
+  });
+  connect(from_, &QDateEdit::dateChanged, this, &HistoryWindow::ApplyFilter);
+  connect(to_, &QDateEdit::dateChanged, this, &HistoryWindow::ApplyFilter);
+  connect(export_, &QPushButton::clicked, this, &HistoryWindow::ChooseAndExport);
+  connect(model_, &QAbstractItemModel::rowsInserted, this, &HistoryWindow::RefreshCount);
+  connect(model_, &QAbstractItemModel::modelReset, this, &HistoryWindow::RefreshCount);
+
+  // The window may go before the history; a notice after that finds nobody.
+  QPointer<HistoryWindow> self(this);
+  history_.Subscribe([self] {
+    if (self) self->ScheduleRefresh();
+  });
+  Refresh();
+}
+
+HistoryWindow::~HistoryWindow() = default;
+
+HistoryFilter HistoryWindow::CurrentFilter() const {
+  HistoryFilter f;
+  f.search = FromQString(search_->text());
+  if (result_->currentIndex() > 0) f.result = static_cast<RatingResult>(result_->currentData().toInt());
+  if (source_->currentIndex() > 0) f.source = static_cast<RatingSource>(source_->currentData().toInt());
+  if (dateOn_->isChecked()) {
+    f.fromDay = DayOf(from_->date());
+    f.toDay = DayOf(to_->date());
+  }
+  return f;
+}
+
+void HistoryWindow::ApplyFilter() { model_->SetFilter(CurrentFilter()); }
+
+void HistoryWindow::Refresh() {
+  refresh_->stop();
+  model_->SetFilter(CurrentFilter());
+  RefreshStatus();
+  RefreshCharts();
+}
+
+void HistoryWindow::ScheduleRefresh() {
+  // Status lines at once: a history that stopped being writable must say so without delay.
+  RefreshStatus();
+  // A hidden window is read anew when it is opened again.
+  if (isVisible() && !refresh_->isActive()) refresh_->start();
+}
+
+void HistoryWindow::RefreshStatus() {
+  problem_->setText(ToQString(history_.Problem()));
+  problem_->setVisible(!history_.Problem().empty());
+  problem_->setAccessibleName(problem_->text());
+  info_->setText(ToQString(history_.Notice()));
+  info_->setVisible(!history_.Notice().empty());
+}
+
+void HistoryWindow::RefreshCharts() {
+  const DateTime now = Now(shell_);
+  const std::string today = DayText(DayNumber(now));
+  const std::vector<int> ends = RatingWindowEndsPerDay(shell_.main.超级列表框1, now, kChartDaysAhead);
+  charts_->Show(today, ends, shell_.globals.AutoRateDays, history_.PostedPerDay(today, kChartDaysBack));
+}
+
+void HistoryWindow::RefreshCount() {
+  const QString n = QString::number(model_->rowCount());
+  count_->setText(model_->canFetchMore({}) ? Text(txt::kHistRowsShownMore).arg(n) : Text(txt::kHistRowsShown).arg(n));
+}
+
+bool HistoryWindow::ExportCsv(const std::string& path) {
+  int rows = 0;
+  const std::string csv = HistoryCsv(history_, model_->Filter(), &rows);
+  const QString shown = QString::fromStdString(path);
+  const bool ok = WriteWholeFileAtomic(path, csv);
+  exported_->setText(ok ? Text(txt::kHistExported).arg(rows).arg(shown) : Text(txt::kHistExportFailed).arg(shown));
+  exported_->setVisible(true);
+  return ok;
+}
+
+void HistoryWindow::ChooseAndExport() {
+  const std::string dir = shell_.programDir.empty() ? std::string(".") : shell_.programDir;
+  const QString suggested = QString::fromStdString(dir + "/") + Text(txt::kHistExportDefaultName);
+  const QString path =
+      QFileDialog::getSaveFileName(this, Text(txt::kHistExport), suggested, Text(txt::kHistExportFilter));
+  if (path.isEmpty()) return;
+  ExportCsv(path.toStdString());
+}
+
+}  // namespace rovanta

@@ -1,0 +1,82 @@
+#pragma once
+// The window "评价记录": a normal (not modal) window over the rating history. Above, what keeps
+// the history from being written, if anything, and the two charts; then the search field, the
+// result and source filters and the date range; then the table, newest first, fetched from the
+// database as it scrolls. "导出 CSV" writes the rows the filters let through.
+#include <QWidget>
+#include <string>
+
+#include "history/rating_history.h"
+#include "shell/shell.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace rovanta {
+
+class HistoryCharts;
+class HistoryTableModel;
+
+class HistoryWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // `shell` gives 超级列表框1, AutoRateDays, the clock and the program directory.
+  HistoryWindow(RatingHistory& history, const Shell& shell, QWidget* parent = nullptr);
+  ~HistoryWindow() override;
+
+  // Reads the history anew: table (first page), charts, the problem line.
+  void Refresh();
+  // Writes the rows the filters let through to `path` (UTF-8) as CSV; false, with the reason on
+  // the window, when it cannot.
+  bool ExportCsv(const std::string& path);
+  // The filter as the controls now set it.
+  HistoryFilter CurrentFilter() const;
+
+  QLabel* problemLine() const { return problem_; }
+  QLabel* infoLine() const { return info_; }
+  QLabel* exportLine() const { return exported_; }
+  HistoryCharts* charts() const { return charts_; }
+  QLineEdit* searchField() const { return search_; }
+  QComboBox* resultFilter() const { return result_; }
+  QComboBox* sourceFilter() const { return source_; }
+  QCheckBox* dateRangeOn() const { return dateOn_; }
+  QDateEdit* fromDate() const { return from_; }
+  QDateEdit* toDate() const { return to_; }
+  QPushButton* exportButton() const { return export_; }
+  QTableView* table() const { return table_; }
+  HistoryTableModel* model() const { return model_; }
+
+ private:
+  void ApplyFilter();
+  void RefreshStatus();
+  void RefreshCharts();
+  void RefreshCount();
+  void ScheduleRefresh();
+  void ChooseAndExport();
+
+  RatingHistory& history_;
+  const Shell& shell_;
+  QLabel* problem_;
+  QLabel* info_;
+  HistoryCharts* charts_;
+  QLineEdit* search_;
+  QComboBox* result_;
+  QComboBox* source_;
+  QCheckBox* dateOn_;
+  QDateEdit* from_;
+  QDateEdit* to_;
+  QPushButton* export_;
+  QLabel* count_;
+  QLabel* exported_;  // how the last export went
+  QTableView* table_;
+  HistoryTableModel* model_;
+  QTimer* refresh_;  // coalesces the history's notices of a batch into one refresh
+};
+
+}  // namespace rovanta

@@ -1,0 +1,72 @@
+#include "history/history_table.h"
+
+#include "history/day_numbers.h"
+#include "history/history_texts.h"
+#include "text/charset.h"
+#include "text/deal_time.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+
+const std::array<std::string, kHistoryColumnCount>& HistoryColumnTitles() {
+  static const std::array<std::string, kHistoryColumnCount> titles = {
+      Local(txt::kHistColTime),   Local(txt::kHistColOrderNumber), Local(txt::kHistColBuyerName),
+      Local(txt::kHistColScore),  Local(txt::kHistColSource),      Local(txt::kHistColResult),
+      Local(txt::kHistColReview)};
+  return titles;
+}
+
+std::array<std::string, kHistoryColumnCount> HistoryCells(const RatingRecord& r) {
+  std::string score = r.score == "1" ? Local(txt::kScoreGood) : r.score == "-1" ? Local(txt::kScoreBad) : r.score;
+  std::string result = Local(ResultWord(r.result));
+  if (!r.reason.empty()) result += "\xA3\xBA" + r.reason;  // full-width colon
+  return {r.time, r.orderNumber, r.buyerName, std::move(score), Local(SourceWord(r.source)), std::move(result),
+          r.reviewText};
+}
+
+std::string CsvField(std::string_view utf8) {
+  if (utf8.find_first_of("\",\r\n") == std::string_view::npos) return std::string(utf8);
+  std::string out = "\"";
+  for (char c : utf8) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string HistoryCsv(const RatingHistory& history, const HistoryFilter& filter, int* rows) {
+  int written = 0;
+  std::string csv = "\xEF\xBB\xBF";
+  auto line = [&csv](const std::array<std::string, kHistoryColumnCount>& cells) {
+    for (int c = 0; c < kHistoryColumnCount; ++c) {
+      if (c > 0) csv += ',';
+      csv += CsvField(LocalToUtf8(cells[c]));
+    }
+    csv += "\r\n";
+  };
+  line(HistoryColumnTitles());
+  history.ForEach(filter, [&](const RatingRecord& r) {
+    line(HistoryCells(r));
+    ++written;
+    return true;
+  });
+  if (rows) *rows = written;
+  return csv;
+}
+
+std::vector<int> RatingWindowEndsPerDay(const OrderList& list, const DateTime& now, int days) {
+  std::vector<int> counts(static_cast<size_t>(days > 0 ? days : 0), 0);
+  const int64_t today = DayNumber(now);
+  for (int r = 0; r < list.RowCount(); ++r) {
+    const std::string& dealText = list.Text(r, 2);
+    if (dealText.empty()) continue;
+    const DateTime deal = ReadDateTime(dealText);
+    if (deal == kEarliestDateTime) continue;
+    const int64_t index = DayNumber(deal) + kRatingWindowDays - today;
+    if (index >= 0 && index < days) ++counts[static_cast<size_t>(index)];
+  }
+  return counts;
+}
+
+}  // namespace rovanta

@@ -1,0 +1,37 @@
+#pragma once
+// What the history window shows of a row, and the same rows as a CSV file: one definition of
+// the seven columns, so that the export holds exactly what the table shows.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "history/rating_history.h"
+#include "shell/order_list.h"
+#include "text/readings.h"
+
+namespace rovanta {
+
+inline constexpr int kHistoryColumnCount = 7;
+
+// Column titles (local texts): 时间, 订单编号, 买家名称, 评价, 方式, 结果, 评价内容.
+const std::array<std::string, kHistoryColumnCount>& HistoryColumnTitles();
+
+// The seven cells of a row (local texts). 评价 reads 好评 / 差评 for the scores "1" / "-1";
+// 结果 carries the reason of a failure after the word: "失败：评价表单缺少字段".
+std::array<std::string, kHistoryColumnCount> HistoryCells(const RatingRecord& record);
+
+// One CSV field per RFC 4180: quoted when it holds a quote, a comma, CR or LF, quotes doubled.
+std::string CsvField(std::string_view utf8);
+
+// The rows of `filter`, newest first, as UTF-8 CSV with a byte-order mark (so that a spreadsheet
+// reads the Chinese texts), a title line, CRLF line ends. `rows` (when given) gets the number of
+// rows written below the title line.
+std::string HistoryCsv(const RatingHistory& history, const HistoryFilter& filter, int* rows = nullptr);
+
+// For each of the `days` days from the day of `now` on, how many orders of `list` (column 2,
+// the deal time) reach the end of their rating window that day. Rows without a readable deal
+// time, or whose window ends outside those days, count nowhere.
+std::vector<int> RatingWindowEndsPerDay(const OrderList& list, const DateTime& now, int days);
+
+}  // namespace rovanta

@@ -1,0 +1,121 @@
+#pragma once
+// The rating history of one account: every rating the tool posts, one row written before the
+// post (result 未知) and updated after it, in an SQLite database beside the account's files,
+// <account>_评价记录.db. WAL journal, schema version in PRAGMA user_version.
+//
+// Nothing here ever holds a rating back: every failure to open or write is kept as a Problem()
+// text for the history window, and the caller goes on. A file that is not a database (or whose
+// pages are corrupt) is renamed aside, never deleted, and a fresh database takes its place.
+// Texts in and out are local (code page 936) texts; the database stores them as UTF-8.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/notifier.h"
+
+struct sqlite3;
+
+namespace rovanta {
+
+enum class RatingSource { kDoubleClick, kBatch, kAuto };  // 双击, 批量, 自动
+enum class RatingResult { kUnknown, kSucceeded, kFailed };  // 未知, 成功, 失败
+
+// The stored words (UTF-8) of a source and a result; nothing for a word that is neither.
+std::string_view SourceWord(RatingSource source);
+std::string_view ResultWord(RatingResult result);
+std::optional<RatingSource> SourceOfWord(std::string_view utf8);
+std::optional<RatingResult> ResultOfWord(std::string_view utf8);
+
+struct RatingRecord {
+  int64_t id = 0;
+  std::string time;         // "YYYY-MM-DD HH:MM:SS", local time
+  std::string account;      // SellerNick
+  std::string orderNumber;
+  std::string buyerName;    // empty when the order was in neither list
+  std::string list;         // "超级列表框1", "超级列表框2" or empty
+  std::string score;        // "1" or "-1"
+  std::string reviewText;
+  RatingSource source = RatingSource::kDoubleClick;
+  RatingResult result = RatingResult::kUnknown;
+  std::string reason;       // why it failed; empty otherwise
+};
+
+// What the history window shows. Every set member narrows the rows.
+struct HistoryFilter {
+  std::string search;                 // part of the order number or of the buyer name, as typed
+  std::optional<RatingResult> result;
+  std::optional<RatingSource> source;
+  std::string fromDay;                // "YYYY-MM-DD", inclusive; empty: no lower bound
+  std::string toDay;                  // "YYYY-MM-DD", inclusive; empty: no upper bound
+};
+
+struct DayCount {
+  std::string day;  // "YYYY-MM-DD"
+  int succeeded = 0;
+  int failed = 0;
+};
+
+class RatingHistory : public Notifier {
+ public:
+  static constexpr int kSchemaVersion = 1;
+  static constexpr int kBusyTimeoutMs = 500;  // a file locked by another program: wait this long
+
+  RatingHistory() = default;
+  ~RatingHistory();
+  RatingHistory(const RatingHistory&) = delete;
+  RatingHistory& operator=(const RatingHistory&) = delete;
+
+  // The file name of an account's history (UTF-8), empty when the name cannot name a file.
+  static std::string FileNameFor(std::string_view account);
+
+  // Makes `account`'s history in `dir` the open one (nothing to do when it already is). false,
+  // with Problem() saying why, when it cannot be opened; a later Begin tries again.
+  bool Use(std::string dir, std::string account);
+  // Closes the database cleanly (the WAL is checkpointed into the file). Safe to call twice.
+  void Close();
+
+  bool IsOpen() const { return db_ != nullptr; }
+  const std::string& Path() const { return path_; }  // UTF-8, empty before Use
+  // Why the history cannot be written now (local text), empty while it can.
+  const std::string& Problem() const { return problem_; }
+  // The last thing worth telling that is no fault (a corrupt file kept aside), local text.
+  const std::string& Notice() const { return notice_; }
+
+  // Writes the row of a rating about to be posted, result 未知; its id, or -1 when nothing
+  // could be written.
+  int64_t Begin(const RatingRecord& record);
+  // Sets the result (and for a failure its reason) of the row `id`; false when not written.
+  bool Finish(int64_t id, RatingResult result, std::string_view reason);
+
+  // Up to `limit` rows matching `filter` with an id below `beforeId` (0: no bound), newest first.
+  std::vector<RatingRecord> Page(const HistoryFilter& filter, int64_t beforeId, int limit) const;
+  // Every row matching `filter`, newest first; stops when `each` returns false.
+  void ForEach(const HistoryFilter& filter, const std::function<bool(const RatingRecord&)>& each) const;
+  // Successes and failures per day for the `days` days ending with `lastDay` ("YYYY-MM-DD"),
+  // oldest first; days without ratings count 0.
+  std::vector<DayCount> PostedPerDay(std::string_view lastDay, int days) const;
+
+ private:
+  bool OpenFile();
+  bool Prepare();  // journal mode, schema; false when the file is unusable
+  bool MoveAsideAndRecreate();
+  void SetProblem(std::string cause);
+  void ClearProblem();
+  bool Failed(int rc);  // records a write failure; true when the file was found corrupt
+  void Query(const HistoryFilter& filter, int64_t beforeId, int limit,
+             const std::function<bool(const RatingRecord&)>& each) const;
+
+  sqlite3* db_ = nullptr;
+  std::string dir_;
+  std::string account_;
+  std::string path_;
+  std::string problem_;
+  std::string notice_;
+  bool newerSchema_ = false;
+  bool recreating_ = false;
+};
+
+}  // namespace rovanta

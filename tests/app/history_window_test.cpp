@@ -1,0 +1,263 @@
+// The window "评价记录" over a real history database: the table and its filters, the lazy
+// pages, the charts, the export, the problem line, a screen reader's view.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QMenu>
+#include <QStackedBarSeries>
+#include <QSystemTrayIcon>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+
+#include "app/application.h"
+#include "app/history_binding.h"
+#include "app/history_chart.h"
+#include "app/history_model.h"
+#include "app/history_window.h"
+#include "app/main_window_widget.h"
+#include "app/order_list_view.h"
+#include "app/qt_text.h"
+#include "app/qt_wait.h"
+#include "app/super_button.h"
+#include "app/tray_binding.h"
+#include "history/history_texts.h"
+#include "support/fakes.h"
+#include "support/read_only_dir.h"
+#include "support/temp_dir.h"
+#include "test_paths.h"
+#include "text/charset.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+namespace {
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class HistoryWindowTest : public ::testing::Test {
+ protected:
+  HistoryWindowTest() : clock(DateTime{2026, 12, 30, 10, 0, 0}) {
+    shell.programDir = dir.path();
+    shell.services.clock = &clock;
+    shell.globals.SellerNick = Utf8ToLocal("星河小铺");
+    shell.globals.AutoRateDays = 5;
+    // Windows ending today (twice), in 3 days, and in 10 days.
+    for (const char* t : {"2026-12-15 09:00:00", "2026-12-15 21:00:00", "2026-12-18 09:00:00", "2026-12-25 09:00:00"}) {
+      shell.main.超级列表框1.InsertTop({"1", "b", t, ""});
+    }
+    history.Use(dir.path(), shell.globals.SellerNick);
+  }
+
+  void Add(const char* order, const char* time, RatingSource source, RatingResult result, const char* review = "好评",
+           const char* buyer = "张三", const char* reason = "") {
+    RatingRecord r;
+    r.time = time;
+    r.account = shell.globals.SellerNick;
+    r.orderNumber = order;
+    r.buyerName = Utf8ToLocal(buyer);
+    r.score = source == RatingSource::kBatch ? "-1" : "1";
+    r.reviewText = Utf8ToLocal(review);
+    r.source = source;
+    const int64_t id = history.Begin(r);
+    if (result != RatingResult::kUnknown) history.Finish(id, result, Utf8ToLocal(reason));
+  }
+
+  void AddSample() {
+    Add("3188000000000000101", "2026-12-01 08:00:00", RatingSource::kDoubleClick, RatingResult::kSucceeded);
+    Add("3188000000000000102", "2026-12-20 09:30:00", RatingSource::kBatch, RatingResult::kFailed, "差评,\"理由\"\n第二行",
+        "李四", "回复不是评价成功页面");
+    Add("3188000000000000103", "2026-12-29 12:00:00", RatingSource::kAuto, RatingResult::kSucceeded);
+    Add("3188000000000000104", "2026-12-30 09:59:00", RatingSource::kAuto, RatingResult::kUnknown, "欢迎光临！", "王五");
+  }
+
+  QString Cell(int row, int column) const { return window->model()->index(row, column).data().toString(); }
+  std::vector<QString> Column(int column) const {
+    std::vector<QString> out;
+    for (int r = 0; r < window->model()->rowCount(); ++r) out.push_back(Cell(r, column));
+    return out;
+  }
+  void Open() {
+    window = std::make_unique<HistoryWindow>(history, shell);
+    window->show();
+  }
+
+  test::TempDir dir;
+  ManualClock clock;
+  Shell shell;
+  RatingHistory history;
+  std::unique_ptr<HistoryWindow> window;
+};
+
+TEST_F(HistoryWindowTest, TheTableShowsTheHistoryNewestFirstInItsSevenColumns) {
+  AddSample();
+  Open();
+  EXPECT_EQ(window->windowTitle(), Q("评价记录"));
+  EXPECT_FALSE(window->isModal());
+  const char* titles[] = {"时间", "订单编号", "买家名称", "评价", "方式", "结果", "评价内容"};
+  ASSERT_EQ(window->model()->columnCount(), 7);
+  for (int c = 0; c < 7; ++c) EXPECT_EQ(window->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), Q(titles[c]));
+  ASSERT_EQ(window->model()->rowCount(), 4);
+  EXPECT_EQ(Column(1), (std::vector<QString>{Q("3188000000000000104"), Q("3188000000000000103"),
+                                             Q("3188000000000000102"), Q("3188000000000000101")}));
+  const QString expected[] = {Q("2026-12-20 09:30:00"), Q("3188000000000000102"), Q("李四"), Q("差评"), Q("批量"),
+                              Q("失败：回复不是评价成功页面"), Q("差评,\"理由\"\n第二行")};
+  for (int c = 0; c < 7; ++c) EXPECT_EQ(Cell(2, c), expected[c]) << c;
+  EXPECT_EQ(Cell(0, 5), Q("未知"));
+  EXPECT_FALSE(window->problemLine()->isVisible());
+}
+
+TEST_F(HistoryWindowTest, TheSearchFieldAndTheFiltersNarrowTheTable) {
+  AddSample();
+  Open();
+  window->searchField()->insert(Q("李"));  // typed through an input method
+  EXPECT_EQ(Column(1), std::vector<QString>{Q("3188000000000000102")});
+  window->searchField()->clear();
+  QTest::keyClicks(window->searchField(), QStringLiteral("0000103"));
+  EXPECT_EQ(Column(1), std::vector<QString>{Q("3188000000000000103")});
+  window->searchField()->clear();
+
+  window->resultFilter()->setCurrentIndex(window->resultFilter()->findText(Q("成功")));
+  EXPECT_EQ(Column(1), (std::vector<QString>{Q("3188000000000000103"), Q("3188000000000000101")}));
+  window->sourceFilter()->setCurrentIndex(window->sourceFilter()->findText(Q("自动")));
+  EXPECT_EQ(Column(1), std::vector<QString>{Q("3188000000000000103")});
+  window->resultFilter()->setCurrentIndex(0);
+  window->sourceFilter()->setCurrentIndex(0);
+
+  window->dateRangeOn()->setChecked(true);
+  window->fromDate()->setDate(QDate(2026, 12, 20));
+  window->toDate()->setDate(QDate(2026, 12, 29));
+  EXPECT_EQ(Column(1), (std::vector<QString>{Q("3188000000000000103"), Q("3188000000000000102")}));
+  window->dateRangeOn()->setChecked(false);
+  EXPECT_EQ(window->model()->rowCount(), 4);
+}
+
+TEST_F(HistoryWindowTest, RowsAreFetchedAPageAtATimeAsTheTableScrolls) {
+  for (int i = 0; i < 450; ++i) Add(std::to_string(1000 + i).c_str(), "2026-12-29 12:00:00", RatingSource::kAuto, RatingResult::kSucceeded);
+  Open();
+  EXPECT_EQ(window->model()->rowCount(), HistoryTableModel::kPageRows);
+  EXPECT_TRUE(window->model()->canFetchMore({}));
+  window->table()->scrollToBottom();
+  ASSERT_TRUE(test::WaitFor([&] { return window->model()->rowCount() > HistoryTableModel::kPageRows; }, 3000));
+  while (window->model()->canFetchMore({})) window->model()->fetchMore({});
+  EXPECT_EQ(window->model()->rowCount(), 450);
+  EXPECT_EQ(Cell(449, 1), QStringLiteral("1000"));
+}
+
+TEST_F(HistoryWindowTest, TheExportHoldsTheRowsTheFiltersLetThrough) {
+  AddSample();
+  Open();
+  window->resultFilter()->setCurrentIndex(window->resultFilter()->findText(Q("失败")));
+  const std::string path = dir.File("导出.csv");
+  ASSERT_TRUE(window->ExportCsv(path));
+  const std::string csv = test::TempDir::Read(path);
+  EXPECT_EQ(csv,
+            "\xEF\xBB\xBF"
+            "时间,订单编号,买家名称,评价,方式,结果,评价内容\r\n"
+            "2026-12-20 09:30:00,3188000000000000102,李四,差评,批量,失败：回复不是评价成功页面,"
+            "\"差评,\"\"理由\"\"\n第二行\"\r\n");
+  EXPECT_TRUE(window->exportLine()->text().startsWith(Q("已导出 1 行")));
+
+  EXPECT_FALSE(window->ExportCsv(dir.File("no-such-dir/x.csv")));
+  EXPECT_TRUE(window->exportLine()->text().startsWith(Q("导出失败")));
+}
+
+TEST_F(HistoryWindowTest, TheChartsCountTheWindowsEndingAndTheRatingsPosted) {
+  AddSample();
+  Open();
+  QChart* due = window->charts()->DueView()->chart();
+  QBarSeries* bars = nullptr;
+  QLineSeries* line = nullptr;
+  for (QAbstractSeries* s : due->series()) {
+    if (!bars) bars = qobject_cast<QBarSeries*>(s);
+    if (!line) line = qobject_cast<QLineSeries*>(s);
+  }
+  ASSERT_TRUE(bars && line);
+  QBarSet* set = bars->barSets().at(0);
+  ASSERT_EQ(set->count(), 15);
+  EXPECT_EQ(set->at(0), 2);
+  EXPECT_EQ(set->at(3), 1);
+  EXPECT_EQ(set->at(10), 1);
+  EXPECT_EQ(line->at(0).x(), 4.5);  // AutoRateDays 5: between day 4 and day 5
+  EXPECT_EQ(line->name(), Q("自动评价时限 5 天"));
+
+  QStackedBarSeries* stacked = nullptr;
+  for (QAbstractSeries* s : window->charts()->PostedView()->chart()->series()) {
+    if (!stacked) stacked = qobject_cast<QStackedBarSeries*>(s);
+  }
+  ASSERT_TRUE(stacked);
+  QBarSet* ok = stacked->barSets().at(0);
+  QBarSet* failed = stacked->barSets().at(1);
+  ASSERT_EQ(ok->count(), 30);
+  EXPECT_EQ(ok->label(), Q("成功"));
+  EXPECT_EQ(failed->label(), Q("失败"));
+  // 2026-12-01 to 2026-12-30: day 0 is 12-01.
+  EXPECT_EQ(ok->at(0), 1);
+  EXPECT_EQ(failed->at(19), 1);
+  EXPECT_EQ(ok->at(28), 1);
+  EXPECT_EQ(ok->at(29) + failed->at(29), 0);  // 未知 is neither
+  EXPECT_TRUE(window->charts()->PostedView()->accessibleDescription().contains(Q("12-20：成功 0，失败 1")));
+}
+
+TEST_F(HistoryWindowTest, AHistoryThatCannotBeWrittenSaysSoAndWhyInTheOpenWindow) {
+  Open();
+  EXPECT_FALSE(window->problemLine()->isVisible());
+  history.Close();
+  test::ReadOnlyDir readOnly(dir.path());
+  if (!readOnly.Holds()) GTEST_SKIP() << "this file system cannot make a directory read-only for root";
+  // A rating now finds the file unwritable (its journal cannot be made beside it).
+  RatingRecord r;
+  r.time = "2026-12-30 10:00:00";
+  r.orderNumber = "5";
+  history.Use(dir.path() + "/", shell.globals.SellerNick);
+  EXPECT_EQ(history.Begin(r), -1);
+  EXPECT_TRUE(window->problemLine()->isVisible());
+  EXPECT_TRUE(window->problemLine()->text().startsWith(Q("评价记录无法写入，评价照常进行。原因："))) << window->problemLine()->text().toStdString();
+}
+
+TEST_F(HistoryWindowTest, AScreenReaderFindsTheTableItsHeadersAndCells) {
+  AddSample();
+  Open();
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->table());
+  ASSERT_TRUE(table && table->tableInterface());
+  EXPECT_EQ(table->role(), QAccessible::Table);
+  EXPECT_EQ(table->text(QAccessible::Name), Q("评价记录表"));
+  EXPECT_EQ(table->tableInterface()->columnCount(), 7);
+  EXPECT_EQ(table->tableInterface()->columnDescription(2), Q("买家名称"));
+  QAccessibleInterface* cell = table->tableInterface()->cellAt(2, 2);
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->text(QAccessible::Name), Q("李四"));
+  QAccessibleInterface* search = QAccessible::queryAccessibleInterface(window->searchField());
+  EXPECT_EQ(search->text(QAccessible::Name), Q("查找"));
+  EXPECT_FALSE(window->charts()->DueView()->accessibleDescription().isEmpty());
+}
+
+TEST_F(HistoryWindowTest, Screenshot) {
+  AddSample();
+  for (int d = 1; d <= 28; d += 3) {
+    for (int k = 0; k < d % 5 + 1; ++k) {
+      const std::string t = "2026-12-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + " 10:00:00";
+      Add(std::to_string(2000 + d * 10 + k).c_str(), t.c_str(), RatingSource::kAuto,
+          k == 2 ? RatingResult::kFailed : RatingResult::kSucceeded, "欢迎光临！", "买家", k == 2 ? "评价页面无回应" : "");
+    }
+  }
+  Open();
+  window->resize(1000, 700);
+  test::Spin(100);
+  const std::string artefacts = std::string(test::kBinaryDir) + "/artefacts";
+  std::filesystem::create_directories(artefacts);
+  ASSERT_TRUE(window->grab().save(QString::fromStdString(artefacts + "/history_window.png")));
+}
+
+}  // namespace
+}  // namespace rovanta

@@ -1,0 +1,130 @@
+// The CSV export read back by Python's csv module, as a spreadsheet or a script would read it,
+// and the counts behind the chart's next-days bars.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cstdio>
+
+#include "history/history_table.h"
+#include "history/history_texts.h"
+#include "support/temp_dir.h"
+#include "text/charset.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+namespace {
+
+using test::TempDir;
+
+// Runs python3 on `script` with `arg`; its standard output.
+std::string RunPython(const std::string& script, const std::string& arg) {
+  const std::string command = "python3 -c '" + script + "' '" + arg + "' 2>&1";
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// The rows as Python's csv module reads them (encoding utf-8-sig drops the byte-order mark),
+// given back as JSON with \u escapes, so that only ASCII crosses the pipe.
+constexpr const char* kReadCsv =
+    "import csv, json, sys\n"
+    "with open(sys.argv[1], newline=\"\", encoding=\"utf-8-sig\") as f:\n"
+    "    print(json.dumps(list(csv.reader(f))))\n";
+
+TEST(HistoryCsv, ReadsBackInPythonsCsvModuleToTheSameTexts) {
+  TempDir dir;
+  RatingHistory history;
+  ASSERT_TRUE(history.Use(dir.path(), Utf8ToLocal("星河小铺")));
+  const std::vector<std::string> reviews = {"a,b", "say \"hi\"", "line one\r\nline two\nthree", "", "plain",
+                                            "好评，\"质量\"很好！\n下次再来。"};
+  for (size_t i = 0; i < reviews.size(); ++i) {
+    RatingRecord r;
+    r.time = "2026-12-30 08:00:0" + std::to_string(i);
+    r.account = Utf8ToLocal("星河小铺");
+    r.orderNumber = "31880000000000000" + std::to_string(10 + i);
+    r.buyerName = Utf8ToLocal(i % 2 ? "买家,\"乙\"" : "张三");
+    r.score = i % 2 ? "-1" : "1";
+    r.reviewText = Utf8ToLocal(reviews[i]);
+    r.source = i % 3 == 0 ? RatingSource::kDoubleClick : i % 3 == 1 ? RatingSource::kBatch : RatingSource::kAuto;
+    const int64_t id = history.Begin(r);
+    history.Finish(id, i == 2 ? RatingResult::kFailed : RatingResult::kSucceeded,
+                   i == 2 ? Utf8ToLocal("回复不是评价成功页面") : std::string());
+  }
+  const std::string csv = HistoryCsv(history, {});
+  ASSERT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u);
+  const std::string path = dir.File("history.csv");
+  TempDir::Write(path, csv);
+
+  const std::string out = RunPython(kReadCsv, path);
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << out;
+  const QJsonArray rows = doc.array();
+  ASSERT_EQ(rows.size(), static_cast<qsizetype>(reviews.size() + 1)) << out;
+
+  auto cell = [&](int row, int column) { return rows[row].toArray()[column].toString().toStdString(); };
+  const std::vector<std::string> titles = {"时间", "订单编号", "买家名称", "评价", "方式", "结果", "评价内容"};
+  for (int c = 0; c < 7; ++c) EXPECT_EQ(cell(0, c), titles[static_cast<size_t>(c)]);
+  // Newest first: row 1 is the last one written.
+  for (size_t i = 0; i < reviews.size(); ++i) {
+    const int row = static_cast<int>(reviews.size() - i);
+    SCOPED_TRACE(reviews[i]);
+    EXPECT_EQ(rows[row].toArray().size(), 7);
+    EXPECT_EQ(cell(row, 0), "2026-12-30 08:00:0" + std::to_string(i));
+    EXPECT_EQ(cell(row, 2), i % 2 ? "买家,\"乙\"" : "张三");
+    EXPECT_EQ(cell(row, 3), i % 2 ? "差评" : "好评");
+    EXPECT_EQ(cell(row, 4), i % 3 == 0 ? "双击" : i % 3 == 1 ? "批量" : "自动");
+    EXPECT_EQ(cell(row, 5), i == 2 ? "失败：回复不是评价成功页面" : "成功");
+    EXPECT_EQ(cell(row, 6), reviews[i]);
+  }
+}
+
+TEST(HistoryCsv, QuotesOnlyTheFieldsThatNeedIt) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"", ""},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"a\nb", "\"a\nb\""},
+      {"a\rb", "\"a\rb\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CsvField(c.in), c.out) << c.in;
+}
+
+TEST(RatingWindowEnds, CountsTheOrdersOfEachOfTheNextDays) {
+  OrderList list({"a", "b", "c", "d"}, true);
+  const struct {
+    const char* dealTime;
+    const char* why;
+  } rows[] = {
+      {"2026-12-15 08:00:00", "window ends 12-30, today: day 0"},
+      {"2026-12-15 23:59:59", "later on the same day: day 0 too"},
+      {"2026-12-16 00:00:00", "day 1"},
+      {"2027-01-08 10:00:00", "window ends 01-23: day 24, beyond the days asked for"},
+      {"2026-12-14 10:00:00", "window ended yesterday: nowhere"},
+      {"", "deal time not read yet: nowhere"},
+      {"not a time", "unreadable: nowhere"},
+      {"2026-12-29 10:00:00", "ends 2027-01-13: day 14, the last"},
+  };
+  for (const auto& r : rows) list.InsertTop({"1", "b", r.dealTime, ""});
+  const std::vector<int> counts = RatingWindowEndsPerDay(list, DateTime{2026, 12, 30, 9, 0, 0}, 15);
+  ASSERT_EQ(counts.size(), 15u);
+  std::vector<int> expected(15, 0);
+  expected[0] = 2;
+  expected[1] = 1;
+  expected[14] = 1;
+  EXPECT_EQ(counts, expected);
+}
+
+}  // namespace
+}  // namespace rovanta

@@ -1,0 +1,171 @@
+// The rating history as the seller's commands fill it: the real engine posts to the sandbox
+// through the recording rater of each command, and the history holds what was posted, by
+// which command, and how it ended.
+#include "rating/recording_rater.h"
+
+#include <gtest/gtest.h>
+
+#include "history/history_texts.h"
+#include "platform/cookie_store.h"
+#include "platform/http_requester.h"
+#include "rating/rating_commands.h"
+#include "rating/rating_timers.h"
+#include "support/fakes.h"
+#include "support/read_only_dir.h"
+#include "support/sandbox_process.h"
+#include "support/temp_dir.h"
+#include "test_paths.h"
+#include "text/charset.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+namespace {
+
+using test::SandboxProcess;
+namespace target = test::SandboxTarget;
+
+class RecordingRaterSandboxTest : public ::testing::Test {
+ protected:
+  RecordingRaterSandboxTest() : clock(DateTime{2026, 12, 30, 9, 15, 0}) {}
+
+  void SetUp() override {
+    sb = SandboxProcess::Start(std::string(test::kDataDir) + "/rating/seed.json");
+    ASSERT_TRUE(sb);
+    shell.endpoints = sb->Endpoints();
+    shell.programDir = dir.path();
+    shell.services.clock = &clock;
+    shell.services.windows = &windows;
+    shell.globals.SellerNick = Utf8ToLocal("测试卖家");
+    shell.globals.GeneralGoodReview = Utf8ToLocal("欢迎光临，\"好评\"！");
+    shell.globals.GeneralBadReview = Utf8ToLocal("互相的！");
+    HttpOptions options;
+    options.extraCaFile = sb->CaFile();
+    options.connectTimeoutMs = 3000;
+    options.totalTimeoutMs = 10000;
+    shell.globals.HttpRequester = std::make_shared<HttpRequester>(cookies, options);
+    sb->LogInto(cookies);
+    sb->ClearLog();
+    // Rows as the query and the deadline reader leave them, top to bottom 1001, 1002, 1003.
+    for (const char* n : {"1003", "1002", "1001"}) {
+      shell.main.超级列表框1.InsertTop({n, Utf8ToLocal(std::string("买家") + n), "2026-12-20 10:00:00", "4.0天"});
+    }
+    shell.main.超级列表框2.InsertTop({"1004", "buyer_d", Utf8ToLocal("对方已评")});
+  }
+
+  Rater For(RatingSource source) { return RecordingRater(shell, history, source); }
+  std::vector<RatingRecord> Rows() const { return history.Page({}, 0, 100); }
+
+  test::TempDir dir;
+  std::unique_ptr<SandboxProcess> sb;
+  CookieStore cookies;
+  ManualClock clock;
+  test::RecordingWindows windows;
+  Shell shell;
+  RatingHistory history;
+};
+
+TEST_F(RecordingRaterSandboxTest, EachCommandRecordsWhatItPostedAndHowItEnded) {
+  shell.main.超级列表框1.SelectOnly(0);
+  On超级列表框1DoubleClicked(shell, For(RatingSource::kDoubleClick));  // 1001
+
+  shell.main.超级列表框2.SelectOnly(0);
+  On超级列表框2DoubleClicked(shell, For(RatingSource::kDoubleClick));  // 1004, bad
+
+  test::SandboxFaultOptions once;
+  once.times = 1;
+  ASSERT_TRUE(sb->SetFault(target::kRatingPost, "error", once));  // the batch's first: 1002
+  shell.main.超级列表框1.SelectOnly(0);
+  shell.globals.ActiveListName = Local(txt::kList1Name);
+  On评价选中订单Chosen(shell, For(RatingSource::kBatch));
+
+  clock.Set(DateTime{2026, 12, 31, 12, 0, 0});
+  shell.globals.AutoRateDays = 5;  // 1003's window closes in under 4 days
+  On时钟2Timer(shell, For(RatingSource::kAuto));
+
+  // The batch kept 1002, which failed; the auto-rating then rated it along with 1003.
+  EXPECT_EQ(sb->RatedOrders(), (std::vector<std::string>{"1001", "1004", "1002", "1003"}));
+  const std::vector<RatingRecord> rows = Rows();
+  ASSERT_EQ(rows.size(), 5u);
+  struct Expected {
+    const char* order;
+    const char* buyer;
+    const char* list;
+    const char* score;
+    RatingSource source;
+    RatingResult result;
+    const char* reason;
+    const char* time;
+  };
+  const Expected expected[] = {
+      {"1003", "买家1003", "超级列表框1", "1", RatingSource::kAuto, RatingResult::kSucceeded, "", "2026-12-31 12:00:00"},
+      {"1002", "买家1002", "超级列表框1", "1", RatingSource::kAuto, RatingResult::kSucceeded, "", "2026-12-31 12:00:00"},
+      {"1002", "买家1002", "超级列表框1", "1", RatingSource::kBatch, RatingResult::kFailed, "回复不是评价成功页面",
+       "2026-12-30 09:15:00"},
+      {"1004", "buyer_d", "超级列表框2", "-1", RatingSource::kDoubleClick, RatingResult::kSucceeded, "",
+       "2026-12-30 09:15:00"},
+      {"1001", "买家1001", "超级列表框1", "1", RatingSource::kDoubleClick, RatingResult::kSucceeded, "",
+       "2026-12-30 09:15:00"},
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Expected& e = expected[i];
+    const RatingRecord& r = rows[i];
+    SCOPED_TRACE(e.order);
+    EXPECT_EQ(r.orderNumber, e.order);
+    EXPECT_EQ(r.account, Utf8ToLocal("测试卖家"));
+    EXPECT_EQ(r.buyerName, Utf8ToLocal(e.buyer));
+    EXPECT_EQ(r.list, Utf8ToLocal(e.list));
+    EXPECT_EQ(r.score, e.score);
+    EXPECT_EQ(r.source, e.source);
+    EXPECT_EQ(r.result, e.result);
+    EXPECT_EQ(r.reason, Utf8ToLocal(e.reason));
+    EXPECT_EQ(r.time, e.time);
+    EXPECT_EQ(r.reviewText, Utf8ToLocal(e.score == std::string("1") ? "欢迎光临，\"好评\"！" : "互相的！"));
+  }
+  EXPECT_TRUE(history.Problem().empty());
+}
+
+TEST_F(RecordingRaterSandboxTest, AFailureKeepsTheStepItStoppedAt) {
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    const char* reason;
+  } cases[] = {
+      {"empty form page", [&] { sb->SetFault(target::kRatingForm, "empty"); }, "评价页面无回应"},
+      {"logged out: the login page instead of the form", [&] { sb->ForgetSessions(); }, "回复中没有评价表单"},
+      {"form without a header field", [&] { sb->SetFault(target::kRatingForm, "missing"); }, "评价表单缺少字段"},
+      {"empty reply to the post", [&] { sb->SetFault(target::kRatingPost, "empty"); }, "提交评价后无回应"},
+      {"refused post", [&] { sb->SetFault(target::kRatingPost, "error"); }, "回复不是评价成功页面"},
+  };
+  const Rater rate = For(RatingSource::kDoubleClick);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    EXPECT_EQ(rate("1001", "x", "1"), 0);
+    const std::vector<RatingRecord> rows = history.Page({}, 0, 1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].result, RatingResult::kFailed);
+    EXPECT_EQ(rows[0].reason, Utf8ToLocal(c.reason));
+    sb->ClearFaults();
+    sb->LogInto(cookies);
+    shell.session.login.MarkRestored();  // as the next login through the browser would
+  }
+  EXPECT_TRUE(sb->RatedOrders().empty());
+}
+
+TEST_F(RecordingRaterSandboxTest, AnUnwritableHistoryHoldsNoRatingBack) {
+  test::ReadOnlyDir readOnly(dir.path());
+  if (!readOnly.Holds()) GTEST_SKIP() << "this file system cannot make a directory read-only for root";
+  shell.main.超级列表框1.SelectOnly(0);
+  On超级列表框1DoubleClicked(shell, For(RatingSource::kDoubleClick));
+  // Posted, its row gone and the status said so, as without a history.
+  EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{"1001"});
+  EXPECT_FALSE(shell.main.超级列表框1.ContainsOrder("1001"));
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kRated));
+  // The history says why it has nothing.
+  EXPECT_EQ(history.Problem().rfind(Local(txt::kHistoryUnwritable), 0), 0u) << LocalToUtf8(history.Problem());
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_TRUE(test::TempDir::EntriesOf(dir.path()).empty());
+}
+
+}  // namespace
+}  // namespace rovanta
