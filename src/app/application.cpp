@@ -17,11 +17,14 @@
 #include "app/qt_host.h"
 #include "app/secondary_window.h"
 #include "app/start_up.h"
+#include "app/super_button.h"
 #include "app/timer_binding.h"
 #include "app/tray_binding.h"
+#include "app/ui_reply_waiter.h"
 #include "app/web_browser.h"
 #include "config/config_window.h"
 #include "platform/cookie_store.h"
+#include "platform/http_requester.h"
 #include "platform/registry.h"
 #include "rating/rating_commands.h"
 #include "rating/rating_timers.h"
@@ -131,6 +134,7 @@ Application::Application(ApplicationOptions options) : options_(std::move(option
 }
 
 Application::~Application() {
+  if (shell_.globals.HttpRequester) shell_.globals.HttpRequester->SetWaiter(nullptr);
   shell_.services = Services{};
   timer1_.reset();
   timer2_.reset();
@@ -154,6 +158,11 @@ void Application::Start() {
 
   Registry registry = options_.registryPath.empty() ? Registry() : Registry(options_.registryPath);
   OnMainWindowCreated(shell_, *cookies_, registry, options_.exeFileName);
+  // Requests wait in a local event loop that keeps the window painted; "×" pressed meanwhile
+  // still logs out and ends the program, once the running handler has finished.
+  replyWaiter_ = std::make_shared<UiReplyWaiter>();
+  replyWaiter_->KeepClicksOn(mainWindow_->超级按钮1, [&shell = shell_] { On超级按钮1Clicked(shell); });
+  if (shell_.globals.HttpRequester) shell_.globals.HttpRequester->SetWaiter(replyWaiter_);
 
   mainWindow_->CentreOnScreen();
   mainWindow_->show();

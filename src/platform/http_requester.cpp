@@ -14,6 +14,7 @@
 
 #include "platform/content_decoding.h"
 #include "platform/cookie_store.h"
+#include "platform/reply_waiter.h"
 #include "text/charset.h"
 
 namespace rovanta {
@@ -120,6 +121,8 @@ struct HttpRequester::Impl {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string reply;
+  std::shared_ptr<ReplyWaiter> waiter;
+  bool sending = false;  // a Send is waiting for its transfer
 
   // Of the hop in progress.
   std::string hopBody;
@@ -260,12 +263,22 @@ struct HttpRequester::Impl {
     if (!userAgentSet) curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list.get());
 
-    CURLcode rc = curl_easy_perform(curl);
+    CURLcode rc = Transfer();
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
 
     // Cookies count as soon as their headers arrived, also when the body then failed.
     QUrl qurl = ToQUrl(hop.url);
     for (const std::string& sc : hopSetCookies) cookies.StoreFromResponse(qurl, sc);
+    return rc;
+  }
+
+  // The transfer of one hop. With a waiter it runs on a worker thread; its callbacks touch only
+  // the hop's buffers, which nothing reads until it has ended, and the cookie store is used
+  // before and after it on the caller's thread only.
+  CURLcode Transfer() {
+    if (!waiter) return curl_easy_perform(curl);
+    CURLcode rc = CURLE_FAILED_INIT;
+    RunWhileWaiting(*waiter, [this, &rc] { rc = curl_easy_perform(curl); });
     return rc;
   }
 
@@ -314,6 +327,7 @@ HttpRequester::~HttpRequester() = default;
 
 void HttpRequester::Open(std::string_view verb, std::string_view url, bool async) {
   Impl& s = *impl_;
+  if (s.sending) return;
   s.opened = true;
   s.async = async;
   s.verb.assign(verb);
@@ -327,23 +341,28 @@ void HttpRequester::Open(std::string_view verb, std::string_view url, bool async
 }
 
 void HttpRequester::SetRequestHeader(std::string_view name, std::string_view value) {
-  if (!impl_->opened || !IsHeaderName(name) || !IsHeaderValue(value)) return;
+  if (impl_->sending || !impl_->opened || !IsHeaderName(name) || !IsHeaderValue(value)) return;
   impl_->headers.emplace_back(std::string(name), std::string(value));
 }
 
 void HttpRequester::Send(std::string_view body) {
   Impl& s = *impl_;
+  if (s.sending) return;  // requests never overlap: one sent from inside the wait fails
   s.reply.clear();
   bool ok = false;
+  s.sending = true;
   try {
     ok = s.Run(body);
   } catch (...) {
     ok = false;
   }
+  s.sending = false;
   if (!ok) s.reply.clear();
   s.hopBody.clear();
 }
 
 const std::string& HttpRequester::ResponseBody() const { return impl_->reply; }
+
+void HttpRequester::SetWaiter(std::shared_ptr<ReplyWaiter> waiter) { impl_->waiter = std::move(waiter); }
 
 }  // namespace rovanta

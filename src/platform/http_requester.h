@@ -8,6 +8,7 @@
 namespace rovanta {
 
 class CookieStore;
+class ReplyWaiter;
 
 // The UI thread waits for a request at most totalTimeoutMs: that bounds one Send with all its
 // redirect hops; connectTimeoutMs bounds each connection set-up (DNS, TCP, TLS) within it.
@@ -41,6 +42,11 @@ class HttpRequester {
   void Send(std::string_view body = {});
   // Entity body after gzip/deflate decoding, no charset conversion; empty after a failure.
   const std::string& ResponseBody() const;
+
+  // How Send spends the transfer: null (the default) performs it on the calling thread; a
+  // waiter has it run on a worker thread while the waiter occupies the caller. While a Send
+  // waits, calls made on this object from inside the wait do nothing (a nested Send fails).
+  void SetWaiter(std::shared_ptr<ReplyWaiter> waiter);
 
  private:
   struct Impl;
