@@ -1,0 +1,65 @@
+// A batch over a large selection of the first list: the rows go one at a time, bottom row
+// first, and the view, told once the batch has handed back to the event loop, shows what is left.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QWebEngineProfile>
+
+#include "app/main_window_widget.h"
+#include "app/order_list_view.h"
+#include "app/qt_text.h"
+#include "rating/rating_commands.h"
+#include "shell/shell.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+namespace {
+
+TEST(BulkRemoval, ABatchOverEveryOtherRowOfALargeListLeavesTheViewShowingTheRest) {
+  constexpr int kRows = 66666;
+  Shell shell;
+  QWebEngineProfile profile;
+  MainWindow window(shell.main, &profile, {}, "about:blank");
+  OrderList& list = shell.main.超级列表框1;
+  list.SetVisible(true);
+  window.show();
+  for (int i = 0; i < kRows; ++i) list.InsertTop({std::to_string(100000 + i), "buyer"});
+  // The seller's selection: every other row, picked in the view in one go.
+  OrderListView* view = window.超级列表框1;
+  QItemSelection pick;
+  for (int r = 1; r < kRows; r += 2) pick.select(view->model()->index(r, 0), view->model()->index(r, 3));
+  view->selectionModel()->select(pick, QItemSelectionModel::ClearAndSelect);
+  ASSERT_EQ(list.SelectedCount(), kRows / 2);
+  QCoreApplication::processEvents();
+
+  std::vector<std::string> rated;
+  shell.globals.ActiveListName = Local(txt::kList1Name);
+  QElapsedTimer timer;
+  timer.start();
+  On评价选中订单Chosen(shell, [&](const std::string& order, const std::string&, const std::string&) {
+    rated.push_back(order);
+    return 1;
+  });
+  QCoreApplication::processEvents();
+  const qint64 ms = timer.elapsed();
+
+  ASSERT_EQ(rated.size(), static_cast<size_t>(kRows / 2));
+  EXPECT_EQ(rated.front(), std::to_string(100000));   // the bottom row first
+  EXPECT_EQ(rated.back(), std::to_string(100000 + kRows - 2));
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kBatchGoodDone));
+  ASSERT_EQ(list.RowCount(), kRows / 2);
+  // The view has been told: its rows, its header and its (now empty) selection.
+  EXPECT_EQ(view->model()->rowCount(), kRows / 2);
+  EXPECT_EQ(view->verticalHeader()->count(), kRows / 2);
+  EXPECT_FALSE(view->selectionModel()->hasSelection());
+  EXPECT_EQ(view->model()->index(0, 0).data().toString(), QString::number(100000 + kRows - 1));
+  EXPECT_EQ(view->model()->index(kRows / 2 - 1, 0).data().toString(), QString::number(100001));
+  // Row by row the views took seconds; generous for a slow machine.
+  EXPECT_LT(ms, 2000) << ms << " ms";
+}
+
+}  // namespace
+}  // namespace rovanta
