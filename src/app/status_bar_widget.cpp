@@ -58,6 +58,13 @@ void StatusBarWidget::Refresh() {
 }
 
 void StatusBarWidget::RefreshProgress() {
+  // A command that counts its own work says so in the model.
+  if (model_.HasProgress()) {
+    progress_->setRange(0, model_.ProgressMaximum());
+    progress_->setValue(std::min(model_.ProgressValue(), model_.ProgressMaximum()));
+    progress_->setVisible(true);
+    return;
+  }
   // The status text says when the reader is at work; the list says how far it has got.
   const bool reading = watched_ && model_.Text(1) == Local(txt::kReadingDeadlines) && watched_->rowCount() > 0;
   if (reading) {

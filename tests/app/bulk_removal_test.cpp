@@ -11,6 +11,7 @@
 #include "app/main_window_widget.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
+#include "app/status_bar_widget.h"
 #include "rating/rating_commands.h"
 #include "shell/shell.h"
 #include "text/system_texts.h"
@@ -59,6 +60,34 @@ TEST(BulkRemoval, ABatchOverEveryOtherRowOfALargeListLeavesTheViewShowingTheRest
   EXPECT_EQ(view->model()->index(kRows / 2 - 1, 0).data().toString(), QString::number(100001));
   // Row by row the views took seconds; generous for a slow machine.
   EXPECT_LT(ms, 2000) << ms << " ms";
+}
+
+// The batch counts its orders in the progress bar beside the status text, as the deadline reader
+// does; the bar goes when the batch has ended.
+TEST(BulkRemoval, TheBatchShowsItsCountInTheProgressBarBesideTheText) {
+  Shell shell;
+  QWebEngineProfile profile;
+  MainWindow window(shell.main, &profile, {}, "about:blank");
+  OrderList& list = shell.main.超级列表框1;
+  list.SetVisible(true);
+  window.show();
+  for (int i = 0; i < 200; ++i) list.InsertTop({std::to_string(100000 + i), "buyer"});
+  for (int r = 0; r < 200; ++r) list.SetSelected(r, true);
+  shell.globals.ActiveListName = Local(txt::kList1Name);
+  StatusBarWidget* bar = window.状态条1;
+  int calls = 0;
+  On评价选中订单Chosen(shell, [&](const std::string&, const std::string&, const std::string&) {
+    if (++calls == 12) {
+      EXPECT_EQ(bar->Part(1)->text(), QString::fromUtf8("正在评价 12/200"));
+      EXPECT_FALSE(bar->Progress()->isHidden());
+      EXPECT_EQ(bar->Progress()->value(), 12);
+      EXPECT_EQ(bar->Progress()->maximum(), 200);
+    }
+    return 1;
+  });
+  EXPECT_EQ(calls, 200);
+  EXPECT_TRUE(bar->Progress()->isHidden());
+  EXPECT_EQ(bar->Part(1)->text(), ToQString(Local(txt::kBatchGoodDone)));
 }
 
 }  // namespace
