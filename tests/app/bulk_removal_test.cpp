@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QWebEngineProfile>
+#include <iostream>
 
 #include "app/main_window_widget.h"
 #include "app/order_list_view.h"
@@ -60,6 +61,7 @@ TEST(BulkRemoval, ABatchOverEveryOtherRowOfALargeListLeavesTheViewShowingTheRest
   EXPECT_EQ(view->model()->index(kRows / 2 - 1, 0).data().toString(), QString::number(100001));
   // Row by row the views took seconds; generous for a slow machine.
   EXPECT_LT(ms, 2000) << ms << " ms";
+  std::cerr << "batch over " << kRows / 2 << " of " << kRows << " rows: " << ms << " ms\n";
 }
 
 // The batch counts its orders in the progress bar beside the status text, as the deadline reader
