@@ -87,14 +87,19 @@ class Application::Windows : public WindowOpener {
     MainWindow* main = app_.mainWindow_.get();
     QAction* chosen = main->系统->exec(QCursor::pos());
     if (!chosen) return;
-    // The command runs as an event of its own once the list's handler has returned.
+    // The command runs as an event of its own once the list's handler has returned (and never
+    // inside a request's wait).
     Shell* shell = &app_.shell_;
+    std::function<void()> command;
     if (chosen == main->复制订单号) {
-      QMetaObject::invokeMethod(
-          main, [shell] { On复制订单号Chosen(*shell); }, Qt::QueuedConnection);
+      command = [shell] { On复制订单号Chosen(*shell); };
     } else if (chosen == main->评价选中订单) {
-      QMetaObject::invokeMethod(
-          main, [shell] { On评价选中订单Chosen(*shell); }, Qt::QueuedConnection);
+      command = [shell] { On评价选中订单Chosen(*shell); };
+    }
+    if (command && app_.replyWaiter_) {
+      app_.replyWaiter_->PostCommand(std::move(command));
+    } else if (command) {
+      QMetaObject::invokeMethod(main, std::move(command), Qt::QueuedConnection);
     }
   }
 

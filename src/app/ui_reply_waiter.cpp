@@ -19,6 +19,7 @@ namespace rovanta {
 namespace {
 
 const QEvent::Type kControlClicked = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kCommand = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // Input that starts something: dropped while a reply is awaited.
 bool IsCommandInput(QEvent::Type type) {
@@ -119,8 +120,19 @@ void UiReplyWaiter::Release() {
   }
 }
 
+void UiReplyWaiter::PostCommand(std::function<void()> command) {
+  commands_.push_back(std::move(command));
+  // The event carries nothing, so that a wait can hold a copy of it; the commands keep their order.
+  QCoreApplication::postEvent(this, new QEvent(kCommand));
+}
+
 void UiReplyWaiter::customEvent(QEvent* event) {
   if (event->type() == kControlClicked && onControlClicked_) onControlClicked_();
+  if (event->type() == kCommand && !commands_.empty()) {
+    std::function<void()> command = std::move(commands_.front());
+    commands_.pop_front();
+    if (command) command();
+  }
 }
 
 bool UiReplyWaiter::eventFilter(QObject* watched, QEvent* event) {

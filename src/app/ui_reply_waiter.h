@@ -13,6 +13,7 @@
 //     wait, in their order, each timer once.
 #include <QObject>
 #include <QPointer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -33,6 +34,10 @@ class UiReplyWaiter : public QObject, public ReplyWaiter {
 
   // A click on `control` during a wait runs `onClicked` as an event of its own afterwards.
   void KeepClicksOn(QWidget* control, std::function<void()> onClicked);
+
+  // Runs `command` as an event of its own, in order with the others; when a wait starts first,
+  // it runs after the wait (a queued call could not be held back).
+  void PostCommand(std::function<void()> command);
 
   void Wait(TransferInFlight& transfer) override;
   bool IsWaiting() const { return waiting_; }
@@ -56,6 +61,7 @@ class UiReplyWaiter : public QObject, public ReplyWaiter {
   std::set<int> droppedKeys_;
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
   std::set<std::pair<QObject*, int>> heldTimers_;
+  std::deque<std::function<void()>> commands_;
 };
 
 }  // namespace rovanta

@@ -209,5 +209,29 @@ TEST_F(WaitingWindow, TheCloseButtonPressedMeanwhileLogsOutAndEndsOnceTheRatingH
   EXPECT_EQ(ReadCookies(store, "market.localhost").find("tracknick=seller"), std::string::npos);
 }
 
+// A command posted before a wait began (a menu item chosen just before a timer's request) runs
+// after the wait, not inside it.
+TEST(ReplyWaiterCommands, ACommandPostedBeforeAWaitRunsAfterIt) {
+  UiReplyWaiter waiter;
+  TransferInFlight transfer;
+  int ran = 0;
+  bool ranInsideTheWait = false;
+  waiter.PostCommand([&] {
+    ++ran;
+    ranInsideTheWait = waiter.IsWaiting();
+  });
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    transfer.MarkFinished();
+  });
+  waiter.Wait(transfer);
+  worker.join();
+  EXPECT_EQ(ran, 0);
+  ASSERT_TRUE(test::WaitFor([&] { return ran > 0; }, 2000));
+  test::Spin(50);
+  EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(ranInsideTheWait);
+}
+
 }  // namespace
 }  // namespace rovanta
