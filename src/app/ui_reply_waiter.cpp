@@ -176,10 +176,11 @@ bool UiReplyWaiter::FilterInput(QObject* watched, QEvent* event) {
 }
 
 bool UiReplyWaiter::Hold(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Timer) {
-    // A timer that falls due again and again during the wait runs once after it.
-    const auto key = std::make_pair(watched, static_cast<QTimerEvent*>(event)->timerId());
-    if (!heldTimers_.insert(key).second) return true;
+  if (event->type() == QEvent::Timer || event->type() == QEvent::SockAct || event->type() == QEvent::SockClose) {
+    // A timer that falls due again and again during the wait runs once after it; a socket
+    // reported ready again and again is reported once.
+    const int key = event->type() == QEvent::Timer ? static_cast<QTimerEvent*>(event)->timerId() : -event->type();
+    if (!heldTimers_.insert(std::make_pair(watched, key)).second) return true;
   }
   std::unique_ptr<QEvent> copy(event->clone());
   // An event type without a copy of its own (a queued call) cannot be held; it goes through.
