@@ -9,8 +9,9 @@
 //     A button or key let go during the wait whose press came before it is delivered after it,
 //     so that no widget is left holding a press.
 //   - Timer events (the program's timers and the browser engine's work), the window system's
-//     close request and events posted by the program are held and delivered right after the
-//     wait, in their order, each timer once.
+//     close request, socket events and the program's own posted events are held and delivered
+//     right after the wait, in their order, each timer once. Queued calls cannot be copied and
+//     go through; the program posts its commands through PostCommand instead.
 #include <QObject>
 #include <QPointer>
 #include <deque>
