@@ -1,6 +1,7 @@
 // Throughput of the codecs and the page-pattern helper, each against a baseline measured in the
-// same run: a plain copy of the same input for the codecs, one std::string::find pass over the
-// page for the patterns. The table at the end gives the ratios.
+// same run: a plain copy of the same input for the codecs (and their earlier byte-at-a-time form,
+// support/codec_reference.h), one std::string::find pass over the page for the patterns. The
+// table at the end gives the ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "support/codec_reference.h"
 #include "text/charset.h"
 #include "text/form_url_encode.h"
 #include "text/page_pattern.h"
@@ -146,7 +148,10 @@ void FindBaseline(benchmark::State& state, const std::string& page, std::string_
 #define CODEC_BENCHES(Input, Op)                                                              \
   void BM_Copy_##Input(benchmark::State& s) { CopyBaseline(s, Input()); }                      \
   void BM_ByteLoop_##Input(benchmark::State& s) { ByteLoopBaseline(s, Input()); }              \
-  void BM_##Op##_##Input(benchmark::State& s) { Codec(s, Input(), [](const std::string& in) { return Op(in); }); }
+  void BM_##Op##_##Input(benchmark::State& s) { Codec(s, Input(), [](const std::string& in) { return Op(in); }); } \
+  void BM_Before##Op##_##Input(benchmark::State& s) {                                          \
+    Codec(s, Input(), [](const std::string& in) { return reference::Op(in); });                \
+  }
 
 CODEC_BENCHES(LocalText, FormUrlEncode)
 CODEC_BENCHES(LocalAsciiText, FormUrlEncode)
@@ -185,7 +190,8 @@ void BM_OrderPattern_All_SoldItemsBlock(benchmark::State& s) {
 #define REGISTER_CODEC(Input, Op) \
   REGISTER(BM_Copy_##Input);      \
   REGISTER(BM_ByteLoop_##Input);  \
-  REGISTER(BM_##Op##_##Input)
+  REGISTER(BM_##Op##_##Input);    \
+  REGISTER(BM_Before##Op##_##Input)
 
 REGISTER_CODEC(LocalText, FormUrlEncode);
 REGISTER_CODEC(LocalAsciiText, FormUrlEncode);
@@ -218,15 +224,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
       return it == times_.end() ? -1.0 : it->second * 1e3;
     };
     std::printf("\nMedians of 7 repetitions; ratio = operation time / baseline time.\n");
-    std::printf("%-34s %10s %10s %8s %10s %8s\n", "codec on 1 MB", "time ms", "copy ms", "x copy", "loop ms",
-                "x loop");
+    std::printf("%-34s %10s %10s %8s %10s %8s %10s %8s\n", "codec on 1 MB", "time ms", "copy ms", "x copy", "loop ms",
+                "x loop", "before ms", "x before");
     for (const char* row : {"FormUrlEncode_LocalText", "FormUrlEncode_LocalAsciiText", "Unescape_EscapedText",
                             "Utf8ToLocal_Utf8Page", "Utf8ToLocal_Utf8ChineseText"}) {
       const std::string name(row);
       const std::string input = name.substr(name.find('_') + 1);
       const double t = ms("BM_" + name), copy = ms("BM_Copy_" + input), loop = ms("BM_ByteLoop_" + input);
-      if (t < 0 || copy < 0 || loop < 0) continue;
-      std::printf("%-34s %10.3f %10.3f %8.2f %10.3f %8.2f\n", row, t, copy, t / copy, loop, t / loop);
+      const double before = ms("BM_Before" + name);
+      if (t < 0 || copy < 0 || loop < 0 || before < 0) continue;
+      std::printf("%-34s %10.3f %10.3f %8.2f %10.3f %8.2f %10.3f %8.2f\n", row, t, copy, t / copy, loop, t / loop,
+                  before, t / before);
     }
     std::printf("\n%-40s %10s %10s %8s\n", "pattern on 1 MB", "time ms", "find ms", "x find");
     for (const auto& [what, baseline] : {std::pair{"BM_RatingHeader_LackingLastField", "BM_Find_RatingPage"},

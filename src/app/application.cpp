@@ -19,14 +19,17 @@
 #include "app/qt_host.h"
 #include "app/secondary_window.h"
 #include "app/start_up.h"
+#include "app/super_button.h"
 #include "app/timer_binding.h"
 #include "app/tray_binding.h"
+#include "app/ui_reply_waiter.h"
 #include "app/web_browser.h"
 #include "config/account_dir.h"
 #include "config/config_window.h"
 #include "config/program_dir.h"
 #include "orders/refresh_orders.h"
 #include "platform/cookie_store.h"
+#include "platform/http_requester.h"
 #include "platform/registry.h"
 #include "rating/rating_commands.h"
 #include "rating/rating_timers.h"
@@ -90,16 +93,20 @@ class Application::Windows : public WindowOpener {
     MainWindow* main = app_.mainWindow_.get();
     QAction* chosen = main->系统->exec(QCursor::pos());
     if (!chosen) return;
-    // The command runs as an event of its own once the list's handler has returned.
+    // The command runs as an event of its own once the list's handler has returned (and never
+    // inside a request's wait).
     Shell* shell = &app_.shell_;
+    std::function<void()> command;
     if (chosen == main->复制订单号) {
-      QMetaObject::invokeMethod(
-          main, [shell] { On复制订单号Chosen(*shell); }, Qt::QueuedConnection);
+      command = [shell] { On复制订单号Chosen(*shell); };
     } else if (chosen == main->评价选中订单) {
       HistoryBinding* history = app_.history_.get();
-      QMetaObject::invokeMethod(
-          main, [shell, history] { On评价选中订单Chosen(*shell, history->RaterFor(RatingSource::kBatch)); },
-          Qt::QueuedConnection);
+      command = [shell, history] { On评价选中订单Chosen(*shell, history->RaterFor(RatingSource::kBatch)); };
+    }
+    if (command && app_.replyWaiter_) {
+      app_.replyWaiter_->PostCommand(std::move(command));
+    } else if (command) {
+      QMetaObject::invokeMethod(main, std::move(command), Qt::QueuedConnection);
     }
   }
 
@@ -139,6 +146,7 @@ Application::Application(ApplicationOptions options) : options_(std::move(option
 }
 
 Application::~Application() {
+  if (shell_.globals.HttpRequester) shell_.globals.HttpRequester->SetWaiter(nullptr);
   shell_.services = Services{};
   history_.reset();
   timer1_.reset();
@@ -167,6 +175,11 @@ void Application::Start() {
 
   Registry registry = options_.registryPath.empty() ? Registry() : Registry(options_.registryPath);
   OnMainWindowCreated(shell_, *cookies_, registry, options_.exeFileName, EmbeddedBrowserVersion());
+  // Requests wait in a local event loop that keeps the window painted; "×" pressed meanwhile
+  // still logs out and ends the program, once the running handler has finished.
+  replyWaiter_ = std::make_shared<UiReplyWaiter>();
+  replyWaiter_->KeepClicksOn(mainWindow_->超级按钮1, [&shell = shell_] { On超级按钮1Clicked(shell); });
+  if (shell_.globals.HttpRequester) shell_.globals.HttpRequester->SetWaiter(replyWaiter_);
 
   mainWindow_->CentreOnScreen();
   mainWindow_->show();

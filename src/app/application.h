@@ -24,6 +24,7 @@ class QtEventLoop;
 class SecondaryWindow;
 class TimerBinding;
 class TrayBinding;
+class UiReplyWaiter;
 class WebBrowser;
 
 struct ApplicationOptions {
@@ -62,6 +63,7 @@ class Application {
   SecondaryWindow* secondaryWindow() const { return secondary_; }
   ConfigDialog* configDialog() const { return config_; }
   const QList<QSslCertificate>& trustedCas() const { return trustedCas_; }
+  UiReplyWaiter* replyWaiter() const { return replyWaiter_.get(); }
 
  private:
   class Windows;
@@ -84,6 +86,7 @@ class Application {
   std::unique_ptr<TimerBinding> timer1_;
   std::unique_ptr<TimerBinding> timer2_;
   std::unique_ptr<TimerBinding> timer3_;  // the refresh of the lists
+  std::shared_ptr<UiReplyWaiter> replyWaiter_;  // how HttpRequester waits on this thread
   SecondaryWindow* secondary_ = nullptr;
   ConfigDialog* config_ = nullptr;
   bool released_ = false;

@@ -1,6 +1,9 @@
 #include "app/order_list_view.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -14,6 +17,9 @@ namespace rovanta {
 namespace {
 
 const QColor kListBackground(206, 232, 255);
+
+// Deletions within one turn of the event loop passed on one by one before the rest are gathered.
+constexpr int kRemovalsPassedOnAtOnce = 1;
 
 // Runs a list change through the model's begin/end pair. The list reports a change after it
 // has happened, so the pair is sent together, with nothing read from the list in between.
@@ -35,6 +41,7 @@ OrderListModel::OrderListModel(OrderList& list, std::vector<ListColumn> columns,
   RecountFilled();
   OrderList::Observer observer;
   observer.rowInserted = [this](int row) {
+    FlushRemovals();
     ChangeScope scope(inChange_);
     beginInsertRows({}, row, row);
     const bool filled = IsFilled(row);
@@ -45,19 +52,9 @@ OrderListModel::OrderListModel(OrderList& list, std::vector<ListColumn> columns,
       emit filledCountChanged();
     }
   };
-  observer.rowRemoved = [this](int row) {
-    ChangeScope scope(inChange_);
-    if (row < 0 || row >= static_cast<int>(filledRows_.size())) return;
-    beginRemoveRows({}, row, row);
-    const bool filled = filledRows_[static_cast<size_t>(row)];
-    filledRows_.erase(filledRows_.begin() + row);
-    endRemoveRows();
-    if (filled) {
-      --filled_;
-      emit filledCountChanged();
-    }
-  };
+  observer.rowRemoved = [this](int row) { RowRemoved(row); };
   observer.cellChanged = [this](int row, int column) {
+    FlushRemovals();
     if (row < 0 || row >= static_cast<int>(filledRows_.size())) return;
     if (column == countedColumn_) {
       const bool filled = IsFilled(row);
@@ -71,6 +68,7 @@ OrderListModel::OrderListModel(OrderList& list, std::vector<ListColumn> columns,
     emit dataChanged(at, at, {Qt::DisplayRole});
   };
   observer.reset = [this] {
+    stale_.clear();
     {
       ChangeScope scope(inChange_);
       beginResetModel();
@@ -80,12 +78,64 @@ OrderListModel::OrderListModel(OrderList& list, std::vector<ListColumn> columns,
     emit filledCountChanged();
     emit listSelectionChanged();  // a reset view has lost its selection; the list has not
   };
-  observer.selectionChanged = [this] { emit listSelectionChanged(); };
+  observer.selectionChanged = [this] {
+    if (stale_.empty()) emit listSelectionChanged();  // else with the deletions that wait
+  };
   observer.visibilityChanged = [this] { emit listVisibilityChanged(); };
   list_.SetObserver(std::move(observer));
 }
 
 OrderListModel::~OrderListModel() { list_.SetObserver({}); }
+
+void OrderListModel::RowRemoved(int row) {
+  if (!endOfTurnQueued_) {
+    endOfTurnQueued_ = true;
+    QMetaObject::invokeMethod(this, &OrderListModel::EndOfTurn, Qt::QueuedConnection);
+  }
+  if (stale_.empty() && removedThisTurn_ < kRemovalsPassedOnAtOnce) {
+    ++removedThisTurn_;
+    ChangeScope scope(inChange_);
+    if (row < 0 || row >= static_cast<int>(filledRows_.size())) return;
+    beginRemoveRows({}, row, row);
+    const bool filled = filledRows_[static_cast<size_t>(row)];
+    filledRows_.erase(filledRows_.begin() + row);
+    endRemoveRows();
+    if (filled) {
+      --filled_;
+      emit filledCountChanged();
+    }
+    return;
+  }
+  // Gathered: the views hear of it at the end of the turn. The list deletes from the highest row
+  // down, so below the last gathered row list and view rows are the same.
+  if (!stale_.empty() && row >= stale_.back()) FlushRemovals();
+  if (row < 0 || row >= static_cast<int>(filledRows_.size())) return;
+  stale_.push_back(row);
+  if (filledRows_[static_cast<size_t>(row)]) {
+    filledRows_[static_cast<size_t>(row)] = false;
+    --filled_;
+    emit filledCountChanged();
+  }
+}
+
+void OrderListModel::FlushRemovals() {
+  if (stale_.empty()) return;
+  {
+    ChangeScope scope(inChange_);
+    beginResetModel();
+    stale_.clear();
+    RecountFilled();
+    endResetModel();
+  }
+  emit filledCountChanged();
+  emit listSelectionChanged();  // a reset view has lost its selection; the list has not
+}
+
+void OrderListModel::EndOfTurn() {
+  endOfTurnQueued_ = false;
+  removedThisTurn_ = 0;
+  FlushRemovals();
+}
 
 bool OrderListModel::IsFilled(int row) const { return countedColumn_ >= 0 && !list_.Text(row, countedColumn_).empty(); }
 
@@ -209,6 +259,7 @@ void OrderListView::paintEvent(QPaintEvent* event) {
 }
 
 void OrderListView::mousePressEvent(QMouseEvent* event) {
+  model_->FlushRemovals();  // the click lands on the rows as they are
   // A press on empty space leaves no row selected, in either list.
   if (!indexAt(event->position().toPoint()).isValid()) {
     model_->List().ClearSelection();
@@ -219,6 +270,7 @@ void OrderListView::mousePressEvent(QMouseEvent* event) {
 }
 
 void OrderListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  model_->FlushRemovals();
   // The handler works on the selection, wherever the double-click fell.
   if (event->button() == Qt::LeftButton) {
     event->accept();

@@ -34,8 +34,10 @@ class OrderListModel : public QAbstractTableModel {
   // Rows whose counted column is not empty.
   int FilledCount() const { return filled_; }
   // True while the model passes on a change of the list (the view's selection must not be
-  // written back to the list meanwhile).
-  bool InChange() const { return inChange_; }
+  // written back to the list meanwhile), and while deleted rows wait to be passed on.
+  bool InChange() const { return inChange_ || !stale_.empty(); }
+  // Passes on the deletions that wait, if any: the views see the list as it is.
+  void FlushRemovals();
 
  signals:
   void listSelectionChanged();
@@ -45,6 +47,8 @@ class OrderListModel : public QAbstractTableModel {
  private:
   void RecountFilled();
   bool IsFilled(int row) const;
+  void RowRemoved(int row);
+  void EndOfTurn();
 
   OrderList& list_;
   std::vector<ListColumn> columns_;
@@ -52,6 +56,14 @@ class OrderListModel : public QAbstractTableModel {
   std::deque<bool> filledRows_;
   int filled_ = 0;
   bool inChange_ = false;
+  // A run of deletions within one turn of the event loop is passed on to the views at its end
+  // (one reset) instead of row by row, which costs the views O(rows) each (their selection, their
+  // header). The model itself answers for the list as it is; until the reset the views only
+  // paint from a row count they have not updated. The rows gathered, as the views number them,
+  // in the order of deletion, each below the one before; filledRows_ is numbered the same way.
+  std::vector<int> stale_;
+  int removedThisTurn_ = 0;
+  bool endOfTurnQueued_ = false;
 };
 
 class OrderListView : public QTableView {

@@ -58,6 +58,17 @@ void StatusBarWidget::Refresh() {
 }
 
 void StatusBarWidget::RefreshProgress() {
+  // A command that counts its own work says so in the model.
+  if (model_.HasProgress()) {
+    // A new value repaints the bar at once; one repaint with the next turn of the event loop
+    // does, however fast the count goes.
+    progress_->setUpdatesEnabled(false);
+    progress_->setRange(0, model_.ProgressMaximum());
+    progress_->setValue(std::min(model_.ProgressValue(), model_.ProgressMaximum()));
+    progress_->setUpdatesEnabled(true);
+    progress_->setVisible(true);
+    return;
+  }
   // The status text says when the reader is at work; the list says how far it has got.
   const bool reading = watched_ && model_.Text(1) == Local(txt::kReadingDeadlines) && watched_->rowCount() > 0;
   if (reading) {

@@ -1,7 +1,8 @@
 #pragma once
 // The status bar 状态条1: part 0 (60 px) and part 1 (the rest), bound to the StatusBar model;
-// beside the text of part 1 a progress bar counts the orders whose deal time has been read while
-// the deadline reader is at work.
+// beside the text of part 1 a progress bar counts the work of a long command: the count the
+// model carries (the batch rating), else the orders whose deal time has been read while the
+// deadline reader is at work.
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>

@@ -18,6 +18,7 @@
 #include "platform/content_decoding.h"
 #include "platform/cookie_store.h"
 #include "platform/system_proxy.h"
+#include "platform/reply_waiter.h"
 #include "text/charset.h"
 
 namespace rovanta {
@@ -200,6 +201,8 @@ struct HttpRequester::Impl {
   // curl's own text for its code is fixed English; its error buffer is not used, as it may
   // quote the address with its query.
   bool Fail(CURLcode rc) { return Fail(FailureOf(rc), curl_easy_strerror(rc)); }
+  std::shared_ptr<ReplyWaiter> waiter;
+  bool sending = false;  // a Send is waiting for its transfer
 
   // Of the hop in progress.
   std::string hopBody;
@@ -373,12 +376,22 @@ struct HttpRequester::Impl {
     if (!userAgentSet) curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list.get());
 
-    CURLcode rc = curl_easy_perform(curl);
+    CURLcode rc = Transfer();
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
 
     // Cookies count as soon as their headers arrived, also when the body then failed.
     QUrl qurl = ToQUrl(hop.url);
     for (const std::string& sc : hopSetCookies) cookies.StoreFromResponse(qurl, sc);
+    return rc;
+  }
+
+  // The transfer of one hop. With a waiter it runs on a worker thread; its callbacks touch only
+  // the hop's buffers, which nothing reads until it has ended, and the cookie store is used
+  // before and after it on the caller's thread only.
+  CURLcode Transfer() {
+    if (!waiter) return curl_easy_perform(curl);
+    CURLcode rc = CURLE_FAILED_INIT;
+    RunWhileWaiting(*waiter, [this, &rc] { rc = curl_easy_perform(curl); });
     return rc;
   }
 
@@ -446,6 +459,7 @@ HttpRequester::~HttpRequester() = default;
 
 void HttpRequester::Open(std::string_view verb, std::string_view url, bool async) {
   Impl& s = *impl_;
+  if (s.sending) return;
   s.opened = true;
   s.async = async;
   s.verb.assign(verb);
@@ -462,17 +476,19 @@ void HttpRequester::Open(std::string_view verb, std::string_view url, bool async
 }
 
 void HttpRequester::SetRequestHeader(std::string_view name, std::string_view value) {
-  if (!impl_->opened || !IsHeaderName(name) || !IsHeaderValue(value)) return;
+  if (impl_->sending || !impl_->opened || !IsHeaderName(name) || !IsHeaderValue(value)) return;
   impl_->headers.emplace_back(std::string(name), std::string(value));
 }
 
 void HttpRequester::Send(std::string_view body) {
   Impl& s = *impl_;
+  if (s.sending) return;  // requests never overlap: one sent from inside the wait fails
   s.reply.clear();
   s.finalUrl.clear();
   s.failure = HttpFailure::None;
   s.failureDetail.clear();
   bool ok = false;
+  s.sending = true;
   try {
     ok = s.Run(body);
   } catch (const std::bad_alloc&) {
@@ -484,6 +500,7 @@ void HttpRequester::Send(std::string_view body) {
     s.reply.clear();
     if (s.failure == HttpFailure::None) s.Fail(HttpFailure::Other, "request failed");
   }
+  s.sending = false;
   s.hopBody.clear();
 }
 
@@ -493,5 +510,7 @@ const std::string& HttpRequester::FinalUrl() const { return impl_->finalUrl; }
 HttpFailure HttpRequester::LastFailure() const { return impl_->failure; }
 
 const std::string& HttpRequester::LastFailureDetail() const { return impl_->failureDetail; }
+
+void HttpRequester::SetWaiter(std::shared_ptr<ReplyWaiter> waiter) { impl_->waiter = std::move(waiter); }
 
 }  // namespace rovanta

@@ -8,6 +8,7 @@
 namespace rovanta {
 
 class CookieStore;
+class ReplyWaiter;
 
 // Why the last Send gave an empty reply; None after a Send that got its reply.
 enum class HttpFailure {
@@ -72,6 +73,11 @@ class HttpRequester {
   // password); None and empty before any Send and after one that succeeded. Open resets both.
   [[nodiscard]] HttpFailure LastFailure() const;
   [[nodiscard]] const std::string& LastFailureDetail() const;
+
+  // How Send spends the transfer: null (the default) performs it on the calling thread; a
+  // waiter has it run on a worker thread while the waiter occupies the caller. While a Send
+  // waits, calls made on this object from inside the wait do nothing (a nested Send fails).
+  void SetWaiter(std::shared_ptr<ReplyWaiter> waiter);
 
  private:
   struct Impl;

@@ -24,15 +24,25 @@ int RowOfOrder(const OrderList& list, int row, const std::string& orderNumber) {
   return -1;
 }
 
+// "正在评价 k/n" in part 1 and the same count in the progress bar beside it.
+void ShowBatchProgress(StatusBar& status, int k, int n) {
+  status.SetText(1, Local(txt::kBatchRatingPrefix) + std::to_string(k) + "/" + std::to_string(n));
+  status.SetProgress(k, n);
+}
+
 // Rates the selected rows from the last to the first, removing the rated ones; gives the
-// number of ratings that failed and, through `succeeded`, of those that went through.
-int RateSelectedRows(OrderList& list, const std::function<std::string(const std::string&)>& reviewFor,
+// number of ratings that failed and, through `succeeded`, of those that went through. The
+// status bar counts the orders meanwhile; the caller writes the closing text.
+int RateSelectedRows(OrderList& list, StatusBar& status, const std::function<std::string(const std::string&)>& reviewFor,
                      std::string_view score, const Rater& rate, const LoginState& login, int& succeeded) {
   const std::vector<int> rows = list.SelectedRows();
+  const int n = static_cast<int>(rows.size());
   int failed = 0;
   succeeded = 0;
+  int k = 0;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     if (login.IsLost()) break;  // the rows not tried stay listed
+    ShowBatchProgress(status, ++k, n);
     const std::string orderNumber = list.Text(*it, 0);
     if (rate(orderNumber, reviewFor(orderNumber), std::string(score)) == 1) {
       // Rows below were handled already, rows above have not moved.
@@ -42,6 +52,7 @@ int RateSelectedRows(OrderList& list, const std::function<std::string(const std:
       ++failed;
     }
   }
+  status.ClearProgress();
   return failed;
 }
 
@@ -117,12 +128,13 @@ void On评价选中订单Chosen(Shell& shell, const Rater& rate) {
   } else if (active == Local(txt::kList1Name)) {
     const std::string good = shell.globals.GeneralGoodReview;
     const int failed = RateSelectedRows(
-        shell.main.超级列表框1, [&](const std::string&) { return good; }, kGoodScore, rater, login, succeeded);
+        shell.main.超级列表框1, shell.main.状态条1, [&](const std::string&) { return good; }, kGoodScore, rater,
+        login, succeeded);
     if (!login.IsLost()) shell.main.状态条1.SetText(1, failed == 0 ? Local(txt::kBatchGoodDone) : FailedMessage(failed));
   } else if (active == Local(txt::kList2Name)) {
     const int failed = RateSelectedRows(
-        shell.main.超级列表框2, [&](const std::string& n) { return BadReviewFor(shell, n); }, kBadScore, rater,
-        login, succeeded);
+        shell.main.超级列表框2, shell.main.状态条1, [&](const std::string& n) { return BadReviewFor(shell, n); },
+        kBadScore, rater, login, succeeded);
     if (!login.IsLost()) {
       shell.main.状态条1.SetText(1, failed == 0 ? Local(txt::kBatchBadDone) : FailedMessage(failed));
       // Nothing to look at when every rating failed; an empty selection still shows the overview.

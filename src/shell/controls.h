@@ -69,8 +69,21 @@ class StatusBar : public Notifier {
   void SetText(size_t part, std::string text) { parts_.at(part) = std::move(text); Notify(); }
   size_t PartCount() const { return parts_.size(); }
 
+  // A count shown beside part 1 while a long command runs ("k of n"); a maximum of 0 hides it.
+  void SetProgress(int value, int maximum) {
+    progressValue_ = value;
+    progressMaximum_ = maximum;
+    Notify();
+  }
+  void ClearProgress() { SetProgress(0, 0); }
+  bool HasProgress() const { return progressMaximum_ > 0; }
+  int ProgressValue() const { return progressValue_; }
+  int ProgressMaximum() const { return progressMaximum_; }
+
  private:
   std::vector<std::string> parts_;
+  int progressValue_ = 0;
+  int progressMaximum_ = 0;
 };
 
 struct Balloon {

@@ -11,14 +11,49 @@ const std::string kEmpty;
 OrderList::OrderList(std::vector<std::string> columnTitles, bool multiSelect)
     : titles_(std::move(columnTitles)), multiSelect_(multiSelect) {}
 
+size_t OrderList::Stored(int row) const {
+  // Deleted from the highest row down: a row below the last deletion has not moved. Above it,
+  // row r is stored at r + m, m the number of deleted positions p_j (ascending, j from 0) with
+  // p_j - j <= r; p_j - j never decreases, so m is found by bisection.
+  if (removed_.empty() || row < removed_.back()) return static_cast<size_t>(row);
+  const size_t k = removed_.size();
+  size_t lo = 0, hi = k;
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    const int p = removed_[k - 1 - mid];
+    if (p - static_cast<int>(mid) <= row) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return static_cast<size_t>(row) + lo;
+}
+
+void OrderList::Compact() {
+  if (removed_.empty()) return;
+  rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.removed; }), rows_.end());
+  removed_.clear();
+}
+
+template <typename F>
+void OrderList::ForEachLiveRow(F&& f) const {
+  int row = 0;
+  for (const Row& r : rows_) {
+    if (r.removed) continue;
+    f(row, r);
+    ++row;
+  }
+}
+
 const std::string& OrderList::Text(int row, int column) const {
   if (!ValidRow(row) || column < 0 || column >= ColumnCount()) return kEmpty;
-  return rows_[row].cells[column];
+  return rows_[Stored(row)].cells[column];
 }
 
 void OrderList::SetText(int row, int column, std::string text) {
   if (!ValidRow(row) || column < 0 || column >= ColumnCount()) return;
-  auto& cell = rows_[row].cells[column];
+  auto& cell = rows_[Stored(row)].cells[column];
   if (column == 0) {
     index_.Remove(cell);
     index_.Add(text);
@@ -28,6 +63,7 @@ void OrderList::SetText(int row, int column, std::string text) {
 }
 
 int OrderList::InsertTop(std::vector<std::string> cells) {
+  Compact();
   cells.resize(titles_.size());
   index_.Add(cells[0]);
   rows_.push_front(Row{std::move(cells), false});
@@ -37,15 +73,22 @@ int OrderList::InsertTop(std::vector<std::string> cells) {
 
 void OrderList::DeleteRow(int row) {
   if (!ValidRow(row)) return;
-  const bool wasSelected = rows_[row].selected;
-  index_.Remove(rows_[row].cells[0]);
-  rows_.erase(rows_.begin() + row);
+  // A deletion at or above the last one would break the order the positions rely on.
+  if (!removed_.empty() && row >= removed_.back()) Compact();
+  Row& gone = rows_[static_cast<size_t>(row)];
+  const bool wasSelected = gone.selected;
+  index_.Remove(gone.cells[0]);
+  gone.removed = true;
+  gone.selected = false;
+  std::vector<std::string>().swap(gone.cells);
+  removed_.push_back(row);
   if (observer_.rowRemoved) observer_.rowRemoved(row);
   if (wasSelected && observer_.selectionChanged) observer_.selectionChanged();
 }
 
 void OrderList::Clear() {
   rows_.clear();
+  removed_.clear();
   index_.Clear();
   if (observer_.reset) observer_.reset();
 }
@@ -59,40 +102,43 @@ void OrderList::SetSelected(int row, bool selected) {
   if (selected && !multiSelect_) {
     for (auto& r : rows_) r.selected = false;
   }
-  rows_[row].selected = selected;
+  rows_[Stored(row)].selected = selected;
   if (observer_.selectionChanged) observer_.selectionChanged();
 }
 
 void OrderList::SelectOnly(int row) {
   for (auto& r : rows_) r.selected = false;
-  if (ValidRow(row)) rows_[row].selected = true;
+  if (ValidRow(row)) rows_[Stored(row)].selected = true;
   if (observer_.selectionChanged) observer_.selectionChanged();
 }
 
 void OrderList::ClearSelection() { SelectOnly(-1); }
 
-bool OrderList::IsSelected(int row) const { return ValidRow(row) && rows_[row].selected; }
+bool OrderList::IsSelected(int row) const { return ValidRow(row) && rows_[Stored(row)].selected; }
 
 std::vector<int> OrderList::SelectedRows() const {
   std::vector<int> out;
-  for (int i = 0; i < RowCount(); ++i) {
-    if (rows_[i].selected) out.push_back(i);
-  }
+  ForEachLiveRow([&out](int row, const Row& r) {
+    if (r.selected) out.push_back(row);
+  });
   return out;
 }
 
 int OrderList::SelectedCount() const {
+  // Deleted rows are never selected.
   return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.selected; }));
 }
 
 int OrderList::CurrentRow() const {
-  for (int i = 0; i < RowCount(); ++i) {
-    if (rows_[i].selected) return i;
-  }
-  return -1;
+  int current = -1;
+  ForEachLiveRow([&current](int row, const Row& r) {
+    if (current < 0 && r.selected) current = row;
+  });
+  return current;
 }
 
 void OrderList::Reorder(const std::vector<int>& newOrder) {
+  Compact();
   if (newOrder.size() != rows_.size()) return;
   std::vector<bool> seen(rows_.size(), false);
   for (int from : newOrder) {

@@ -27,7 +27,7 @@ class OrderList {
   int ColumnCount() const { return static_cast<int>(titles_.size()); }
   const std::string& ColumnTitle(int column) const { return titles_.at(column); }
   bool MultiSelect() const { return multiSelect_; }
-  int RowCount() const { return static_cast<int>(rows_.size()); }
+  int RowCount() const { return static_cast<int>(rows_.size() - removed_.size()); }
 
   // Out-of-range rows or columns read as empty text and ignore writes.
   const std::string& Text(int row, int column) const;
@@ -35,6 +35,9 @@ class OrderList {
 
   // Inserts a row at the top (row 0); missing columns are empty. Returns 0.
   int InsertTop(std::vector<std::string> cells);
+  // Deletions from the highest row down, the order in which the commands remove rows, cost
+  // O(log n) each: the rows stay in place, marked, until another change closes up the gaps in
+  // one pass. Reads see the list as it is after every deletion.
   void DeleteRow(int row);
   void Clear();
 
@@ -66,12 +69,22 @@ class OrderList {
   struct Row {
     std::vector<std::string> cells;
     bool selected = false;
+    bool removed = false;  // deleted; goes at the next Compact
   };
   bool ValidRow(int row) const { return row >= 0 && row < RowCount(); }
+  // Where row `row` of the list is stored while deleted rows wait in place.
+  size_t Stored(int row) const;
+  // Closes up the gaps of deleted rows.
+  void Compact();
+  template <typename F>
+  void ForEachLiveRow(F&& f) const;
 
   std::vector<std::string> titles_;
   bool multiSelect_;
   std::deque<Row> rows_;
+  // Stored positions of the rows deleted since the last Compact, in the order of deletion, each
+  // below the one before.
+  std::vector<int> removed_;
   OrderIndex index_;  // order numbers of column 0, how many rows hold each
   Observer observer_;
   bool visible_ = false;

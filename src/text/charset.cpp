@@ -2,10 +2,20 @@
 
 #include <iconv.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define ROVANTA_LITTLE_ENDIAN 1
+#else
+#define ROVANTA_LITTLE_ENDIAN 0
+#endif
 
 namespace rovanta {
 
@@ -135,11 +145,34 @@ void AppendUnit(std::string& out, uint16_t unit) {
   out.push_back(static_cast<char>(unit >> 8));
 }
 
+// Copies the ASCII bytes at the start of `s` (at least one) to `w` and advances `w`; gives how
+// many. The output of both callers has room for as many bytes as the input has left.
+size_t CopyAscii(const unsigned char* s, size_t left, char*& w) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  while (i + 16 <= left) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), x);
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(x));
+    if (high != 0) {
+      const unsigned k = static_cast<unsigned>(__builtin_ctz(high));
+      w += k;
+      return i + k;
+    }
+    w += 16;
+    i += 16;
+  }
+#endif
+  while (i < left && s[i] < 0x80) *w++ = static_cast<char>(s[i++]);
+  return i;
+}
+
 // UTF-8 straight to local text, decoding as the system conversion does with flags 0: each
 // invalid byte gives one U+FFFD, a truncated but valid prefix gives one U+FFFD for the whole
 // prefix; U+FFFD and every character GBK lacks then become "?".
 std::string Utf8ToLocalBytes(std::string_view in) {
-  const GbkOfUnit& gbk = GbkTable();
+  // A plain pointer: stores through char* could otherwise make every look-up reload the table.
+  const uint16_t* gbk = GbkTable().data();
   // A character never takes more local bytes than UTF-8 bytes.
   std::string out(in.size(), '\0');
   char* w = out.data();
@@ -149,27 +182,62 @@ std::string Utf8ToLocalBytes(std::string_view in) {
   while (i < n) {
     const unsigned char b = s[i];
     if (b < 0x80) {
-      *w++ = static_cast<char>(b);
-      ++i;
-      // The rest of an ASCII run goes through eight bytes at a time.
-      while (i + 8 <= n) {
-        uint64_t word;
-        std::memcpy(&word, s + i, 8);
-        if (word & 0x8080808080808080ULL) break;
-        std::memcpy(w, &word, 8);
-        w += 8;
-        i += 8;
-      }
+      i += CopyAscii(s + i, n - i, w);
       continue;
     }
-    // Well-formed two- and three-byte characters, the bulk of Chinese text, take a short path.
-    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
-      w = PutCode(w, gbk[(b & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu)]);
+#if ROVANTA_LITTLE_ENDIAN
+    // Runs of three-byte characters that GBK holds as two bytes, the bulk of Chinese text: five
+    // characters per step where the layout of sixteen bytes shows them, else two.
+#if defined(__SSE2__)
+    while (i + 16 <= n) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i shape = _mm_setr_epi8(-16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, 0);
+      const __m128i want = _mm_setr_epi8(-32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128,
+                                         -128, 0);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, shape), want)) != 0xFFFF) break;
+      bool ok = true;
+      char* out5 = w;
+      for (int k = 0; k < 15; k += 3) {
+        const uint32_t cp = (s[i + k] & 0x0Fu) << 12 | (s[i + k + 1] & 0x3Fu) << 6 | (s[i + k + 2] & 0x3Fu);
+        const uint32_t g = gbk[cp];
+        // Overlong forms decode to no character; surrogates and single-byte forms have g < 0x100.
+        ok &= (cp >= 0x800) & (g >= 0x100);
+        const uint16_t bytes = static_cast<uint16_t>(g >> 8 | g << 8);
+        std::memcpy(out5, &bytes, 2);
+        out5 += 2;
+      }
+      if (!ok) break;  // written past w only; the slow path writes it again
+      w = out5;
+      i += 15;
+    }
+#endif
+    while (i + 8 <= n) {
+      uint64_t v;
+      std::memcpy(&v, s + i, 8);
+      if ((v & 0xC0C0F0C0C0F0ULL) != 0x8080E08080E0ULL) break;
+      const uint32_t c1 = static_cast<uint32_t>((v & 0x0F) << 12 | ((v >> 8) & 0x3F) << 6 | ((v >> 16) & 0x3F));
+      const uint32_t c2 =
+          static_cast<uint32_t>(((v >> 24) & 0x0F) << 12 | ((v >> 32) & 0x3F) << 6 | ((v >> 40) & 0x3F));
+      // Neither overlong nor an encoded surrogate.
+      if (c1 < 0x800 || c2 < 0x800 || c1 - 0xD800 < 0x800 || c2 - 0xD800 < 0x800) break;
+      const uint32_t g1 = gbk[c1], g2 = gbk[c2];
+      if (g1 < 0x100 || g2 < 0x100) break;
+      const uint32_t pair = g1 >> 8 | (g1 & 0xFF) << 8 | (g2 >> 8) << 16 | (g2 & 0xFF) << 24;
+      std::memcpy(w, &pair, 4);
+      w += 4;
+      i += 6;
+    }
+    if (i >= n || s[i] < 0x80) continue;
+#endif
+    const unsigned char lead = s[i];
+    // Well-formed two- and three-byte characters take a short path.
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+      w = PutCode(w, gbk[(lead & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu)]);
       i += 2;
       continue;
     }
-    if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
-      const uint32_t cp = (b & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
+    if (lead >= 0xE0 && lead <= 0xEF && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+      const uint32_t cp = (lead & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
       if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
         w = PutCode(w, gbk[cp]);
         i += 3;
@@ -179,19 +247,19 @@ std::string Utf8ToLocalBytes(std::string_view in) {
     int len = 0;
     uint32_t cp = 0;
     unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
+    if (lead >= 0xC2 && lead <= 0xDF) {
       len = 2;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
+      cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
       len = 3;
-      cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;  // no encoded surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
+      cp = lead & 0x0F;
+      if (lead == 0xE0) lo = 0xA0;
+      if (lead == 0xED) hi = 0x9F;  // no encoded surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
       len = 4;
-      cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
+      cp = lead & 0x07;
+      if (lead == 0xF0) lo = 0x90;
+      if (lead == 0xF4) hi = 0x8F;
     } else {
       *w++ = '?';
       ++i;

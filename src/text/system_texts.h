@@ -57,6 +57,8 @@ inline constexpr std::string_view kAccountUnreadable = "无法读取帐号信息
 inline constexpr std::string_view kRated = "评价完成。";
 inline constexpr std::string_view kBadRatedSeeBuyer = "评价完成，请查看买家给的评价后再做处理";
 inline constexpr std::string_view kBatchGoodDone = "全部订单已评价完成！";
+// While the batch runs: the prefix, then "k/n" (the order being rated of the selected ones).
+inline constexpr std::string_view kBatchRatingPrefix = "正在评价 ";
 inline constexpr std::string_view kBatchBadDone = "已选择的订单已差评完成！请看看买家给的是什么评价再作处理。";
 // A batch in which some ratings failed: kBatchFailedPrefix + count + kBatchFailedSuffix.
 inline constexpr std::string_view kBatchFailedPrefix = "有 ";

@@ -1,5 +1,6 @@
 #include "text/unescape.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -66,8 +67,8 @@ std::string Utf16HexToText(std::string_view hex) {
 
 std::string Unescape(std::string_view text) {
   // The result is never longer than the text: an escape of six or three bytes gives at most two
-  // or one, every other byte one.
-  std::string out(text.size(), '\0');
+  // or one, every other byte one. Two spare bytes take the store of a unit that gives fewer.
+  std::string out(text.size() + 2, '\0');
   char* w = out.data();
   uint32_t last = 0;
   const uint16_t* codes = WideUnitLocalCodes();
@@ -75,34 +76,43 @@ std::string Unescape(std::string_view text) {
   size_t i = 0;
   while (i < n) {
     if (text[i] != '%') {
-      // Copy the run up to the next escape at once.
-      const void* next = std::memchr(text.data() + i, '%', n - i);
-      const size_t j = next ? static_cast<size_t>(static_cast<const char*>(next) - text.data()) : n;
-      std::memcpy(w, text.data() + i, j - i);
-      w += j - i;
-      i = j;
+      // Copy the run up to the next escape: a short one byte by byte, a long one at once.
+      const size_t stop = std::min(n, i + 8);
+      while (i < stop && text[i] != '%') *w++ = text[i++];
+      if (i == stop && i < n && text[i] != '%') {
+        const void* next = std::memchr(text.data() + i, '%', n - i);
+        const size_t j = next ? static_cast<size_t>(static_cast<const char*>(next) - text.data()) : n;
+        std::memcpy(w, text.data() + i, j - i);
+        w += j - i;
+        i = j;
+      }
       continue;
     }
     if (i + 1 < n && text[i + 1] == 'u') {
       // One group is one unit: the same as Utf16HexToText of it, without its buffers. Four
       // digits, the usual case, read directly.
       char16_t unit;
-      int d0, d1, d2, d3;
-      if (i + 6 <= n && (d0 = HexDigit(text[i + 2])) >= 0 && (d1 = HexDigit(text[i + 3])) >= 0 &&
-          (d2 = HexDigit(text[i + 4])) >= 0 && (d3 = HexDigit(text[i + 5])) >= 0) {
-        unit = static_cast<char16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
+      if (i + 6 <= n) {
+        const int d0 = HexDigit(text[i + 2]), d1 = HexDigit(text[i + 3]), d2 = HexDigit(text[i + 4]),
+                  d3 = HexDigit(text[i + 5]);
+        if ((d0 | d1 | d2 | d3) >= 0) {
+          unit = static_cast<char16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
+        } else {
+          uint32_t unitLast = 0;
+          unit = UnitOfGroup(text.substr(i + 2, 4), unitLast);
+        }
       } else {
         uint32_t unitLast = 0;
         unit = UnitOfGroup(text.substr(i + 2, 4), unitLast);
       }
-      if (const uint16_t code = codes[unit]; code == 0) {
-        if (unit != 0) *w++ = '?';  // a character GBK lacks; the zero unit gives nothing
-      } else if (code < 0x100) {
-        *w++ = static_cast<char>(code);
-      } else {
-        *w++ = static_cast<char>(code >> 8);
-        *w++ = static_cast<char>(code & 0xFF);
-      }
+      // Two bytes are always written; the length says how many count. A character GBK lacks
+      // gives "?", the zero unit nothing.
+      const uint32_t code = codes[unit];
+      const bool pair = code >= 0x100;
+      const uint32_t single = code != 0 ? code : '?';
+      w[0] = static_cast<char>(pair ? code >> 8 : single);
+      w[1] = static_cast<char>(code & 0xFF);
+      w += pair ? 2 : (unit != 0 ? 1 : 0);
       i += 6;
       continue;
     }

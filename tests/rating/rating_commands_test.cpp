@@ -160,6 +160,26 @@ TEST_F(RatingCommandsTest, BatchOnFirstListRatesBottomRowFirstAndRemovesAll) {
   EXPECT_EQ(windows.secondaryOpened, 0);
 }
 
+// While each order is rated the seller sees which of how many it is, as text and as a count;
+// the closing text replaces it and the count goes.
+TEST_F(RatingCommandsTest, BatchCountsItsOrdersInTheStatusBarWhileItRuns) {
+  for (int r : {0, 2, 3}) shell.main.超级列表框1.SetSelected(r, true);
+  shell.globals.ActiveListName = Local(txt::kList1Name);
+  std::vector<std::string> texts;
+  std::vector<std::pair<int, int>> counts;
+  Rater watching = [&](const std::string&, const std::string&, const std::string&) {
+    const StatusBar& status = shell.main.状态条1;
+    texts.push_back(status.Text(1));
+    counts.emplace_back(status.HasProgress() ? status.ProgressValue() : -1, status.ProgressMaximum());
+    return 1;
+  };
+  On评价选中订单Chosen(shell, watching);
+  EXPECT_EQ(texts, (std::vector<std::string>{Local("正在评价 1/3"), Local("正在评价 2/3"), Local("正在评价 3/3")}));
+  EXPECT_EQ(counts, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kBatchGoodDone));
+  EXPECT_FALSE(shell.main.状态条1.HasProgress());
+}
+
 // The batch used to remove every row and claim success whatever the ratings gave.
 TEST_F(RatingCommandsTest, BatchKeepsFailedRowsAndSaysHowManyFailed) {
   for (int r : {0, 1, 2, 3}) shell.main.超级列表框1.SetSelected(r, true);

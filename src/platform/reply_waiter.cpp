@@ -1,0 +1,72 @@
+#include "platform/reply_waiter.h"
+
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace rovanta {
+
+bool TransferInFlight::Finished() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return finished_;
+}
+
+void TransferInFlight::WhenFinished(std::function<void()> wake) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (finished_) {
+    lock.unlock();
+    if (wake) wake();
+    return;
+  }
+  wake_ = std::move(wake);
+}
+
+void TransferInFlight::MarkFinished() {
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+    wake = std::move(wake_);
+  }
+  if (wake) wake();
+}
+
+void RunWhileWaiting(ReplyWaiter& waiter, const std::function<void()>& work) {
+  TransferInFlight transfer;
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      try {
+        work();
+      } catch (...) {
+        // The caller sees the transfer's own result, which stays a failure.
+      }
+      transfer.MarkFinished();
+    });
+  } catch (const std::system_error&) {
+    work();
+    return;
+  }
+  // The waiter returns only once the worker has marked the end; joining then waits at most for
+  // the worker's last call of `wake`.
+  try {
+    waiter.Wait(transfer);
+  } catch (...) {
+  }
+  // A waiter that gave up early still must not leave the worker running on the caller's state.
+  if (!transfer.Finished()) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    transfer.WhenFinished([&] {
+      std::lock_guard<std::mutex> lock(m);
+      done = true;
+      cv.notify_one();
+    });
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return done; });
+  }
+  worker.join();
+}
+
+}  // namespace rovanta
