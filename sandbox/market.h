@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "http_server.h"
+#include "json.h"
 #include "request_log.h"
 #include "seed.h"
 
@@ -72,9 +73,10 @@ class Market {
   std::string Https(std::string_view label, std::string_view pathAndQuery) const;
   std::string ErrorPageUrl() const;
 
+  // routing and sessions (market.cpp)
+  static std::string HostLabel(const std::string& host);
+  std::string SessionOf(const std::map<std::string, std::string>& cookies) const;
   void Route(Ctx& c, HttpResponse& res);
-  std::vector<std::string> TargetNames(const Ctx& c) const;
-  std::optional<Fault> TakeFault(const Ctx& c);
   static void Redirect(HttpResponse& res, const std::string& location);
   static void Html(HttpResponse& res, std::string body, std::string_view charset);
   void LoginRedirect(HttpResponse& res) const;
@@ -108,7 +110,21 @@ class Market {
   Order* FindOrder(std::string_view number);
   Order* FindByParent(std::string_view parentTradeId);
   void ResetState();
-  std::string StateJson() const;
+
+  // faults (market_faults.cpp)
+  std::vector<std::string> TargetNames(const Ctx& c) const;
+  std::optional<Fault> TakeFault(const Ctx& c);
+  // A fault that answers in the page's stead does so (true); one that changes the page may
+  // prepare the context for it (false).
+  bool AnswerInsteadOfPage(const Fault& fault, Ctx& c, HttpResponse& res) const;
+  // The page's reply as a fault changes it, and compressed when the client allows it.
+  static void ShapeReply(const std::optional<Fault>& fault, const HttpRequest& req, HttpResponse& res);
+  std::string SetFault(const std::vector<std::string>& args);
+
+  // control channel (market_control.cpp)
+  using Args = std::vector<std::string>;
+  void AdminChannel(const HttpRequest& req, HttpResponse& res);
+  Json StateJson() const;
 
   Seed seed_;
   MarketConfig config_;
