@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace sandbox {
 namespace {
@@ -248,6 +250,21 @@ std::string JsonQuote(std::string_view s) {
   }
   out += '"';
   return out;
+}
+
+bool Json::ReadFile(const std::string& path, std::string_view kind, Json& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + std::string(kind) + " file " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (!Parse(ss.str(), out, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
 }
 
 Json Json::String(std::string_view utf8) {

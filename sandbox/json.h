@@ -32,6 +32,8 @@ class Json {
 
   // Parses UTF-8 JSON text; on failure returns false and describes the place in `error`.
   static bool Parse(std::string_view text, Json& out, std::string& error);
+  // Reads and parses a file; on failure `error` names the file (as a `kind` file when unreadable).
+  static bool ReadFile(const std::string& path, std::string_view kind, Json& out, std::string& error);
 
   // Values built to be written. Members keep the order they were set in.
   static Json String(std::string_view utf8);

@@ -34,24 +34,32 @@ Market::Market(Seed seed, MarketConfig config) : seed_(std::move(seed)), config_
   ResetState();
 }
 
+Market::Order Market::MakeOrder(const SeedOrder& s, std::chrono::system_clock::time_point base) const {
+  Order o;
+  o.seed = s;
+  auto deal = base - std::chrono::seconds(static_cast<long long>(s.dealAgoSeconds));
+  o.dealEpoch = std::chrono::duration_cast<std::chrono::seconds>(deal.time_since_epoch()).count();
+  o.dealTime = LocalTimeText(deal);
+  o.createTime = LocalTimeText(deal - std::chrono::hours(72));
+  o.payTime = LocalTimeText(deal - std::chrono::hours(72) + std::chrono::minutes(3));
+  return o;
+}
+
 void Market::ResetState() {
   orders_.clear();
-  for (const auto& s : seed_.orders) {
-    Order o;
-    o.seed = s;
-    auto deal = start_ - std::chrono::seconds(static_cast<long long>(s.dealAgoSeconds));
-    o.dealEpoch = std::chrono::duration_cast<std::chrono::seconds>(deal.time_since_epoch()).count();
-    o.dealTime = LocalTimeText(deal);
-    o.createTime = LocalTimeText(deal - std::chrono::hours(72));
-    o.payTime = LocalTimeText(deal - std::chrono::hours(72) + std::chrono::minutes(3));
-    orders_.push_back(std::move(o));
-  }
+  for (const auto& s : seed_.orders) orders_.push_back(MakeOrder(s, start_));
   ratings_.clear();
   sessions_.clear();
   faults_.clear();
   failRatings_.clear();
   securityPassed_ = false;
   avatarKind_ = seed_.avatar;
+  nextHour_ = 0;
+  simNow_.reset();
+  newlyLeft_.clear();
+  postsWithoutLogin_ = 0;
+  repeatPosts_ = 0;
+  faultsMet_.clear();
 }
 
 std::string Market::Host(std::string_view label) const {
@@ -144,7 +152,10 @@ void Market::Handle(const HttpRequest& req, HttpResponse& res) {
     std::lock_guard<std::mutex> lock(mu_);
     c.sid = SessionOf(c.cookies);
     const std::optional<Fault> fault = TakeFault(c);
-    if (fault) faultName = fault->kind;
+    if (fault) {
+      faultName = fault->kind;
+      ++faultsMet_[fault->target + ":" + fault->kind];
+    }
     if (!fault || !AnswerInsteadOfPage(*fault, c, res)) {
       Route(c, res);
       ShapeReply(fault, req, res);

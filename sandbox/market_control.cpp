@@ -13,6 +13,12 @@ std::string Ok(const Json& answer) { return "ok " + answer.Dump(); }
 
 }  // namespace
 
+Json Market::FaultsMetJson() const {
+  Json met = Json::Object();
+  for (const auto& [name, n] : faultsMet_) met.Set(name, Json::Number(n));
+  return met;
+}
+
 Json Market::StateJson() const {
   Json orders = Json::Array();
   for (const Order& o : orders_) {
@@ -27,6 +33,10 @@ Json Market::StateJson() const {
                     .Set("sellerRated", Json::Boolean(o.sellerRated))
                     .Set("verify", Json::Boolean(o.seed.verify))
                     .Set("dealTime", Json::String(o.dealTime))
+                    .Set("dealEpoch", Json::Number(o.dealEpoch))
+                    .Set("ratedElsewhere", Json::Boolean(o.ratedElsewhere))
+                    .Set("leftAt", Json::Number(o.leftAt))
+                    .Set("left", Json::String(o.leftWhy))
                     .Set("items", std::move(items)));
   }
   Json ratings = Json::Array();
@@ -42,6 +52,7 @@ Json Market::StateJson() const {
                      .Set("order", Json::String(r.order))
                      .Set("parentTradeId", Json::String(r.parentTradeId))
                      .Set("time", Json::String(r.time))
+                     .Set("epoch", Json::Number(r.epoch))
                      .Set("items", std::move(items)));
   }
   Json faults = Json::Array();
@@ -50,13 +61,17 @@ Json Market::StateJson() const {
                     .Set("target", Json::String(target))
                     .Set("kind", Json::String(f.kind))
                     .Set("times", Json::Number(f.times)));
+  Json met = FaultsMetJson();
   return Json::Object()
       .Set("orders", std::move(orders))
       .Set("ratings", std::move(ratings))
       .Set("sessions", Json::Number(static_cast<long long>(sessions_.size())))
       .Set("securityPassed", Json::Boolean(securityPassed_))
       .Set("avatar", Json::String(avatarKind_))
-      .Set("faults", std::move(faults));
+      .Set("faults", std::move(faults))
+      .Set("faultsMet", std::move(met))
+      .Set("postsWithoutLogin", Json::Number(postsWithoutLogin_))
+      .Set("repeatPosts", Json::Number(repeatPosts_));
 }
 
 std::string Market::Control(std::string_view lineView, bool privileged) {
@@ -125,6 +140,8 @@ std::string Market::Control(std::string_view lineView, bool privileged) {
       {"hide-order", [](Market& m, const Args& a, bool) { return m.OrderControl("hide-order", a); }},
       {"show-order", [](Market& m, const Args& a, bool) { return m.OrderControl("show-order", a); }},
       {"fail-rating", [](Market& m, const Args& a, bool) { return m.OrderControl("fail-rating", a); }},
+      {"faults-met", [](Market& m, const Args&, bool) -> std::optional<std::string> { return Ok(m.FaultsMetJson()); }},
+      {"clock", [](Market& m, const Args& a, bool) -> std::optional<std::string> { return m.SetClock(a); }},
   };
 
   std::lock_guard<std::mutex> lock(mu_);

@@ -14,11 +14,11 @@
 
 namespace rovanta::test {
 
-// Starts the sandbox on `seedFile` (the default seed when empty) and logs the seller in; nothing
-// (and a test failure) when the sandbox does not start. `options` gets the sandbox's CA.
-inline std::unique_ptr<SandboxProcess> LogInToSandbox(Shell& shell, CookieStore& cookies, const std::string& seedFile = {},
-                                                      HttpOptions options = {}) {
-  auto sb = SandboxProcess::Start(seedFile);
+// Starts the sandbox (its seed, and any further flags) and logs the seller in; nothing (and a test
+// failure) when the sandbox does not start. `options` gets the sandbox's CA.
+inline std::unique_ptr<SandboxProcess> LogInToSandbox(Shell& shell, CookieStore& cookies,
+                                                      const SandboxProcess::Options& sandbox, HttpOptions options = {}) {
+  auto sb = SandboxProcess::Start(sandbox);
   EXPECT_TRUE(sb) << "the sandbox did not start";
   if (!sb) return nullptr;
   shell.endpoints = sb->Endpoints();
@@ -27,6 +27,13 @@ inline std::unique_ptr<SandboxProcess> LogInToSandbox(Shell& shell, CookieStore&
   sb->LogInto(cookies);
   sb->ClearLog();
   return sb;
+}
+
+inline std::unique_ptr<SandboxProcess> LogInToSandbox(Shell& shell, CookieStore& cookies, const std::string& seedFile = {},
+                                                      HttpOptions options = {}) {
+  SandboxProcess::Options sandbox;
+  sandbox.seedFile = seedFile;
+  return LogInToSandbox(shell, cookies, sandbox, options);
 }
 
 }  // namespace rovanta::test
