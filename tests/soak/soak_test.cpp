@@ -41,6 +41,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Under AddressSanitizer freed memory waits in a quarantine of its own, so the heap grows by
+// design there; its memory figures are reported, not checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedHeap = true;
+#else
+constexpr bool kSanitizedHeap = false;
+#endif
+
 constexpr long long kStepSeconds = 60;  // the shortest timer interval (时钟2)
 constexpr long long kDay = 86400;
 
@@ -497,8 +505,10 @@ void Soak::CheckInvariants() {
 void Soak::CheckGrowth() {
   // Memory of the engine's process within 5 % of its value after the first stretch: the part of
   // its PSS that the run can grow (the total is reported beside it).
-  EXPECT_LE(last.anonKb, baseline.anonKb + baseline.anonKb / 20) << "memory grew (PSS " << baseline.pssKb << " -> "
-                                                                  << last.pssKb << " kB)";
+  if (!kSanitizedHeap) {
+    EXPECT_LE(last.anonKb, baseline.anonKb + baseline.anonKb / 20)
+        << "memory grew (PSS " << baseline.pssKb << " -> " << last.pssKb << " kB)";
+  }
   // Descriptors: files and pipes flat; sockets no more than the connection caches hold.
   EXPECT_LE(maxFds.others, baseline.fds.others) << "file descriptors grew";
   EXPECT_LE(maxFds.sockets, kMaxCachedConnections) << "sockets beyond the connection caches";
