@@ -6,6 +6,7 @@
 // sandbox's records and the rating history, that nothing was lost or done twice, and that memory,
 // descriptors and files did not grow.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QJsonArray>
@@ -569,7 +570,7 @@ void Soak::Run(const ScenarioFiles& files) {
                 << " " << shell.main.时钟2.Interval() << " " << shell.main.时钟3.Interval() << ", rows "
                 << shell.main.超级列表框1.RowCount() << "+" << shell.main.超级列表框2.RowCount() << ", fds "
                 << OpenDescriptors().Total() << ", PSS " << ProcessMemoryKb("Pss:") << " kB (anonymous "
-                << ProcessMemoryKb("Pss_Anon:") << ")" << std::endl;
+                << ProcessMemoryKb("Pss_Anon:") << ", heap in use " << mallinfo2().uordblks / 1024 << ")" << std::endl;
     }
     if (now > start + files.baseline && (now - start) % 600 == 0) {  // every ten simulated minutes
       const Descriptors d = OpenDescriptors();

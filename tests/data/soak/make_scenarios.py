@@ -40,12 +40,14 @@ class Gen:
         return number, o
 
 
-def build(name, hours, seed_orders, per_hour, late_every, logouts, fault_every, refusals_at):
+def build(name, hours, seed_orders, seed_oldest_h, per_hour, late_every, logouts, fault_every, refusals_at):
     g = Gen(name, hours)
     seed_list = []
-    # Orders already in the lists at the start: deal times spread over the whole window.
+    # Orders already in the lists at the start, deal times spread back to seed_oldest_h. For the
+    # week these are as many as arrive in the time an order stays listed, so the lists hold about
+    # as many rows at the end as after the first day (the memory check compares the two).
     for i in range(seed_orders):
-        ago = round(g.rnd.uniform(2, WINDOW_H - 6), 1)
+        ago = round(g.rnd.uniform(2, seed_oldest_h), 1)
         buyer_rated = i % 5 == 4
         number, o = g.order(ago, buyer_rated)
         seed_list.append(o)
@@ -80,10 +82,12 @@ def build(name, hours, seed_orders, per_hour, late_every, logouts, fault_every, 
             at(h).setdefault("rateElsewhere", []).append(number)
     for h, after in logouts:
         at(h)["logout"] = {"loginAfter": after}
-    # Faults on every kind of request the tool makes, each a few times, at odd hours.
-    kinds = [("query", "stall"), ("query", "reset"), ("query", "redirect-error"), ("detail", "reset"),
-             ("detail", "error"), ("form", "stall"), ("form", "redirect-error"), ("rate", "reset"),
-             ("rate", "stall"), ("keepalive", "reset"), ("query", "error"), ("detail", "stall")]
+    # Faults on every kind of request the tool makes, each a few times, at odd hours. The first
+    # day meets a failed detail (so the browser goes the detour once) and a lost rating reply, so
+    # every connection the run keeps is open before the memory is first measured.
+    kinds = [("detail", "reset"), ("rate", "stall"), ("query", "stall"), ("query", "reset"),
+             ("query", "redirect-error"), ("detail", "error"), ("form", "stall"), ("form", "redirect-error"),
+             ("rate", "reset"), ("keepalive", "reset"), ("query", "error"), ("detail", "stall")]
     k = 0
     for h in range(3, hours, fault_every):
         target, kind = kinds[k % len(kinds)]
@@ -114,10 +118,10 @@ def write(path, doc):
 
 
 if __name__ == "__main__":
-    seed, week = build("week", 7 * 24, 36, [0, 1, 1, 2, 3], 10, [(12, "45m"), (43, "6h"), (80, "90m"), (134, "9h")],
+    seed, week = build("week", 7 * 24, 250, WINDOW_H - DUE_H - 24, [0, 1, 1, 2, 3], 10, [(12, "45m"), (43, "6h"), (80, "90m"), (134, "9h")],
                        7, [(0, 1), (3, 2), (6, 5), (12, 1), (20, 4)])
     write("week_seed.json", seed)
     write("week.json", week)
-    seed, day = build("day", 24, 24, [0, 1, 1, 2], 8, [(10, "40m")], 2, [(0, 1), (1, 2), (2, 5)])
+    seed, day = build("day", 24, 24, WINDOW_H - 6, [0, 1, 1, 2], 8, [(10, "40m")], 2, [(0, 1), (1, 2), (2, 5)])
     write("day_seed.json", seed)
     write("day.json", day)
