@@ -194,7 +194,7 @@ class Soak : public testing::Test {
   void StartEngine(const ScenarioFiles& files);
   void Step(long long now);
   void TellSandbox(long long now);
-  void FireTimers(long long now);
+  void FireTimers();
   void PlayNavigations();
   void LoadInBrowser(const std::string& url);
   void LogInAgain();
@@ -236,7 +236,7 @@ class Soak : public testing::Test {
   int scenarioLogouts = 0, lostLogins = 0, logins = 0, missedReadings = 0, securityChecks = 0;
   Measure baseline, last;
   Descriptors maxFds;  // the most of each kind open after the baseline, every ten minutes
-  int windowsClosed = 0;  // the most descriptors open at any step after the baseline
+  int windowsClosed = 0;  // rating windows that closed during the run
   QJsonObject finalState;
   std::vector<RatingRecord> rows;
 };
@@ -375,8 +375,7 @@ void Soak::PassSecurityCheck() {
   OnMainDocumentLoaded(shell);
 }
 
-void Soak::FireTimers(long long now) {
-  (void)now;
+void Soak::FireTimers() {
   for (auto& t : timers) {
     if (!t.Due(nowMs)) continue;
     t.armedMs += t.model.Interval();  // a repeating timer; a restart inside re-arms it
@@ -432,7 +431,7 @@ void Soak::Step(long long now) {
       PlayNavigations();
     }
   }
-  FireTimers(now);
+  FireTimers();
   WatchRows(now);
 }
 
