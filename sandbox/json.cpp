@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace sandbox {
 namespace {
@@ -248,6 +250,86 @@ std::string JsonQuote(std::string_view s) {
   }
   out += '"';
   return out;
+}
+
+bool Json::ReadFile(const std::string& path, std::string_view kind, Json& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + std::string(kind) + " file " + path;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (!Parse(ss.str(), out, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+Json Json::String(std::string_view utf8) {
+  Json j;
+  j.type_ = Type::kString;
+  j.str_ = std::string(utf8);
+  return j;
+}
+
+Json Json::Number(long long n) {
+  Json j;
+  j.type_ = Type::kNumber;
+  j.num_ = static_cast<double>(n);
+  j.str_ = std::to_string(n);
+  return j;
+}
+
+Json Json::Boolean(bool b) {
+  Json j;
+  j.type_ = Type::kBool;
+  j.bool_ = b;
+  return j;
+}
+
+Json Json::Array() {
+  Json j;
+  j.type_ = Type::kArray;
+  return j;
+}
+
+Json Json::Object() {
+  Json j;
+  j.type_ = Type::kObject;
+  return j;
+}
+
+Json& Json::Push(Json item) {
+  items_.push_back(std::move(item));
+  return *this;
+}
+
+Json& Json::Set(std::string_view key, Json value) {
+  members_.emplace_back(std::string(key), std::move(value));
+  return *this;
+}
+
+std::string Json::Dump() const {
+  switch (type_) {
+    case Type::kNull: return "null";
+    case Type::kBool: return bool_ ? "true" : "false";
+    case Type::kNumber: return str_.empty() ? std::to_string(num_) : str_;
+    case Type::kString: return JsonQuote(str_);
+    case Type::kArray: {
+      std::string out = "[";
+      for (size_t i = 0; i < items_.size(); ++i) out += (i ? "," : "") + items_[i].Dump();
+      return out + "]";
+    }
+    case Type::kObject: {
+      std::string out = "{";
+      for (size_t i = 0; i < members_.size(); ++i)
+        out += (i ? "," : "") + JsonQuote(members_[i].first) + ":" + members_[i].second.Dump();
+      return out + "}";
+    }
+  }
+  return "null";
 }
 
 }  // namespace sandbox

@@ -1,5 +1,5 @@
 #pragma once
-// A small JSON reader and writer helpers: enough for the seed file and the control answers.
+// A small JSON reader and writer: enough for the seed and scenario files and the control answers.
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +32,19 @@ class Json {
 
   // Parses UTF-8 JSON text; on failure returns false and describes the place in `error`.
   static bool Parse(std::string_view text, Json& out, std::string& error);
+  // Reads and parses a file; on failure `error` names the file (as a `kind` file when unreadable).
+  static bool ReadFile(const std::string& path, std::string_view kind, Json& out, std::string& error);
+
+  // Values built to be written. Members keep the order they were set in.
+  static Json String(std::string_view utf8);
+  static Json Number(long long n);
+  static Json Boolean(bool b);
+  static Json Array();
+  static Json Object();
+  Json& Push(Json item);                        // appends to an array
+  Json& Set(std::string_view key, Json value);  // appends a member to an object
+  // Compact JSON text; strings as JsonQuote writes them.
+  std::string Dump() const;
 
  private:
   friend class JsonParser;

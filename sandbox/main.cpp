@@ -1,5 +1,5 @@
 // rovanta-sandbox: the marketplace on loopback, for the demo and the tests.
-//   rovanta-sandbox --port N --state DIR [--seed FILE] [--http-port M] [--control-stdin]
+//   rovanta-sandbox --port N --state DIR [--seed FILE] [--scenario FILE] [--http-port M] [--control-stdin]
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,13 +28,14 @@ const char* kHostLabels[] = {"www", "login", "sec", "archive", "err", "trade", "
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: rovanta-sandbox --port N --state DIR [--seed FILE] [--http-port M] [--control-stdin]\n"
+               "usage: rovanta-sandbox --port N --state DIR [--seed FILE] [--scenario FILE] [--http-port M] [--control-stdin]\n"
                "  --port N         HTTPS port of every host (0: a free port)\n"
                "  --http-port M    plain-HTTP port of the error host (default 0: a free port)\n"
                "  --certificate K  normal (default), no-san, v1-ca or ca-no-key-usage: what the\n"
                "                   server certificate or its CA gets wrong\n"
                "  --state DIR      where ca.pem, endpoints.ini and requests.jsonl are written\n"
                "  --seed FILE      seller and orders (default %s)\n"
+               "  --scenario FILE  scripted hours played along the simulated clock (command clock)\n"
                "  --control-stdin  read control commands from standard input, end at its end\n",
                ROVANTA_SANDBOX_DEFAULT_SEED);
 }
@@ -50,7 +51,7 @@ std::string Absolute(const std::string& path) {
 int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   int port = -1, httpPort = 0;
-  std::string state, seedPath = ROVANTA_SANDBOX_DEFAULT_SEED;
+  std::string state, seedPath = ROVANTA_SANDBOX_DEFAULT_SEED, scenarioPath;
   bool controlStdin = false;
   sandbox::CertificateFault certificateFault = sandbox::CertificateFault::kNone;
   for (int i = 1; i < argc; ++i) {
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     else if (a == "--http-port" && value(v)) httpPort = std::atoi(v.c_str());
     else if (a == "--state" && value(v)) state = v;
     else if (a == "--seed" && value(v)) seedPath = v;
+    else if (a == "--scenario" && value(v)) scenarioPath = v;
     else if (a == "--control-stdin") controlStdin = true;
     else if (a == "--certificate" && value(v) && sandbox::ParseCertificateFault(v, certificateFault)) continue;
     else {
@@ -82,6 +84,11 @@ int main(int argc, char** argv) {
   sandbox::Seed seed;
   std::string error;
   if (!sandbox::LoadSeed(seedPath, seed, error)) {
+    std::fprintf(stderr, "rovanta-sandbox: %s\n", error.c_str());
+    return 1;
+  }
+  sandbox::Scenario scenario;
+  if (!scenarioPath.empty() && !sandbox::LoadScenario(scenarioPath, scenario, error)) {
     std::fprintf(stderr, "rovanta-sandbox: %s\n", error.c_str());
     return 1;
   }
@@ -104,6 +111,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   market = new sandbox::Market(std::move(seed), {https.Port(), http.Port(), state});
+  if (!scenarioPath.empty()) market->UseScenario(std::move(scenario));
 
   {
     std::ofstream ini(state + "/endpoints.ini", std::ios::binary | std::ios::trunc);

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "http_server.h"
+#include "json.h"
 #include "request_log.h"
+#include "scenario.h"
 #include "seed.h"
 
 namespace sandbox {
@@ -32,6 +34,9 @@ class Market {
   // One control command (standard input or the admin host); a one-line answer. Only the
   // standard-input channel (the test that started the sandbox) is told the seed's password.
   std::string Control(std::string_view line, bool privileged = true);
+  // Plays `scenario` as the simulated clock passes its hours; its start becomes the moment the
+  // seed's deal times count back from.
+  void UseScenario(Scenario scenario);
 
  private:
   struct ItemRating {
@@ -39,6 +44,7 @@ class Market {
   };
   struct Rating {
     std::string order, parentTradeId, time;
+    long long epoch = 0;
     std::vector<ItemRating> items;
   };
   struct Order {
@@ -47,6 +53,10 @@ class Market {
     long long dealEpoch = 0;
     bool sellerRated = false;
     bool hidden = false;  // left out of the sold-items query (hide-order)
+    bool ratedElsewhere = false;
+    bool expired = false;     // its rating window closed unrated (simulated clock only)
+    long long leftAt = 0;     // when it left the query for good (rated, elsewhere, expired)
+    std::string leftWhy;
   };
   struct Session {
     std::string t, token;
@@ -72,9 +82,10 @@ class Market {
   std::string Https(std::string_view label, std::string_view pathAndQuery) const;
   std::string ErrorPageUrl() const;
 
+  // routing and sessions (market.cpp)
+  static std::string HostLabel(const std::string& host);
+  std::string SessionOf(const std::map<std::string, std::string>& cookies) const;
   void Route(Ctx& c, HttpResponse& res);
-  std::vector<std::string> TargetNames(const Ctx& c) const;
-  std::optional<Fault> TakeFault(const Ctx& c);
   static void Redirect(HttpResponse& res, const std::string& location);
   static void Html(HttpResponse& res, std::string body, std::string_view charset);
   void LoginRedirect(HttpResponse& res) const;
@@ -105,10 +116,34 @@ class Market {
   void RateDetailPage(Ctx& c, HttpResponse& res);
   void MyRatePage(Ctx& c, HttpResponse& res);
 
+  Order MakeOrder(const SeedOrder& s, std::chrono::system_clock::time_point base) const;
   Order* FindOrder(std::string_view number);
   Order* FindByParent(std::string_view parentTradeId);
   void ResetState();
-  std::string StateJson() const;
+
+  // faults (market_faults.cpp)
+  std::vector<std::string> TargetNames(const Ctx& c) const;
+  std::optional<Fault> TakeFault(const Ctx& c);
+  // A fault that answers in the page's stead does so (true); one that changes the page may
+  // prepare the context for it (false).
+  bool AnswerInsteadOfPage(const Fault& fault, Ctx& c, HttpResponse& res) const;
+  // The page's reply as a fault changes it, and compressed when the client allows it.
+  static void ShapeReply(const std::optional<Fault>& fault, const HttpRequest& req, HttpResponse& res);
+  std::string SetFault(const std::vector<std::string>& args);
+
+  // control channel (market_control.cpp)
+  using Args = std::vector<std::string>;
+  void AdminChannel(const HttpRequest& req, HttpResponse& res);
+  Json StateJson() const;
+  Json FaultsMetJson() const;  // how many requests met each fault, by "target:kind"
+
+  // simulated clock and scenario (market_clock.cpp)
+  std::chrono::system_clock::time_point Now() const;  // the simulated time once set, else the wall clock
+  long long NowEpoch() const;
+  std::string SetClock(const Args& args);
+  void PlayHour(const ScenarioHour& hour, Json& events);
+  void ExpireOrders();
+  void MarkLeft(Order& o, const char* why);
 
   Seed seed_;
   MarketConfig config_;
@@ -124,6 +159,14 @@ class Market {
   bool securityPassed_ = false;
   std::string avatarKind_;
   std::string avatarPng_, avatarJpeg_, avatarFile_;
+
+  Scenario scenario_;
+  size_t nextHour_ = 0;                 // the scenario's next hour to play
+  std::optional<long long> simNow_;     // seconds since the epoch, once the test sets it
+  std::vector<std::pair<std::string, std::string>> newlyLeft_;  // order, why: since the last clock answer
+  int postsWithoutLogin_ = 0;           // rating posts that came without a valid login
+  int repeatPosts_ = 0;                 // rating posts for an order already rated
+  std::map<std::string, int> faultsMet_;  // by "target:kind"
 };
 
 // Local time as "YYYY-MM-DD HH:MM:SS".

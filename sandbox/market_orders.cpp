@@ -64,7 +64,7 @@ void Market::SoldItemsQuery(Ctx& c, HttpResponse& res) {
 std::string Market::OrderBlock(int page) const {
   std::vector<const Order*> open;
   for (const auto& o : orders_)
-    if (!o.sellerRated && !o.hidden) open.push_back(&o);
+    if (!o.sellerRated && !o.hidden && !o.expired) open.push_back(&o);
   std::stable_sort(open.begin(), open.end(), [](const Order* a, const Order* b) { return a->dealEpoch > b->dealEpoch; });
   int total = int(open.size());
   int pages = (total + kPageSize - 1) / kPageSize;

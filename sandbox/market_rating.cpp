@@ -29,10 +29,10 @@ std::string ResultPage(std::string_view title, std::string_view message) {
 void Market::RatingForm(Ctx& c, HttpResponse& res) {
   if (c.sid.empty()) return LoginRedirect(res);
   Order* o = FindOrder(FormValue(c.req.query, "tradeID"));
-  if (!o || o->sellerRated) {
+  if (!o || o->sellerRated || o->expired) {
     std::string page = "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\n"
                        "<title>评价</title>\n</head>\n<body>\n<p>" +
-                       std::string(o ? "该订单已评价。" : "订单不存在。") + "</p>\n</body>\n</html>\n";
+                       std::string(!o ? "订单不存在。" : o->expired ? "该订单已超过评价期限。" : "该订单已评价。") + "</p>\n</body>\n</html>\n";
     return Html(res, Utf8ToGbk(page), "gbk");
   }
   const SeedOrder& s = o->seed;
@@ -73,13 +73,20 @@ void Market::RatingForm(Ctx& c, HttpResponse& res) {
 }
 
 void Market::RatingPost(Ctx& c, HttpResponse& res) {
-  if (c.sid.empty()) return LoginRedirect(res);
+  if (c.sid.empty()) {
+    ++postsWithoutLogin_;
+    return LoginRedirect(res);
+  }
   auto fail = [&res](const std::string& why) {
     Html(res, ResultPage("评价失败 - 淘！我喜欢", "评价失败：" + HtmlEscape(why)), "utf-8");
   };
   Order* o = FindByParent(FormValue(c.req.query, "tradeID"));
   if (!o) return fail("订单不存在");
-  if (o->sellerRated) return fail("该订单已评价");
+  if (o->sellerRated) {
+    ++repeatPosts_;
+    return fail("该订单已评价");
+  }
+  if (o->expired) return fail("该订单已超过评价期限");
   if (auto refuse = failRatings_.find(o->seed.order); refuse != failRatings_.end()) {
     if (--refuse->second <= 0) failRatings_.erase(refuse);
     return fail("系统繁忙，请稍后再试");
@@ -114,7 +121,7 @@ void Market::RatingPost(Ctx& c, HttpResponse& res) {
   std::vector<std::string> ids;
   for (auto [it, end] = f.equal_range("bizOrderIds"); it != end; ++it) ids.push_back(it->second);
 
-  Rating rating{s.order, s.parentTradeId, LocalTimeText(std::chrono::system_clock::now()), {}};
+  Rating rating{s.order, s.parentTradeId, LocalTimeText(Now()), NowEpoch(), {}};
   for (const auto& item : s.items) {
     const std::string& k = item.id;
     if (std::find(ids.begin(), ids.end(), k) == ids.end()) return fail("缺少宝贝 " + k);
@@ -136,6 +143,7 @@ void Market::RatingPost(Ctx& c, HttpResponse& res) {
     rating.items.push_back({k, score, content});
   }
   o->sellerRated = true;
+  MarkLeft(*o, "rated");
   ratings_.push_back(std::move(rating));
   Html(res,
        ResultPage("评价成功 - 淘！我喜欢", "评价成功！<a href=\"" + Https("rate", "/myRate.htm") + "\">查看我的评价</a>"),

@@ -1,9 +1,7 @@
 #include "seed.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "json.h"
 
@@ -62,19 +60,50 @@ std::string DerivedDigits(const std::string& from, int length) {
 
 }  // namespace
 
+bool ParseSeedOrder(const Json& o, const std::string& path, SeedOrder& order, std::string& error) {
+  order.order = o["order"].Str();
+  if (!IsDigits(order.order)) {
+    error = path + ": order number missing or not numeric: \"" + order.order + "\"";
+    return false;
+  }
+  order.parentTradeId = o["parentTradeId"].Str(order.order);
+  order.buyer = o["buyer"].Str();
+  order.buyerId = o["buyerId"].Str(DerivedDigits(order.order + "buyer", 10));
+  if (!ParseDuration(o["dealAgo"].Str("1d"), order.dealAgoSeconds)) {
+    error = path + ": order " + order.order + ": bad dealAgo \"" + o["dealAgo"].Str() + "\"";
+    return false;
+  }
+  order.buyerRated = o["buyerRated"].Bool();
+  order.buyerRating = o["buyerRating"].Str(order.buyerRated ? "好评！" : "");
+  order.verify = o["verify"].Bool();
+  const auto& items = o["items"].Items();
+  if (order.buyer.empty() || items.empty() || items.size() > 3) {
+    error = path + ": order " + order.order + " needs a buyer and 1 to 3 items";
+    return false;
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Json& it = items[i];
+    SeedItem item;
+    item.id = it["id"].Str(items.size() == 1 ? order.order : DerivedDigits(order.order + "sub" + std::to_string(i), 19));
+    item.auctionId = it["auctionId"].Str(DerivedDigits(order.order + "auction" + std::to_string(i), 12));
+    item.title = it["title"].Str();
+    item.sku = it["sku"].Str();
+    item.prompt = it["prompt"].Str();
+    item.pictUrl = it["pictUrl"].Str("//img.market.localhost/bao/uploaded/i" + std::to_string(i + 1) + "/" + item.auctionId + ".jpg_80x80.jpg");
+    item.leafCatId = it["leafCatId"].Str("50000671");
+    item.rootCatId = it["rootCatId"].Str("16");
+    if (item.title.empty()) {
+      error = path + ": order " + order.order + ": item without title";
+      return false;
+    }
+    order.items.push_back(std::move(item));
+  }
+  return true;
+}
+
 bool LoadSeed(const std::string& path, Seed& seed, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read seed file " + path;
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
   Json doc;
-  if (!Json::Parse(ss.str(), doc, error)) {
-    error = path + ": " + error;
-    return false;
-  }
+  if (!Json::ReadFile(path, "seed", doc, error)) return false;
   const Json& seller = doc["seller"];
   seed.nick = seller["nick"].Str();
   seed.userId = seller["userId"].Str();
@@ -94,42 +123,10 @@ bool LoadSeed(const std::string& path, Seed& seed, std::string& error) {
   std::set<std::string> numbers;
   for (const Json& o : doc["orders"].Items()) {
     SeedOrder order;
-    order.order = o["order"].Str();
-    if (!IsDigits(order.order) || !numbers.insert(order.order).second) {
-      error = path + ": order number missing, not numeric or twice: \"" + order.order + "\"";
+    if (!ParseSeedOrder(o, path, order, error)) return false;
+    if (!numbers.insert(order.order).second) {
+      error = path + ": order number twice: \"" + order.order + "\"";
       return false;
-    }
-    order.parentTradeId = o["parentTradeId"].Str(order.order);
-    order.buyer = o["buyer"].Str();
-    order.buyerId = o["buyerId"].Str(DerivedDigits(order.order + "buyer", 10));
-    if (!ParseDuration(o["dealAgo"].Str("1d"), order.dealAgoSeconds)) {
-      error = path + ": order " + order.order + ": bad dealAgo \"" + o["dealAgo"].Str() + "\"";
-      return false;
-    }
-    order.buyerRated = o["buyerRated"].Bool();
-    order.buyerRating = o["buyerRating"].Str(order.buyerRated ? "好评！" : "");
-    order.verify = o["verify"].Bool();
-    const auto& items = o["items"].Items();
-    if (order.buyer.empty() || items.empty() || items.size() > 3) {
-      error = path + ": order " + order.order + " needs a buyer and 1 to 3 items";
-      return false;
-    }
-    for (size_t i = 0; i < items.size(); ++i) {
-      const Json& it = items[i];
-      SeedItem item;
-      item.id = it["id"].Str(items.size() == 1 ? order.order : DerivedDigits(order.order + "sub" + std::to_string(i), 19));
-      item.auctionId = it["auctionId"].Str(DerivedDigits(order.order + "auction" + std::to_string(i), 12));
-      item.title = it["title"].Str();
-      item.sku = it["sku"].Str();
-      item.prompt = it["prompt"].Str();
-      item.pictUrl = it["pictUrl"].Str("//img.market.localhost/bao/uploaded/i" + std::to_string(i + 1) + "/" + item.auctionId + ".jpg_80x80.jpg");
-      item.leafCatId = it["leafCatId"].Str("50000671");
-      item.rootCatId = it["rootCatId"].Str("16");
-      if (item.title.empty()) {
-        error = path + ": order " + order.order + ": item without title";
-        return false;
-      }
-      order.items.push_back(std::move(item));
     }
     seed.orders.push_back(std::move(order));
   }

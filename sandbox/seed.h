@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "json.h"
+
 namespace sandbox {
 
 struct SeedItem {
@@ -36,6 +38,9 @@ struct Seed {
   std::string securityCode = "8372";
   std::vector<SeedOrder> orders;
 };
+
+// One order of a seed (or scenario) file; false with `error` set, naming `path`, when unusable.
+bool ParseSeedOrder(const Json& o, const std::string& path, SeedOrder& order, std::string& error);
 
 // Reads a seed file; false with `error` set on a file it cannot use.
 bool LoadSeed(const std::string& path, Seed& seed, std::string& error);

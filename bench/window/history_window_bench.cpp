@@ -14,6 +14,7 @@
 #include "app/qt_text.h"
 #include "history/history_table.h"
 #include "history_fixture.h"
+#include "support/manual_clock.h"
 
 namespace {
 

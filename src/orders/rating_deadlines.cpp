@@ -38,6 +38,11 @@ std::string DaysLeft(Shell& shell, const std::string& dealTimeText) {
 void Interrupt(Shell& shell) {
   if (shell.services.eventLoop) shell.services.eventLoop->ProcessPendingEvents();
   if (Browser* browser = shell.services.超文本浏览框1) browser->SetAddress(TradeDetailUrl(shell.endpoints));
+  // The reading goes on only when the archived detail page loads, which an error page, a lost
+  // reply or an absent seller may never let happen: the refresh stays armed so the lists are
+  // read again after an interval instead of never.
+  const int retryMs = RefreshIntervalMs(shell);
+  shell.main.时钟3.SetInterval(retryMs > 0 ? retryMs : kDefaultRefreshMinutes * 60'000);
 }
 
 }  // namespace

@@ -15,14 +15,4 @@ class SystemClock final : public Clock {
   DateTime Now() const override;  // local time of the computer
 };
 
-class ManualClock final : public Clock {
- public:
-  explicit ManualClock(DateTime now) : now_(now) {}
-  DateTime Now() const override { return now_; }
-  void Set(DateTime now) { now_ = now; }
-
- private:
-  DateTime now_;
-};
-
 }  // namespace rovanta

@@ -34,6 +34,7 @@
 #include "app/tray_binding.h"
 #include "history/history_texts.h"
 #include "support/fakes.h"
+#include "support/manual_clock.h"
 #include "support/read_only_dir.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"

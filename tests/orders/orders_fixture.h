@@ -7,7 +7,8 @@
 
 #include "shell/shell.h"
 #include "support/fakes.h"
-#include "text/clock.h"
+#include "support/list_columns.h"
+#include "support/manual_clock.h"
 #include "text/system_texts.h"
 
 namespace rovanta::test {
@@ -43,12 +44,6 @@ class ShellFixture : public testing::Test {
     int n = 0;
     for (const auto& t : statusTexts) n += t == Local(utf8) ? 1 : 0;
     return n;
-  }
-
-  static std::vector<std::string> Column(const OrderList& list, int column) {
-    std::vector<std::string> out;
-    for (int r = 0; r < list.RowCount(); ++r) out.push_back(list.Text(r, column));
-    return out;
   }
 
   Shell shell;

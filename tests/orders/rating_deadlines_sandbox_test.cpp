@@ -9,6 +9,8 @@
 namespace rovanta {
 namespace {
 
+using test::Column;
+
 class DeadlinesSandboxTest : public test::SandboxShellTest {
  protected:
   DeadlinesSandboxTest() { clock.Set(SystemClock().Now()); }

@@ -7,6 +7,8 @@
 namespace rovanta {
 namespace {
 
+using test::Column;
+
 class DeadlinesTest : public test::ShellFixture {
  protected:
   void AddRow(std::string order, std::string buyer, std::string dealTime = {}, std::string daysLeft = {}) {

@@ -11,6 +11,7 @@
 #include "orders/orders_fixture.h"
 #include "platform/cookie_store.h"
 #include "platform/http_requester.h"
+#include "support/sandbox_login.h"
 #include "support/sandbox_process.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"
@@ -23,17 +24,11 @@ class SandboxShellTest : public ShellFixture {
  protected:
   // Starts the sandbox and logs the seller in; the Shell's user id is the seller's.
   void Start(const std::string& seedFile = {}) {
-    sb = SandboxProcess::Start(seedFile);
+    sb = LogInToSandbox(shell, cookies, seedFile);
     ASSERT_TRUE(sb);
-    shell.endpoints = sb->Endpoints();
     shell.programDir = programDir.path();
-    HttpOptions options;
-    options.extraCaFile = sb->CaFile();
-    shell.globals.HttpRequester = std::make_shared<HttpRequester>(cookies, options);
     shell.services.cookies = &cookies;
-    sb->LogInto(cookies);
     shell.globals.SellerUserId = sb->SellerUserId();
-    sb->ClearLog();
   }
 
   std::string Get(SandboxHost host, const std::string& pathAndQuery) {

@@ -6,6 +6,8 @@
 namespace rovanta {
 namespace {
 
+using test::Column;
+
 class SoldOrdersSandboxTest : public test::SandboxShellTest {};
 
 // three_pages.json: orders 1..32, newest first, 15 a page; every third one rated by the buyer.

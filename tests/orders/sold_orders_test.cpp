@@ -11,6 +11,8 @@
 namespace rovanta {
 namespace {
 
+using test::Column;
+
 using test::NumberedOrders;
 using test::PageOrder;
 using test::SoldItemsPageText;

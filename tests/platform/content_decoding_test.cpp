@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "local_servers.h"
+#include "support/local_servers.h"
 
 namespace rovanta {
 namespace {

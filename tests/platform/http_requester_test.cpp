@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "local_servers.h"
+#include "support/local_servers.h"
 #include "platform/cookie_store.h"
 #include "text/charset.h"
 

@@ -7,6 +7,7 @@
 #include "rating/submit_rating.h"
 #include "shell/context_menu.h"
 #include "support/fakes.h"
+#include "support/list_columns.h"
 #include "support/temp_dir.h"
 #include "text/system_texts.h"
 
@@ -36,11 +37,7 @@ struct ScriptedRater {
   }
 };
 
-std::vector<std::string> Column0(const OrderList& list) {
-  std::vector<std::string> out;
-  for (int r = 0; r < list.RowCount(); ++r) out.push_back(list.Text(r, 0));
-  return out;
-}
+std::vector<std::string> Column0(const OrderList& list) { return test::Column(list, 0); }
 
 class RatingCommandsTest : public ::testing::Test {
  protected:

@@ -4,7 +4,7 @@
 
 #include "platform/cookie_store.h"
 #include "platform/http_requester.h"
-#include "platform/local_servers.h"
+#include "support/local_servers.h"
 #include "rating/submit_rating.h"
 #include "text/charset.h"
 #include "text/system_texts.h"

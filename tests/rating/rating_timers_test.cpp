@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "text/clock.h"
+#include "support/list_columns.h"
+#include "support/manual_clock.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -43,9 +44,7 @@ class AutoRatingTest : public ::testing::Test {
     };
   }
   std::vector<std::string> Orders() const {
-    std::vector<std::string> out;
-    for (int r = 0; r < shell.main.超级列表框1.RowCount(); ++r) out.push_back(shell.main.超级列表框1.Text(r, 0));
-    return out;
+    return test::Column(shell.main.超级列表框1, 0);
   }
 
   ManualClock clock;

@@ -11,7 +11,9 @@
 #include "rating/rating_commands.h"
 #include "rating/rating_timers.h"
 #include "support/fakes.h"
+#include "support/manual_clock.h"
 #include "support/read_only_dir.h"
+#include "support/sandbox_login.h"
 #include "support/sandbox_process.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"
@@ -29,22 +31,17 @@ class RecordingRaterSandboxTest : public ::testing::Test {
   RecordingRaterSandboxTest() : clock(DateTime{2026, 12, 30, 9, 15, 0}) {}
 
   void SetUp() override {
-    sb = SandboxProcess::Start(std::string(test::kDataDir) + "/rating/seed.json");
+    HttpOptions options;
+    options.connectTimeoutMs = 3000;
+    options.totalTimeoutMs = 10000;
+    sb = test::LogInToSandbox(shell, cookies, std::string(test::kDataDir) + "/rating/seed.json", options);
     ASSERT_TRUE(sb);
-    shell.endpoints = sb->Endpoints();
     shell.programDir = dir.path();
     shell.services.clock = &clock;
     shell.services.windows = &windows;
     shell.globals.SellerNick = Utf8ToLocal("测试卖家");
     shell.globals.GeneralGoodReview = Utf8ToLocal("欢迎光临，\"好评\"！");
     shell.globals.GeneralBadReview = Utf8ToLocal("互相的！");
-    HttpOptions options;
-    options.extraCaFile = sb->CaFile();
-    options.connectTimeoutMs = 3000;
-    options.totalTimeoutMs = 10000;
-    shell.globals.HttpRequester = std::make_shared<HttpRequester>(cookies, options);
-    sb->LogInto(cookies);
-    sb->ClearLog();
     // Rows as the query and the deadline reader leave them, top to bottom 1001, 1002, 1003.
     for (const char* n : {"1003", "1002", "1001"}) {
       shell.main.超级列表框1.InsertTop({n, Utf8ToLocal(std::string("买家") + n), "2026-12-20 10:00:00", "4.0天"});

@@ -13,6 +13,7 @@
 #include "platform/http_requester.h"
 #include "rating/rating_commands.h"
 #include "rating/rating_timers.h"
+#include "support/sandbox_login.h"
 #include "support/sandbox_process.h"
 #include "test_paths.h"
 #include "text/charset.h"
@@ -29,16 +30,11 @@ namespace target = test::SandboxTarget;
 class SubmitRatingSandboxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sb = SandboxProcess::Start(std::string(test::kDataDir) + "/rating/seed.json");
-    ASSERT_TRUE(sb);
-    shell.endpoints = sb->Endpoints();
     HttpOptions options;
-    options.extraCaFile = sb->CaFile();
     options.connectTimeoutMs = 3000;
     options.totalTimeoutMs = 10000;
-    shell.globals.HttpRequester = std::make_shared<HttpRequester>(cookies, options);
-    sb->LogInto(cookies);
-    sb->ClearLog();
+    sb = test::LogInToSandbox(shell, cookies, std::string(test::kDataDir) + "/rating/seed.json", options);
+    ASSERT_TRUE(sb);
   }
 
   int32_t Rate(const std::string& order, const std::string& reviewUtf8, std::string_view score) {

@@ -426,5 +426,39 @@ TEST_F(UnattendedTest, RefreshWaitsForAnOpenCommandOrWindow) {
   ExpectTimersRunning();
 }
 
+// The deadline reader sends the browser to the detail page when a detail request fails, and goes
+// on when the archived detail page loads there. When the marketplace answers that page with an
+// error too, nothing loads: the lists are still read again after one refresh interval, and the
+// order gets its deal time then.
+TEST_F(UnattendedTest, ADetourToAnErrorPageIsLeftAfterOneRefreshInterval) {
+  ASSERT_NO_FATAL_FAILURE(FirstLogin());
+  OrderList& list1 = shell.main.超级列表框1;
+  const std::string undated = SeedOrder(1);
+  auto rowOf = [&] {
+    for (int r = 0; r < list1.RowCount(); ++r)
+      if (list1.Text(r, 0) == undated) return r;
+    return -1;
+  };
+  ASSERT_GE(rowOf(), 0);
+  list1.SetText(rowOf(), 2, "");
+  list1.SetText(rowOf(), 3, "");
+  ASSERT_TRUE(sb->SetFault(SandboxTarget::kDetail, "error"));
+  browser.navigations.clear();
+
+  ReadRatingDeadlines(shell);
+  EXPECT_EQ(browser.navigations, std::vector<std::string>{TradeDetailUrl(shell.endpoints)});
+  // The browser shows the marketplace's error page; no archived page will call the reader back.
+  EXPECT_EQ(shell.main.时钟1.Interval(), 0);
+  EXPECT_EQ(shell.main.时钟2.Interval(), 0);
+  ASSERT_EQ(shell.main.时钟3.Interval(), kRefreshMs) << "nothing would read the lists again";
+
+  sb->ClearFaults();
+  On时钟3Timer(shell);
+  ASSERT_GE(rowOf(), 0);
+  EXPECT_FALSE(list1.Text(rowOf(), 2).empty());
+  EXPECT_EQ(Status(), Local(txt::kReadingDone));
+  ExpectTimersRunning();
+}
+
 }  // namespace
 }  // namespace rovanta::test

@@ -16,10 +16,11 @@
 #include "orders/rating_deadlines.h"
 #include "orders/sold_items_pages.h"
 #include "orders/sold_orders.h"
-#include "platform/local_servers.h"
 #include "rating/rating_commands.h"
 #include "rating/submit_rating.h"
 #include "reliability_fixture.h"
+#include "support/list_columns.h"
+#include "support/local_servers.h"
 #include "test_paths.h"
 #include "text/charset.h"
 #include "text/page_patterns.h"
@@ -147,9 +148,8 @@ const std::vector<std::string> kHostileOrderNumbers = {
 // Page text that must never reach an address.
 const std::vector<std::string> kInjected = {"&tradeID=666", "#", "/..", " ", "%20", "O0006", "abc", "%3"};
 
-std::vector<std::string> Column(const OrderList& list, int column) {
-  std::vector<std::string> out;
-  for (int r = 0; r < list.RowCount(); ++r) out.push_back(list.Text(r, column));
+std::vector<std::string> SortedColumn(const OrderList& list, int column) {
+  std::vector<std::string> out = Column(list, column);
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -182,7 +182,7 @@ TEST_F(HostileOrdersTest, OrderNumbersThatAreNotDigitsNeverReachAnAddress) {
   // ...0002; every other one is left out.
   const OrderList& list = shell.main.超级列表框1;
   ASSERT_EQ(list.RowCount(), 2);
-  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"7100000000000000001", "7100000000000000002"}));
+  EXPECT_EQ(SortedColumn(list, 0), (std::vector<std::string>{"7100000000000000001", "7100000000000000002"}));
   EXPECT_FALSE(list.Text(0, 2).empty());  // the deal times were read
   EXPECT_FALSE(list.Text(1, 2).empty());
   EXPECT_EQ(shell.main.超级列表框2.RowCount(), 1);  // "...0009&x=1" reads as ...0009

@@ -12,6 +12,7 @@
 #include "platform/http_requester.h"
 #include "shell/shell.h"
 #include "support/fakes.h"
+#include "support/sandbox_login.h"
 #include "support/sandbox_process.h"
 #include "support/temp_dir.h"
 #include "text/clock.h"
@@ -46,25 +47,20 @@ class MarketShellTest : public testing::Test {
  protected:
   // Starts the sandbox (the default seed unless a file is given) and logs the seller in.
   void StartSandbox(const std::string& seedFile = {}) {
-    sb = SandboxProcess::Start(seedFile);
-    ASSERT_TRUE(sb);
-    shell.endpoints = sb->Endpoints();
-    shell.programDir = programDir.path();
     HttpOptions options;
-    options.extraCaFile = sb->CaFile();
     options.connectTimeoutMs = kConnectTimeoutMs;
     options.totalTimeoutMs = kTotalTimeoutMs;
-    shell.globals.HttpRequester = std::make_shared<HttpRequester>(cookies, options);
+    sb = LogInToSandbox(shell, cookies, seedFile, options);
+    ASSERT_TRUE(sb);
+    shell.programDir = programDir.path();
     shell.services.超文本浏览框1 = &browser;
     shell.services.eventLoop = &loop;
     shell.services.program = &program;
     shell.services.clock = &clock;
     shell.services.cookies = &cookies;
     shell.services.windows = &windows;
-    sb->LogInto(cookies);
     shell.globals.SellerUserId = sb->SellerUserId();
     shell.globals.SellerNick = Local(sb->SellerNick());
-    sb->ClearLog();
   }
 
   // The seller's home page as the browser would have it after the login.

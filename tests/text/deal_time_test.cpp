@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/manual_clock.h"
 #include "text/system_texts.h"
 
 namespace rovanta {

@@ -1,0 +1,602 @@
+// Days of unattended running in minutes: the whole engine (the handlers the program binds, the
+// recording rater, the login watch, the three timers at their own intervals) against the sandbox
+// playing a scripted stretch of marketplace time. The test moves one simulated clock for both
+// sides, fires each timer when its interval has passed, plays the browser's navigations, and logs
+// the seller in again when the scenario says the seller is back. At the end it checks, from the
+// sandbox's records and the rating history, that nothing was lost or done twice, and that memory,
+// descriptors and files did not grow.
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "account/login_pages.h"
+#include "account/login_watch.h"
+#include "history/rating_history.h"
+#include "orders/rating_deadlines.h"
+#include "orders/refresh_orders.h"
+#include "rating/rating_timers.h"
+#include "rating/recording_rater.h"
+#include "support/fakes.h"
+#include "support/manual_clock.h"
+#include "support/sandbox_login.h"
+#include "support/temp_dir.h"
+#include "test_paths.h"
+#include "text/charset.h"
+
+namespace rovanta::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Under AddressSanitizer freed memory waits in a quarantine of its own, so the heap grows by
+// design there; its memory figures are reported, not checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedHeap = true;
+#else
+constexpr bool kSanitizedHeap = false;
+#endif
+
+constexpr long long kStepSeconds = 60;  // the shortest timer interval (时钟2)
+constexpr long long kDay = 86400;
+
+struct ScenarioFiles {
+  const char* name;
+  const char* seed;      // under tests/data/soak
+  const char* scenario;
+  long long seconds;     // simulated time to run
+  long long baseline;    // when memory, descriptors and the database are first measured: after
+                         // the first lost login, so the connections of every host are open
+};
+
+// ---- the simulated clock ----------------------------------------------------------------------
+
+DateTime LocalDateTime(long long epoch) {
+  const std::time_t t = static_cast<std::time_t>(epoch);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::string LocalText(long long epoch) {
+  const std::time_t t = static_cast<std::time_t>(epoch);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+long long EpochOf(const std::string& local) {
+  std::tm tm{};
+  std::istringstream in(local);
+  in >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
+  tm.tm_isdst = -1;
+  return static_cast<long long>(std::mktime(&tm));
+}
+
+// A timer model of the shell as its Qt binding runs it: (re)armed whenever SetInterval is called,
+// then firing every interval until stopped.
+struct SimTimer {
+  const char* name;
+  Timer& model;
+  std::function<void()> fire;
+  uint64_t seen = 0;
+  long long armedMs = 0;
+  int fired = 0;
+
+  void Sync(long long nowMs) {
+    if (model.Restarts() == seen) return;
+    seen = model.Restarts();
+    armedMs = nowMs;
+  }
+  bool Due(long long nowMs) const { return model.Interval() > 0 && nowMs >= armedMs + model.Interval(); }
+};
+
+// ---- what the process holds -------------------------------------------------------------------
+
+// A line of the process's memory summary ("Pss:", "Pss_Anon:"), kB; -1 when absent.
+long long ProcessMemoryKb(std::string_view key) {
+  std::ifstream in("/proc/self/smaps_rollup");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return std::atoll(line.c_str() + key.size());
+  return -1;
+}
+
+// Open descriptors: TCP connections, and the rest (files, pipes, libcurl's own socket pairs). The
+// directory listing's own is left out.
+struct Descriptors {
+  int sockets = 0, others = 0;
+  int Total() const { return sockets + others; }
+};
+
+std::set<std::string> TcpSocketInodes() {
+  std::set<std::string> inodes;
+  for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string field;
+      for (int i = 0; i < 10 && fields >> field; ++i) {
+      }
+      inodes.insert(field);  // the tenth column
+    }
+  }
+  return inodes;
+}
+
+Descriptors OpenDescriptors() {
+  const std::set<std::string> tcp = TcpSocketInodes();
+  Descriptors d;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = fs::read_symlink(e.path(), ec).string();
+    if (ec) continue;  // the listing's own, already closed
+    const bool isTcp = target.rfind("socket:[", 0) == 0 && tcp.count(target.substr(8, target.size() - 9));
+    (isTcp ? d.sockets : d.others) += 1;
+  }
+  return d;
+}
+
+// The sockets the two requesters may keep: libcurl's connection cache holds five per handle.
+constexpr int kMaxCachedConnections = 2 * 5;
+
+long long FileSize(const fs::path& p) {
+  std::error_code ec;
+  const auto n = fs::file_size(p, ec);
+  return ec ? 0 : static_cast<long long>(n);
+}
+
+struct Measure {
+  long long pssKb = 0;
+  // The anonymous and shared-memory part (heap, stacks): what the run itself can grow. The
+  // file-backed rest is mostly shared libraries, whose PSS falls and rises with how many other
+  // processes map them and with the page cache (a first run here measured 21 891 kB after day 1
+  // and 12 018 kB at the end, with the anonymous part unchanged).
+  long long anonKb = 0;
+  Descriptors fds;
+  long long dbBytes = 0;   // the database file and its write-ahead log
+  long long walBytes = 0;
+  size_t rows = 0;
+};
+
+QJsonObject AnswerJson(const std::string& answer) {
+  if (answer.rfind("ok ", 0) != 0) return {};
+  return QJsonDocument::fromJson(QByteArray::fromStdString(answer.substr(3))).object();
+}
+
+class Soak : public testing::Test {
+ protected:
+  void SetUp() override {
+    // One time zone without summer time for both processes, so local texts map to one instant.
+    setenv("TZ", "UTC0", 1);
+    tzset();
+  }
+
+  void Run(const ScenarioFiles& files);
+
+ private:
+  void StartEngine(const ScenarioFiles& files);
+  void Step(long long now);
+  void TellSandbox(long long now);
+  void FireTimers();
+  void PlayNavigations();
+  void LoadInBrowser(const std::string& url);
+  void LogInAgain();
+  void PassSecurityCheck();
+  bool WaitsForSeller() const;
+  bool RefreshMissedReading(const std::function<void()>& run);
+  void WatchRows(long long now);
+  Measure Take() const;
+  void CheckInvariants();
+  void CheckGrowth();
+  void Report(const ScenarioFiles& files);
+
+  TempDir programDir;
+  CookieStore cookies;
+  Shell shell;
+  ScriptedBrowser browser;
+  ManualEventLoop loop;
+  RecordingProgram program;
+  RecordingWindows windows;
+  ManualClock clock{DateTime{2027, 1, 4, 8, 0, 0}};
+  RatingHistory history;
+  std::unique_ptr<SandboxProcess> sb;
+  std::unique_ptr<HttpRequester> browserRequests;  // the browser's own fetches, on the shared cookies
+  std::vector<SimTimer> timers;
+
+  long long start = 0, nowMs = 0;
+  long long sellerReturns = 20 * 60;
+  long long loginBackAt = 0;  // when the seller logs in again; 0: not waiting
+  long long checkAt = 0;      // when the seller types the security code; 0: not waiting
+  // Orders that left the marketplace and may still have a row: when they left, how long their
+  // row stood while the login held, and how long it may stand.
+  struct Leaving {
+    long long leftAt = 0, stoodSeconds = 0, allowance = 0;
+    std::string why;
+  };
+  std::map<std::string, Leaving> leaving;
+  std::vector<std::string> rowFailures;
+  long long longestStand = 0;
+  int scenarioLogouts = 0, lostLogins = 0, logins = 0, missedReadings = 0, securityChecks = 0;
+  Measure baseline, last;
+  Descriptors maxFds;  // the most of each kind open after the baseline, every ten minutes
+  int windowsClosed = 0;  // rating windows that closed during the run
+  QJsonObject finalState;
+  std::vector<RatingRecord> rows;
+};
+
+void Soak::StartEngine(const ScenarioFiles& files) {
+  const std::string dir = std::string(kDataDir) + "/soak/";
+  {
+    std::ifstream in(dir + files.scenario);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(ss.str())).object();
+    start = EpochOf(doc["start"].toString().toStdString());
+    sellerReturns = doc["sellerReturnsAfterMinutes"].toInt(20) * 60LL;
+  }
+  // Time-outs shorter than the program's, so a stalled reply costs seconds of the run; the
+  // scenario's stalls outlast them.
+  HttpOptions options;
+  options.connectTimeoutMs = 2000;
+  options.totalTimeoutMs = 2500;
+  SandboxProcess::Options sandbox;
+  sandbox.seedFile = dir + files.seed;
+  sandbox.extraArgs = {"--scenario", dir + files.scenario};
+  sb = LogInToSandbox(shell, cookies, sandbox, options);
+  ASSERT_TRUE(sb);
+  options.extraCaFile = sb->CaFile();
+  browserRequests = std::make_unique<HttpRequester>(cookies, options);
+  shell.programDir = programDir.path();
+  shell.services.超文本浏览框1 = &browser;
+  shell.services.eventLoop = &loop;
+  shell.services.program = &program;
+  shell.services.clock = &clock;
+  shell.services.cookies = &cookies;
+  shell.services.windows = &windows;
+  WatchLogin(shell);
+
+  // The program's bindings: the timers' handlers, the auto-rater recording into the history.
+  RecordingOptions recording;
+  recording.accountDir = [this] { return shell.programDir; };
+  Rater autoRater = RecordingRater(shell, history, RatingSource::kAuto, recording);
+  timers.push_back({"时钟1", shell.main.时钟1, [this] { On时钟1Timer(shell); }});
+  timers.push_back({"时钟2", shell.main.时钟2, [this, autoRater] { On时钟2Timer(shell, autoRater); }});
+  timers.push_back({"时钟3", shell.main.时钟3, [this] {
+                      if (RefreshMissedReading([this] { On时钟3Timer(shell); })) ++missedReadings;
+                    }});
+  TellSandbox(start);
+  // The seller's first login: the browser shows the home page.
+  ++logins;
+  LoadInBrowser(sb->Url(SandboxHost::kHome, "/my_taobao.htm"));
+  for (auto& t : timers) t.Sync(nowMs);
+  ASSERT_GT(shell.main.超级列表框1.RowCount(), 0) << "the first reading filled no list: " << browser.address << " "
+                                                   << shell.main.状态条1.Text(1) << " nav " << (browser.navigations.empty() ? "" : browser.navigations[0]);
+}
+
+void Soak::TellSandbox(long long now) {
+  clock.Set(LocalDateTime(now));
+  nowMs = now * 1000;
+  const QJsonObject answer = AnswerJson(sb->Command("clock " + LocalText(now)));
+  ASSERT_FALSE(answer.isEmpty()) << "the sandbox refused the clock at " << LocalText(now);
+  for (const auto& e : answer["events"].toArray()) {
+    const QJsonObject event = e.toObject();
+    if (!event["logout"].toBool()) continue;
+    ++scenarioLogouts;
+    loginBackAt = std::max(loginBackAt, now + static_cast<long long>(event["loginAfter"].toDouble()));
+  }
+  for (const auto& l : answer["left"].toArray()) {
+    const QJsonObject left = l.toObject();
+    Leaving& entry = leaving[left["order"].toString().toStdString()];
+    entry.leftAt = now;
+    entry.why = left["why"].toString().toStdString();
+    // One refresh interval, and the step in which it fell.
+    entry.allowance = RefreshIntervalMs(shell) / 1000 + kStepSeconds;
+  }
+}
+
+// A refresh (or a fresh reading after a login) whose reading met a fault on the sold-items query:
+// it changes no list by design, and the next interval reads again.
+bool Soak::RefreshMissedReading(const std::function<void()>& run) {
+  auto queryFaults = [this] {
+    int n = 0;
+    const QJsonObject met = AnswerJson(sb->Command("faults-met"));
+    for (auto it = met.begin(); it != met.end(); ++it)
+      if (it.key().startsWith("query:")) n += it.value().toInt();
+    return n;
+  };
+  const int before = queryFaults();
+  run();
+  const bool missed = queryFaults() != before;
+  if (missed) {
+    for (auto& [order, entry] : leaving) entry.allowance += RefreshIntervalMs(shell) / 1000;
+  }
+  return missed;
+}
+
+void Soak::LoadInBrowser(const std::string& url) {
+  browser.address = url;
+  OnMainBeforeNavigate(shell);
+  browserRequests->Open("get", url);
+  browserRequests->Send();
+  const std::string finalUrl = browserRequests->FinalUrl().empty() ? url : browserRequests->FinalUrl();
+  browser.Load(finalUrl, browserRequests->ResponseBody());
+  OnMainDocumentLoaded(shell);
+}
+
+// The browser follows what the handlers asked of it (the login page, the sold-items page).
+void Soak::PlayNavigations() {
+  for (int i = 0; i < 4 && !browser.navigations.empty(); ++i) {
+    const std::string url = browser.navigations.front();
+    browser.navigations.erase(browser.navigations.begin());
+    LoadInBrowser(url);
+  }
+  browser.navigations.clear();
+  browser.calls.clear();
+  loop.pauses.clear();
+}
+
+void Soak::LogInAgain() {
+  ++logins;
+  sb->LogInto(cookies);
+  if (RefreshMissedReading([this] { LoadInBrowser(sb->Url(SandboxHost::kHome, "/my_taobao.htm")); })) ++missedReadings;
+}
+
+// The browser stands on the security check: the readings wait for the seller to type the code.
+bool Soak::WaitsForSeller() const {
+  return browser.visible && browser.address.find(VerificationPageText(shell.endpoints)) != std::string::npos;
+}
+
+void Soak::PassSecurityCheck() {
+  ++securityChecks;
+  const std::string url = sb->Url(SandboxHost::kSecurity, "/query.htm");
+  browser.address = url;
+  OnMainBeforeNavigate(shell);
+  browserRequests->Open("post", url);
+  browserRequests->SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+  browserRequests->Send("checkCode=" + sb->SecurityCode());
+  browser.Load(browserRequests->FinalUrl(), browserRequests->ResponseBody());
+  OnMainDocumentLoaded(shell);
+}
+
+void Soak::FireTimers() {
+  for (auto& t : timers) {
+    if (!t.Due(nowMs)) continue;
+    t.armedMs += t.model.Interval();  // a repeating timer; a restart inside re-arms it
+    ++t.fired;
+    t.fire();
+    for (auto& other : timers) other.Sync(nowMs);
+    PlayNavigations();
+    for (auto& other : timers) other.Sync(nowMs);
+  }
+}
+
+void Soak::WatchRows(long long now) {
+  const bool held = !shell.session.login.IsLost() && !WaitsForSeller();
+  for (auto it = leaving.begin(); it != leaving.end();) {
+    const std::string& order = it->first;
+    Leaving& entry = it->second;
+    const bool listed = shell.main.超级列表框1.ContainsOrder(order) || shell.main.超级列表框2.ContainsOrder(order);
+    if (!listed) {
+      it = leaving.erase(it);
+      continue;
+    }
+    if (held && now > entry.leftAt) entry.stoodSeconds += kStepSeconds;
+    longestStand = std::max(longestStand, entry.stoodSeconds);
+    if (entry.stoodSeconds > entry.allowance) {
+      rowFailures.push_back(order + " (" + entry.why + " at " + LocalText(entry.leftAt) + ") still listed at " +
+                            LocalText(now));
+      it = leaving.erase(it);
+      continue;
+    }
+    ++it;
+  }
+}
+
+void Soak::Step(long long now) {
+  TellSandbox(now);
+  // The seller comes back to the login page, or to the security check, a while after it showed.
+  if (shell.session.login.IsLost()) {
+    // Lost without the marketplace ending it (a keep-alive that met a fault): the seller logs
+    // in again when back. A login the marketplace ended waits the scenario's time.
+    if (loginBackAt == 0) loginBackAt = now + sellerReturns;
+    if (now >= loginBackAt) {
+      loginBackAt = 0;
+      LogInAgain();
+      for (auto& t : timers) t.Sync(nowMs);
+      PlayNavigations();
+    }
+  } else if (WaitsForSeller()) {
+    if (checkAt == 0) checkAt = now + sellerReturns;
+    if (now >= checkAt) {
+      checkAt = 0;
+      PassSecurityCheck();
+      for (auto& t : timers) t.Sync(nowMs);
+      PlayNavigations();
+    }
+  }
+  FireTimers();
+  WatchRows(now);
+}
+
+Measure Soak::Take() const {
+  Measure m;
+  m.pssKb = ProcessMemoryKb("Pss:");
+  m.anonKb = ProcessMemoryKb("Pss_Anon:") + ProcessMemoryKb("Pss_Shmem:");
+  m.fds = OpenDescriptors();
+  m.dbBytes = FileSize(history.Path());
+  m.walBytes = FileSize(history.Path() + "-wal");
+  size_t n = 0;
+  history.ForEach({}, [&n](const RatingRecord&) {
+    ++n;
+    return true;
+  });
+  m.rows = n;
+  return m;
+}
+
+void Soak::CheckInvariants() {
+  finalState = sb->State();
+  history.ForEach({}, [this](const RatingRecord& r) {
+    rows.push_back(r);
+    return true;
+  });
+  const long long end = nowMs / 1000;
+  std::map<std::string, long long> ratedAt;  // order: when the sandbox received its rating
+  std::map<std::string, int> received;
+  for (const auto& r : finalState["ratings"].toArray()) {
+    const QJsonObject rating = r.toObject();
+    const std::string order = rating["order"].toString().toStdString();
+    ++received[order];
+    ratedAt.emplace(order, static_cast<long long>(rating["epoch"].toDouble()));
+  }
+  std::map<std::string, int> succeeded;
+  std::set<std::string> failedWithReason, inHistory;
+  for (const auto& r : rows) {
+    inHistory.insert(r.orderNumber);
+    if (r.result == RatingResult::kSucceeded) ++succeeded[r.orderNumber];
+    if (r.result == RatingResult::kFailed && !r.reason.empty()) failedWithReason.insert(r.orderNumber);
+  }
+
+  // Every order whose window closed in the run was rated before the close, by the tool or by the
+  // seller elsewhere, or its failure is in the history with a reason.
+  const long long window = 15 * kDay;
+  int closed = 0;
+  for (const auto& o : finalState["orders"].toArray()) {
+    const QJsonObject order = o.toObject();
+    const std::string number = order["order"].toString().toStdString();
+    const long long close = static_cast<long long>(order["dealEpoch"].toDouble()) + window;
+    if (close <= start || close > end) continue;
+    ++closed;
+    const bool inTime = ratedAt.count(number) && ratedAt[number] < close;
+    const bool elsewhere = order["ratedElsewhere"].toBool() && order["leftAt"].toDouble() < close;
+    EXPECT_TRUE(inTime || elsewhere || failedWithReason.count(number))
+        << number << " closed at " << LocalText(close) << " unrated and without a recorded failure";
+  }
+  windowsClosed = closed;
+  // No order rated twice, nothing posted without the login.
+  for (const auto& [order, n] : received) EXPECT_EQ(n, 1) << order;
+  for (const auto& [order, n] : succeeded) EXPECT_EQ(n, 1) << order << " has " << n << " rows marked 成功";
+  EXPECT_EQ(finalState["repeatPosts"].toInt(), 0) << "rating posts for orders already rated";
+  EXPECT_EQ(finalState["postsWithoutLogin"].toInt(), 0) << "rating posts while the login was gone";
+  // The history and the marketplace agree.
+  for (const auto& [order, n] : received) EXPECT_TRUE(inHistory.count(order)) << order << " rated but not in the history";
+  for (const auto& [order, n] : succeeded) EXPECT_TRUE(received.count(order)) << order << " 成功 but never received";
+  // No row outlived its order by more than a refresh interval.
+  for (const auto& f : rowFailures) ADD_FAILURE() << f;
+}
+
+void Soak::CheckGrowth() {
+  // Memory of the engine's process within 5 % of its value after the first stretch: the part of
+  // its PSS that the run can grow (the total is reported beside it).
+  if (!kSanitizedHeap) {
+    EXPECT_LE(last.anonKb, baseline.anonKb + baseline.anonKb / 20)
+        << "memory grew (PSS " << baseline.pssKb << " -> " << last.pssKb << " kB)";
+  }
+  // Descriptors: files and pipes flat; sockets no more than the connection caches hold.
+  EXPECT_LE(maxFds.others, baseline.fds.others) << "file descriptors grew";
+  EXPECT_LE(maxFds.sockets, kMaxCachedConnections) << "sockets beyond the connection caches";
+  // The database grows by its rows (a row is a few hundred bytes; SQLite adds pages of 4 KiB),
+  // its write-ahead log stays under SQLite's checkpoint size.
+  const long long rowsAdded = static_cast<long long>(last.rows - baseline.rows);
+  EXPECT_LE(last.dbBytes, baseline.dbBytes + rowsAdded * 1024 + 8192) << "database grew beyond its rows";
+  EXPECT_LE(last.walBytes, 4200LL * 1024) << "write-ahead log beyond its checkpoint size";
+  // No temporary file left beside the account's files.
+  for (const auto& e : fs::recursive_directory_iterator(programDir.path())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.find(".tmp") == std::string::npos && name.back() != '~') << "left behind: " << e.path();
+  }
+}
+
+void Soak::Report(const ScenarioFiles& files) {
+  std::map<std::string, int> reasons;
+  int ok = 0, failed = 0;
+  for (const auto& r : rows) {
+    if (r.result == RatingResult::kSucceeded) ++ok;
+    if (r.result == RatingResult::kFailed) ++reasons[r.reason], ++failed;
+  }
+  std::ostringstream out;
+  out << "scenario " << files.name << ": " << LocalText(start) << " to " << LocalText(nowMs / 1000) << "\n"
+      << "orders " << finalState["orders"].toArray().size() << ", ratings received by the marketplace "
+      << finalState["ratings"].toArray().size() << ", history rows " << rows.size() << " (成功 " << ok << ", 失败 "
+      << failed << "), rating windows closed " << windowsClosed << "\n"
+      << "logins " << logins << " (scenario logouts " << scenarioLogouts << ", lost logins noticed " << lostLogins
+      << "), refresh readings missed for a fault " << missedReadings << ", longest row after its order left "
+      << longestStand << " s\n"
+      << "timers fired:";
+  for (const auto& t : timers) out << " " << t.name << " " << t.fired;
+  out << "\nfaults met:";
+  const QJsonObject met = finalState["faultsMet"].toObject();
+  for (auto it = met.begin(); it != met.end(); ++it) out << " " << it.key().toStdString() << "=" << it.value().toInt();
+  out << "\nPSS " << baseline.pssKb << " kB (anonymous " << baseline.anonKb << ") at " << LocalText(start + files.baseline)
+      << ", " << last.pssKb << " kB (anonymous " << last.anonKb << ") at the end; descriptors (sockets+others) " << baseline.fds.sockets << "+" << baseline.fds.others
+      << " -> " << last.fds.sockets << "+" << last.fds.others << " (at most " << maxFds.sockets << "+" << maxFds.others
+      << " after the baseline); history " << baseline.rows
+      << " rows " << baseline.dbBytes << "+" << baseline.walBytes << " B -> " << last.rows << " rows " << last.dbBytes
+      << "+" << last.walBytes << " B\n";
+  out << "security checks typed by the seller " << securityChecks << "\n";
+  for (const auto& [reason, n] : reasons) out << "failure x" << n << ": " << LocalToUtf8(reason) << "\n";
+  std::cout << out.str();
+  fs::create_directories(std::string(kBinaryDir) + "/artefacts");
+  std::ofstream(std::string(kBinaryDir) + "/artefacts/soak_" + files.name + ".txt") << out.str();
+}
+
+void Soak::Run(const ScenarioFiles& files) {
+  ASSERT_NO_FATAL_FAILURE(StartEngine(files));
+  bool wasLost = false;
+  const bool trace = std::getenv("ROVANTA_SOAK_TRACE") != nullptr;  // one line per simulated hour
+  for (long long now = start + kStepSeconds; now <= start + files.seconds; now += kStepSeconds) {
+    ASSERT_NO_FATAL_FAILURE(Step(now));
+    const bool lost = shell.session.login.IsLost();
+    if (trace && (now - start) % 3600 == 0) {
+      std::cout << LocalText(now) << " login " << (lost ? "lost" : "held") << ", timers " << shell.main.时钟1.Interval()
+                << " " << shell.main.时钟2.Interval() << " " << shell.main.时钟3.Interval() << ", rows "
+                << shell.main.超级列表框1.RowCount() << "+" << shell.main.超级列表框2.RowCount() << ", fds "
+                << OpenDescriptors().Total() << ", PSS " << ProcessMemoryKb("Pss:") << " kB (anonymous "
+                << ProcessMemoryKb("Pss_Anon:") << ", heap in use " << mallinfo2().uordblks / 1024 << ")" << std::endl;
+    }
+    if (now > start + files.baseline && (now - start) % 600 == 0) {  // every ten simulated minutes
+      const Descriptors d = OpenDescriptors();
+      maxFds.sockets = std::max(maxFds.sockets, d.sockets);
+      maxFds.others = std::max(maxFds.others, d.others);
+    }
+    lostLogins += lost && !wasLost ? 1 : 0;
+    wasLost = lost;
+    if (now == start + files.baseline) baseline = Take();
+    if ((now - start) % kDay == 0) sb->ClearLog();  // the request log is the sandbox's, not ours
+  }
+  last = Take();
+  CheckInvariants();
+  Report(files);
+  CheckGrowth();
+}
+
+// The shortened run of every build: one day with a lost login, every kind of fault, refused
+// ratings, orders rated elsewhere and windows closing.
+TEST_F(Soak, OneDayNothingLostNothingTwiceNothingGrowing) {
+  Run({"day", "day_seed.json", "day.json", kDay, 12 * 3600});
+}
+
+// The whole week (README.md: how to run it).
+TEST_F(Soak, DISABLED_WeekNothingLostNothingTwiceNothingGrowing) {
+  Run({"week", "week_seed.json", "week.json", 7 * kDay, kDay});
+}
+
+}  // namespace
+}  // namespace rovanta::test
