@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "local_servers.h"
+#include "support/local_servers.h"
 #include "platform/cookie_store.h"
 #include "platform/http_requester.h"
 
