@@ -73,29 +73,16 @@ char* EncodeBytes(const unsigned char* s, size_t i, size_t n, bool trail, char* 
 
 #if ROVANTA_ENCODE_SSSE3
 
-// For eight bytes whose "0x7F or above" bits are the low byte of the index and whose first
-// byte is a trail byte when bit 8 is set: bits 0-7 mark the trail bytes, bit 8 says that the
-// byte after the eight is one. A run of high bytes pairs up from its start, so a byte below
-// 0x7F is a trail exactly when it follows such a run of odd length.
-constexpr std::array<uint16_t, 512> MakeTrailTable() {
-  std::array<uint16_t, 512> t{};
-  for (unsigned index = 0; index < 512; ++index) {
-    bool trail = index >> 8;
-    unsigned marks = 0;
-    for (unsigned k = 0; k < 8; ++k) {
-      const bool high = (index >> k) & 1;
-      if (trail) {
-        marks |= 1u << k;
-        trail = false;
-      } else {
-        trail = high;
-      }
-    }
-    t[index] = static_cast<uint16_t>(marks | (trail ? 0x100u : 0u));
-  }
-  return t;
+// The trail bytes among sixteen whose "0x7F or above" bits are `high`, the first byte being no
+// trail: a run of high bytes pairs up from its start, so only the byte after a run of odd length
+// is a trail outside the run. Bit 16 says that the byte after the sixteen is one.
+inline uint32_t TrailsAfterRuns(uint32_t high) {
+  const uint32_t starts = high & ~(high << 1);
+  // Adding a run's start bit carries through the run to the byte after it.
+  const uint32_t fromEven = (high + (starts & 0x5555u)) & 0xAAAAu;
+  const uint32_t fromOdd = (high + (starts & 0xAAAAu)) & 0x15555u;
+  return (fromEven | fromOdd) & ~high;
 }
-constexpr std::array<uint16_t, 512> kTrail = MakeTrailTable();
 
 // Shuffles that write four bytes from a source of [byte 0-3, high hex digit 0-3, low hex digit
 // 0-3, '%']: an escape for each set bit of the index, the byte itself for a clear one.
@@ -152,10 +139,13 @@ __attribute__((target("ssse3"))) size_t EncodeBlocks(const unsigned char* s, siz
         _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('-' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('.' + 1))),
         _mm_cmpeq_epi8(x, _mm_set1_epi8('_')));
     const unsigned keep = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(digit, letter), mark)));
-    const unsigned first = kTrail[carry << 8 | (high & 0xFF)];
-    const unsigned second = kTrail[(first & 0x100) | high >> 8];
-    carry = second >> 8;
-    const unsigned escapes = (high | (first & 0xFF) | (second & 0xFF) << 8 | ~keep) & 0xFFFF;
+    // Both cases of the byte before are worked out, so that the step does not wait for it. When
+    // the first byte is a trail, the next character starts at the second.
+    const uint32_t fresh = TrailsAfterRuns(high);
+    const uint32_t afterTrail = TrailsAfterRuns(high & ~1u) | 1u;
+    const uint32_t trails = carry ? afterTrail : fresh;
+    carry = trails >> 16;
+    const unsigned escapes = (high | trails | ~keep) & 0xFFFF;
     if (escapes == 0) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(w), x);
       w += 16;
