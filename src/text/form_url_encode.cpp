@@ -123,6 +123,13 @@ __attribute__((target("ssse3"))) size_t EncodeBlocks(const unsigned char* s, siz
   const __m128i hexDigits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i percent = _mm_set1_epi8('%');
+  // Unreserved bytes by their two hex digits: a byte is kept when the two look-ups share a bit.
+  // Bit 0: "-." (row 2), bit 1: digits (row 3), bit 2: letters of rows 4 and 6, bit 3: row 5 (up to
+  // 'Z', and '_'), bit 4: row 7 (up to 'z').
+  const __m128i keepByHigh = _mm_setr_epi8(0, 0, 1, 2, 4, 8, 4, 16, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i keepByLow = _mm_setr_epi8(2 | 8 | 16, 2 | 4 | 8 | 16, 2 | 4 | 8 | 16, 2 | 4 | 8 | 16, 2 | 4 | 8 | 16,
+                                          2 | 4 | 8 | 16, 2 | 4 | 8 | 16, 2 | 4 | 8 | 16, 2 | 4 | 8 | 16,
+                                          2 | 4 | 8 | 16, 4 | 8 | 16, 4, 4, 1 | 4, 1 | 4, 4 | 8);
   char* w = out;
   unsigned carry = trail ? 1u : 0u;
   size_t i = 0;
@@ -130,29 +137,21 @@ __attribute__((target("ssse3"))) size_t EncodeBlocks(const unsigned char* s, siz
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     // Adding one with saturation sets the top bit exactly for 0x7F and above.
     const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_adds_epu8(x, _mm_set1_epi8(1))));
-    // Signed compares: bytes of 0x80 and above are negative and fall in no range.
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1)));
-    const __m128i folded = _mm_or_si128(x, _mm_set1_epi8(0x20));
-    const __m128i letter =
-        _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
-    const __m128i mark = _mm_or_si128(
-        _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('-' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('.' + 1))),
-        _mm_cmpeq_epi8(x, _mm_set1_epi8('_')));
-    const unsigned keep = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(digit, letter), mark)));
-    // Both cases of the byte before are worked out, so that the step does not wait for it. When
-    // the first byte is a trail, the next character starts at the second.
-    const uint32_t fresh = TrailsAfterRuns(high);
-    const uint32_t afterTrail = TrailsAfterRuns(high & ~1u) | 1u;
-    const uint32_t trails = carry ? afterTrail : fresh;
+    const __m128i highNibble = _mm_and_si128(_mm_srli_epi16(x, 4), nibble);
+    const __m128i lowNibble = _mm_and_si128(x, nibble);
+    const __m128i kept = _mm_and_si128(_mm_shuffle_epi8(keepByLow, lowNibble), _mm_shuffle_epi8(keepByHigh, highNibble));
+    const unsigned reserved = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(kept, _mm_setzero_si128())));
+    // When the first byte is a trail, the next character starts at the second.
+    const uint32_t trails = TrailsAfterRuns(high & ~carry) | carry;
     carry = trails >> 16;
-    const unsigned escapes = (high | trails | ~keep) & 0xFFFF;
+    const unsigned escapes = (high | trails | reserved) & 0xFFFF;
     if (escapes == 0) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(w), x);
       w += 16;
       continue;
     }
-    const __m128i hi = _mm_shuffle_epi8(hexDigits, _mm_and_si128(_mm_srli_epi16(x, 4), nibble));
-    const __m128i lo = _mm_shuffle_epi8(hexDigits, _mm_and_si128(x, nibble));
+    const __m128i hi = _mm_shuffle_epi8(hexDigits, highNibble);
+    const __m128i lo = _mm_shuffle_epi8(hexDigits, lowNibble);
     const __m128i a = _mm_unpacklo_epi32(x, hi);        // bytes 0-3, high digits 0-3, bytes 4-7, ...
     const __m128i b = _mm_unpacklo_epi32(lo, percent);  // low digits 0-3, '%' x 4, low digits 4-7, ...
     const __m128i c = _mm_unpackhi_epi32(x, hi);
