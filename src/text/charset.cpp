@@ -204,18 +204,17 @@ __attribute__((target("ssse3"))) size_t ThreeByteRuns(const unsigned char* s, si
     const __m128i cp = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(lead, _mm_set1_epi16(0x0F)), 12),
                                     _mm_or_si128(_mm_srli_epi16(_mm_and_si128(tail, _mm_set1_epi16(0x3F00)), 2),
                                                  _mm_and_si128(tail, _mm_set1_epi16(0x3F))));
-    // Overlong forms (below U+0800) decode to no character.
+    // Overlong forms (below U+0800) decode to no character: they look up a surrogate instead.
     const __m128i small = _mm_cmpeq_epi16(_mm_and_si128(cp, _mm_set1_epi16(static_cast<short>(0xF800))), _mm_setzero_si128());
-    if ((_mm_movemask_epi8(small) & 0x3FF) != 0) break;
-    const auto q = static_cast<uint64_t>(_mm_cvtsi128_si64(cp));
-    const uint64_t g0 = stored[q & 0xFFFF], g1 = stored[(q >> 16) & 0xFFFF], g2 = stored[(q >> 32) & 0xFFFF],
-                   g3 = stored[q >> 48];
-    const uint16_t g4 = stored[_mm_extract_epi16(cp, 4)];
+    const __m128i units = _mm_or_si128(cp, _mm_and_si128(small, _mm_set1_epi16(static_cast<short>(0xD800))));
+    const auto q = static_cast<uint64_t>(_mm_cvtsi128_si64(units));
+    const uint64_t four = uint64_t{stored[q & 0xFFFF]} | uint64_t{stored[(q >> 16) & 0xFFFF]} << 16 |
+                          uint64_t{stored[(q >> 32) & 0xFFFF]} << 32 | uint64_t{stored[q >> 48]} << 48;
+    const uint16_t fifth = stored[_mm_extract_epi16(units, 4)];
     // A lead byte has its top bit set; a single byte, a surrogate or a character GBK lacks not.
-    if (((g0 & g1 & g2 & g3 & g4) & 0x80) == 0) break;
-    const uint64_t four = g0 | g1 << 16 | g2 << 32 | g3 << 48;
+    if ((four & 0x0080008000800080ULL) != 0x0080008000800080ULL || (fifth & 0x80) == 0) break;
     std::memcpy(w, &four, 8);
-    std::memcpy(w + 8, &g4, 2);
+    std::memcpy(w + 8, &fifth, 2);
     w += 10;
     i += 15;
   }
