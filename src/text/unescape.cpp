@@ -4,8 +4,16 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "text/charset.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ROVANTA_UNESCAPE_SSSE3 1
+#else
+#define ROVANTA_UNESCAPE_SSSE3 0
+#endif
 
 namespace rovanta {
 
@@ -50,6 +58,135 @@ char16_t UnitOfGroup(std::string_view group, uint32_t& last) {
   return static_cast<char16_t>(highByte << 8 | lowByte);
 }
 
+// What a "%u" group of each unit writes, as WideToLocal of the unit alone: its bytes in text
+// order when stored little-endian, and their number in bits 16 and up (a character GBK lacks
+// gives "?", the zero unit nothing).
+const uint32_t* UnitBytes() {
+  static const std::vector<uint32_t> table = [] {
+    const uint16_t* codes = WideUnitLocalCodes();
+    std::vector<uint32_t> t(0x10000);
+    for (uint32_t unit = 0; unit < 0x10000; ++unit) {
+      const uint32_t code = codes[unit];
+      if (code >= 0x100) {
+        t[unit] = (code >> 8 | (code & 0xFF) << 8) | 2u << 16;
+      } else {
+        t[unit] = code != 0 ? (code | 1u << 16) : unit != 0 ? ('?' | 1u << 16) : 0u;
+      }
+    }
+    return t;
+  }();
+  return table.data();
+}
+
+// One step from `i`: the run of bytes up to the next escape, or one escape.
+inline void Step(std::string_view text, size_t& i, char*& w, uint32_t& last, const uint32_t* unitBytes) {
+  const size_t n = text.size();
+  if (text[i] != '%') {
+    // Copy the run up to the next escape: a short one byte by byte, a long one at once.
+    const size_t stop = std::min(n, i + 8);
+    while (i < stop && text[i] != '%') *w++ = text[i++];
+    if (i == stop && i < n && text[i] != '%') {
+      const void* next = std::memchr(text.data() + i, '%', n - i);
+      const size_t j = next ? static_cast<size_t>(static_cast<const char*>(next) - text.data()) : n;
+      std::memcpy(w, text.data() + i, j - i);
+      w += j - i;
+      i = j;
+    }
+    return;
+  }
+  if (i + 1 < n && text[i + 1] == 'u') {
+    // One group is one unit: the same as Utf16HexToText of it, without its buffers. Four
+    // digits, the usual case, read directly.
+    char16_t unit;
+    if (i + 6 <= n) {
+      const int d0 = HexDigit(text[i + 2]), d1 = HexDigit(text[i + 3]), d2 = HexDigit(text[i + 4]),
+                d3 = HexDigit(text[i + 5]);
+      if ((d0 | d1 | d2 | d3) >= 0) {
+        unit = static_cast<char16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
+      } else {
+        uint32_t unitLast = 0;
+        unit = UnitOfGroup(text.substr(i + 2, 4), unitLast);
+      }
+    } else {
+      uint32_t unitLast = 0;
+      unit = UnitOfGroup(text.substr(i + 2, 4), unitLast);
+    }
+    // Two bytes are always written; the length says how many count.
+    const uint32_t bytes = unitBytes[unit];
+    std::memcpy(w, &bytes, 2);
+    w += bytes >> 16;
+    i += 6;
+    return;
+  }
+  const std::string_view group = i + 1 < n ? text.substr(i + 1, 2) : std::string_view();
+  const uint32_t v = ReadHex(group, last) & 0xFF;
+  if (v != 0) *w++ = static_cast<char>(v);
+  i += 3;
+}
+
+#if ROVANTA_UNESCAPE_SSSE3
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+// Sixteen bytes at a time while as many are left: a run of plain bytes up to the next "%" in one
+// store, two "%uXXXX" groups with four hex digits each from vector compares; anything else one
+// step as above.
+__attribute__((target("ssse3"))) void Blocks(std::string_view text, size_t& at, char*& out, uint32_t& last,
+                                             const uint32_t* unitBytes) {
+  const __m128i pattern = _mm_setr_epi8('%', 'u', 0, 0, 0, 0, '%', 'u', 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i weights = _mm_setr_epi8(16, 1, 16, 1, 16, 1, 16, 1, 16, 1, 16, 1, 16, 1, 16, 1);
+  // The two units as 16-bit numbers: the byte pairs of digits 2-3, 4-5 and 8-9, 10-11.
+  const __m128i units = _mm_setr_epi8(4, 2, 10, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const char* s = text.data();
+  const size_t n = text.size();
+  char* w = out;
+  size_t i = at;
+  while (i + 16 <= n) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const auto eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, pattern)));
+    if ((eq & 1) == 0) {
+      // The output is never ahead of the input, so sixteen bytes fit.
+      const unsigned percent = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('%'))));
+      const unsigned run = percent != 0 ? static_cast<unsigned>(__builtin_ctz(percent)) : 16;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), x);
+      w += run;
+      i += run;
+      continue;
+    }
+    // Signed compares: bytes of 0x80 and above are negative and fall in no range.
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1)));
+    const __m128i folded = _mm_or_si128(x, _mm_set1_epi8(0x20));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(folded, _mm_set1_epi8('f' + 1)));
+    const unsigned good =
+        (eq & 0x0C3u) | (static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter))) & 0xF3Cu);
+    if ((good & 0x3F) != 0x3F) {
+      Step(text, i, w, last, unitBytes);
+      continue;
+    }
+    const __m128i value = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(x, _mm_set1_epi8('0'))),
+                                       _mm_and_si128(letter, _mm_sub_epi8(folded, _mm_set1_epi8('a' - 10))));
+    const auto both =
+        static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(_mm_maddubs_epi16(value, weights), units)));
+    const uint32_t first = unitBytes[both & 0xFFFF];
+    std::memcpy(w, &first, 2);
+    w += first >> 16;
+    if ((good & 0xFC0) != 0xFC0) {
+      i += 6;
+      continue;
+    }
+    const uint32_t second = unitBytes[both >> 16];
+    std::memcpy(w, &second, 2);
+    w += second >> 16;
+    i += 12;
+  }
+  at = i;
+  out = w;
+}
+#endif
+
 }  // namespace
 
 std::string Utf16HexToText(std::string_view hex) {
@@ -71,56 +208,12 @@ std::string Unescape(std::string_view text) {
   std::string out(text.size() + 2, '\0');
   char* w = out.data();
   uint32_t last = 0;
-  const uint16_t* codes = WideUnitLocalCodes();
-  const size_t n = text.size();
+  const uint32_t* unitBytes = UnitBytes();
   size_t i = 0;
-  while (i < n) {
-    if (text[i] != '%') {
-      // Copy the run up to the next escape: a short one byte by byte, a long one at once.
-      const size_t stop = std::min(n, i + 8);
-      while (i < stop && text[i] != '%') *w++ = text[i++];
-      if (i == stop && i < n && text[i] != '%') {
-        const void* next = std::memchr(text.data() + i, '%', n - i);
-        const size_t j = next ? static_cast<size_t>(static_cast<const char*>(next) - text.data()) : n;
-        std::memcpy(w, text.data() + i, j - i);
-        w += j - i;
-        i = j;
-      }
-      continue;
-    }
-    if (i + 1 < n && text[i + 1] == 'u') {
-      // One group is one unit: the same as Utf16HexToText of it, without its buffers. Four
-      // digits, the usual case, read directly.
-      char16_t unit;
-      if (i + 6 <= n) {
-        const int d0 = HexDigit(text[i + 2]), d1 = HexDigit(text[i + 3]), d2 = HexDigit(text[i + 4]),
-                  d3 = HexDigit(text[i + 5]);
-        if ((d0 | d1 | d2 | d3) >= 0) {
-          unit = static_cast<char16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
-        } else {
-          uint32_t unitLast = 0;
-          unit = UnitOfGroup(text.substr(i + 2, 4), unitLast);
-        }
-      } else {
-        uint32_t unitLast = 0;
-        unit = UnitOfGroup(text.substr(i + 2, 4), unitLast);
-      }
-      // Two bytes are always written; the length says how many count. A character GBK lacks
-      // gives "?", the zero unit nothing.
-      const uint32_t code = codes[unit];
-      const bool pair = code >= 0x100;
-      const uint32_t single = code != 0 ? code : '?';
-      w[0] = static_cast<char>(pair ? code >> 8 : single);
-      w[1] = static_cast<char>(code & 0xFF);
-      w += pair ? 2 : (unit != 0 ? 1 : 0);
-      i += 6;
-      continue;
-    }
-    const std::string_view group = i + 1 < n ? text.substr(i + 1, 2) : std::string_view();
-    const uint32_t v = ReadHex(group, last) & 0xFF;
-    if (v != 0) *w++ = static_cast<char>(v);
-    i += 3;
-  }
+#if ROVANTA_UNESCAPE_SSSE3
+  if (HasSsse3()) Blocks(text, i, w, last, unitBytes);
+#endif
+  while (i < text.size()) Step(text, i, w, last, unitBytes);
   out.resize(static_cast<size_t>(w - out.data()));
   return out;
 }
