@@ -79,7 +79,7 @@ const uint32_t* UnitBytes() {
 }
 
 // One step from `i`: the run of bytes up to the next escape, or one escape.
-inline void Step(std::string_view text, size_t& i, char*& w, uint32_t& last, const uint32_t* unitBytes) {
+__attribute__((always_inline)) inline void Step(std::string_view text, size_t& i, char*& w, uint32_t& last, const uint32_t* unitBytes) {
   const size_t n = text.size();
   if (text[i] != '%') {
     // Copy the run up to the next escape: a short one byte by byte, a long one at once.
@@ -118,8 +118,16 @@ inline void Step(std::string_view text, size_t& i, char*& w, uint32_t& last, con
     i += 6;
     return;
   }
-  const std::string_view group = i + 1 < n ? text.substr(i + 1, 2) : std::string_view();
-  const uint32_t v = ReadHex(group, last) & 0xFF;
+  uint32_t v;
+  if (i + 3 <= n) {
+    // ReadHex of the two bytes, read directly.
+    const int d0 = HexDigit(text[i + 1]), d1 = HexDigit(text[i + 2]);
+    if (d0 >= 0) last = d1 >= 0 ? static_cast<uint32_t>(d0 << 4 | d1) : static_cast<uint32_t>(d0);
+    v = last & 0xFF;
+  } else {
+    const std::string_view group = i + 1 < n ? text.substr(i + 1, 2) : std::string_view();
+    v = ReadHex(group, last) & 0xFF;
+  }
   if (v != 0) *w++ = static_cast<char>(v);
   i += 3;
 }
@@ -130,56 +138,82 @@ bool HasSsse3() {
   return has;
 }
 
+// For sixteen bytes from a "%": bits 0-5 set when they start a "%uXXXX" group of four hex digits,
+// bits 6-11 when a second follows; `units` gets the group's units, the first in the low half.
+__attribute__((target("ssse3"))) inline unsigned TwoGroups(__m128i x, uint32_t& units) {
+  const __m128i pattern = _mm_setr_epi8('%', 'u', 0, 0, 0, 0, '%', 'u', 0, 0, 0, 0, 0, 0, 0, 0);
+  // Hex digits by their two nibbles: a byte is one when the two look-ups share a bit (bit 0: row
+  // 3 up to '9', bit 1: rows 4 and 6 from 'A' or 'a' up to 'F' or 'f'); its value is the low
+  // nibble plus 9 for a letter.
+  const __m128i hexByHigh = _mm_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i hexByLow = _mm_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0);
+  const __m128i letterAdd = _mm_setr_epi8(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i weights = _mm_setr_epi8(16, 1, 16, 1, 16, 1, 16, 1, 16, 1, 16, 1, 16, 1, 16, 1);
+  // The byte pairs of digits 2-3, 4-5 and 8-9, 10-11, as two 16-bit units.
+  const __m128i order = _mm_setr_epi8(4, 2, 10, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(x, 4), nibble);
+  const __m128i low = _mm_and_si128(x, nibble);
+  const __m128i notHex =
+      _mm_cmpeq_epi8(_mm_and_si128(_mm_shuffle_epi8(hexByLow, low), _mm_shuffle_epi8(hexByHigh, high)), _mm_setzero_si128());
+  const __m128i value = _mm_add_epi8(low, _mm_shuffle_epi8(letterAdd, high));
+  units = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(_mm_maddubs_epi16(value, weights), order)));
+  return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, pattern))) & 0x0C3u) |
+         (~static_cast<unsigned>(_mm_movemask_epi8(notHex)) & 0xF3Cu);
+}
+
+inline char* PutUnit(char* w, const uint32_t* unitBytes, uint32_t unit) {
+  const uint32_t bytes = unitBytes[unit];
+  std::memcpy(w, &bytes, 2);
+  return w + (bytes >> 16);
+}
+
 // Sixteen bytes at a time while as many are left: a run of plain bytes up to the next "%" in one
-// store, two "%uXXXX" groups with four hex digits each from vector compares; anything else one
-// step as above.
+// store, "%uXXXX" groups with four hex digits from vector compares, up to four a step; anything
+// else one step as above.
 __attribute__((target("ssse3"))) void Blocks(std::string_view text, size_t& at, char*& out, uint32_t& last,
                                              const uint32_t* unitBytes) {
-  const __m128i pattern = _mm_setr_epi8('%', 'u', 0, 0, 0, 0, '%', 'u', 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m128i weights = _mm_setr_epi8(16, 1, 16, 1, 16, 1, 16, 1, 16, 1, 16, 1, 16, 1, 16, 1);
-  // The two units as 16-bit numbers: the byte pairs of digits 2-3, 4-5 and 8-9, 10-11.
-  const __m128i units = _mm_setr_epi8(4, 2, 10, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   const char* s = text.data();
   const size_t n = text.size();
   char* w = out;
   size_t i = at;
   while (i + 16 <= n) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const auto eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, pattern)));
-    if ((eq & 1) == 0) {
+    if (s[i] != '%') {
       // The output is never ahead of the input, so sixteen bytes fit.
       const unsigned percent = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('%'))));
-      const unsigned run = percent != 0 ? static_cast<unsigned>(__builtin_ctz(percent)) : 16;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(w), x);
+      // A branch, not a select: the next load then need not wait for this one.
+      if (percent == 0) {
+        w += 16;
+        i += 16;
+        continue;
+      }
+      const auto run = static_cast<unsigned>(__builtin_ctz(percent));
       w += run;
       i += run;
       continue;
     }
-    // Signed compares: bytes of 0x80 and above are negative and fall in no range.
-    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1)));
-    const __m128i folded = _mm_or_si128(x, _mm_set1_epi8(0x20));
-    const __m128i letter =
-        _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(folded, _mm_set1_epi8('f' + 1)));
-    const unsigned good =
-        (eq & 0x0C3u) | (static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter))) & 0xF3Cu);
+    uint32_t units;
+    const unsigned good = TwoGroups(x, units);
     if ((good & 0x3F) != 0x3F) {
       Step(text, i, w, last, unitBytes);
       continue;
     }
-    const __m128i value = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(x, _mm_set1_epi8('0'))),
-                                       _mm_and_si128(letter, _mm_sub_epi8(folded, _mm_set1_epi8('a' - 10))));
-    const auto both =
-        static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(_mm_maddubs_epi16(value, weights), units)));
-    const uint32_t first = unitBytes[both & 0xFFFF];
-    std::memcpy(w, &first, 2);
-    w += first >> 16;
+    w = PutUnit(w, unitBytes, units & 0xFFFF);
     if ((good & 0xFC0) != 0xFC0) {
       i += 6;
       continue;
     }
-    const uint32_t second = unitBytes[both >> 16];
-    std::memcpy(w, &second, 2);
-    w += second >> 16;
+    w = PutUnit(w, unitBytes, units >> 16);
+    i += 12;
+    if (i + 16 > n) break;
+    // Two more where they follow.
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const unsigned next = TwoGroups(y, units);
+    if (next != 0xFFF) continue;
+    w = PutUnit(w, unitBytes, units & 0xFFFF);
+    w = PutUnit(w, unitBytes, units >> 16);
     i += 12;
   }
   at = i;
