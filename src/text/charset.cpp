@@ -223,6 +223,38 @@ __attribute__((target("ssse3"))) size_t ThreeByteRuns(const unsigned char* s, si
 }
 #endif
 
+#if ROVANTA_LITTLE_ENDIAN
+// The same with plain SSE2, where the shuffles are missing: the code points one by one.
+size_t ThreeByteRunsSse2(const unsigned char* s, size_t i, size_t n, char*& w, const uint16_t* gbk) {
+#if defined(__SSE2__)
+  while (i + 16 <= n) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i shape = _mm_setr_epi8(-16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, 0);
+    const __m128i want = _mm_setr_epi8(-32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128,
+                                       -128, 0);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, shape), want)) != 0xFFFF) break;
+    bool ok = true;
+    char* out5 = w;
+    for (int k = 0; k < 15; k += 3) {
+      const uint32_t cp = (s[i + k] & 0x0Fu) << 12 | (s[i + k + 1] & 0x3Fu) << 6 | (s[i + k + 2] & 0x3Fu);
+      const uint32_t g = gbk[cp];
+      // Overlong forms decode to no character; surrogates and single-byte forms have g < 0x100.
+      ok &= (cp >= 0x800) & (g >= 0x100);
+      const uint16_t bytes = static_cast<uint16_t>(g >> 8 | g << 8);
+      std::memcpy(out5, &bytes, 2);
+      out5 += 2;
+    }
+    if (!ok) break;  // written past w only; the slow path writes it again
+    w = out5;
+    i += 15;
+  }
+#else
+  (void)s, (void)n, (void)w, (void)gbk;
+#endif
+  return i;
+}
+#endif
+
 // UTF-8 straight to local text, decoding as the system conversion does with flags 0: each
 // invalid byte gives one U+FFFD, a truncated but valid prefix gives one U+FFFD for the whole
 // prefix; U+FFFD and every character GBK lacks then become "?".
@@ -254,29 +286,7 @@ std::string Utf8ToLocalBytes(std::string_view in) {
     } else
 #endif
     {
-#if defined(__SSE2__)
-    while (i + 16 <= n) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-      const __m128i shape = _mm_setr_epi8(-16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, 0);
-      const __m128i want = _mm_setr_epi8(-32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128,
-                                         -128, 0);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, shape), want)) != 0xFFFF) break;
-      bool ok = true;
-      char* out5 = w;
-      for (int k = 0; k < 15; k += 3) {
-        const uint32_t cp = (s[i + k] & 0x0Fu) << 12 | (s[i + k + 1] & 0x3Fu) << 6 | (s[i + k + 2] & 0x3Fu);
-        const uint32_t g = gbk[cp];
-        // Overlong forms decode to no character; surrogates and single-byte forms have g < 0x100.
-        ok &= (cp >= 0x800) & (g >= 0x100);
-        const uint16_t bytes = static_cast<uint16_t>(g >> 8 | g << 8);
-        std::memcpy(out5, &bytes, 2);
-        out5 += 2;
-      }
-      if (!ok) break;  // written past w only; the slow path writes it again
-      w = out5;
-      i += 15;
-    }
-#endif
+      i = ThreeByteRunsSse2(s, i, n, w, gbk);
     }
     while (i + 8 <= n) {
       uint64_t v;
