@@ -158,8 +158,12 @@ __attribute__((target("ssse3"))) inline unsigned TwoGroups(__m128i x, uint32_t& 
       _mm_cmpeq_epi8(_mm_and_si128(_mm_shuffle_epi8(hexByLow, low), _mm_shuffle_epi8(hexByHigh, high)), _mm_setzero_si128());
   const __m128i value = _mm_add_epi8(low, _mm_shuffle_epi8(letterAdd, high));
   units = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(_mm_maddubs_epi16(value, weights), order)));
-  return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, pattern))) & 0x0C3u) |
-         (~static_cast<unsigned>(_mm_movemask_epi8(notHex)) & 0xF3Cu);
+  // Where each byte is as it should be: "%u" at the pattern's places, a hex digit at the others.
+  const __m128i atPattern = _mm_setr_epi8(-1, -1, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i atDigits = _mm_setr_epi8(0, 0, -1, -1, -1, -1, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0);
+  const __m128i fits =
+      _mm_or_si128(_mm_and_si128(atPattern, _mm_cmpeq_epi8(x, pattern)), _mm_andnot_si128(notHex, atDigits));
+  return static_cast<unsigned>(_mm_movemask_epi8(fits));
 }
 
 inline char* PutUnit(char* w, const uint32_t* unitBytes, uint32_t unit) {
