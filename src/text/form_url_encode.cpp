@@ -141,8 +141,12 @@ __attribute__((target("ssse3"))) size_t EncodeBlocks(const unsigned char* s, siz
     const __m128i lowNibble = _mm_and_si128(x, nibble);
     const __m128i kept = _mm_and_si128(_mm_shuffle_epi8(keepByLow, lowNibble), _mm_shuffle_epi8(keepByHigh, highNibble));
     const unsigned reserved = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(kept, _mm_setzero_si128())));
-    // When the first byte is a trail, the next character starts at the second.
-    const uint32_t trails = TrailsAfterRuns(high & ~carry) | carry;
+    // Both cases of the byte before are worked out, so that a step waits for the one before
+    // only through a select. When the first byte is a trail, the next character starts at the
+    // second.
+    const uint32_t fresh = TrailsAfterRuns(high);
+    const uint32_t afterTrail = TrailsAfterRuns(high & ~1u) | 1u;
+    const uint32_t trails = carry != 0 ? afterTrail : fresh;
     carry = trails >> 16;
     const unsigned escapes = (high | trails | reserved) & 0xFFFF;
     if (escapes == 0) {
