@@ -142,10 +142,10 @@ __attribute__((target("ssse3"))) size_t EncodeBlocks(const unsigned char* s, siz
     const __m128i kept = _mm_and_si128(_mm_shuffle_epi8(keepByLow, lowNibble), _mm_shuffle_epi8(keepByHigh, highNibble));
     const unsigned reserved = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(kept, _mm_setzero_si128())));
     // Both cases of the byte before are worked out, so that a step waits for the one before
-    // only through a select. When the first byte is a trail, the next character starts at the
-    // second.
+    // only through a select. When the first byte is a trail, a run of high bytes at the start
+    // pairs up from its second byte: the end of that run alone changes its mark.
     const uint32_t fresh = TrailsAfterRuns(high);
-    const uint32_t afterTrail = TrailsAfterRuns(high & ~1u) | 1u;
+    const uint32_t afterTrail = (fresh ^ (~high & (high + 1))) | 1u;
     const uint32_t trails = carry != 0 ? afterTrail : fresh;
     carry = trails >> 16;
     const unsigned escapes = (high | trails | reserved) & 0xFFFF;
