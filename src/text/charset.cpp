@@ -5,6 +5,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ROVANTA_CHARSET_SSSE3 1
+#else
+#define ROVANTA_CHARSET_SSSE3 0
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -102,7 +108,7 @@ Converter& GbkToUtf16() {
 // double-byte character, 0 where GBK has no character (surrogates included).
 class GbkOfUnit {
  public:
-  GbkOfUnit() : codes_(0x10000, 0) {
+  GbkOfUnit() : codes_(0x10000, 0), stored_(0x10000, 0) {
     Converter& c = Utf16ToGbk();
     for (uint32_t u = 1; u < 0x10000; ++u) {
       if (u >= 0xD800 && u <= 0xDFFF) continue;
@@ -113,13 +119,18 @@ class GbkOfUnit {
       } else if (out.size() == 2) {
         codes_[u] = static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]));
       }
+      stored_[u] = static_cast<uint16_t>(codes_[u] >> 8 | codes_[u] << 8);
     }
   }
   uint16_t operator[](uint32_t unit) const { return codes_[unit]; }
   const uint16_t* data() const { return codes_.data(); }
+  // The same codes with their bytes in text order when stored little-endian: a double-byte
+  // character's lead byte, always 0x81 or above, is then the low byte.
+  const uint16_t* stored() const { return stored_.data(); }
 
  private:
   std::vector<uint16_t> codes_;
+  std::vector<uint16_t> stored_;
 };
 
 const GbkOfUnit& GbkTable() {
@@ -167,12 +178,93 @@ size_t CopyAscii(const unsigned char* s, size_t left, char*& w) {
   return i;
 }
 
+#if ROVANTA_CHARSET_SSSE3 && ROVANTA_LITTLE_ENDIAN
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+// Five three-byte characters per sixteen bytes, while the bytes have that layout and each is a
+// double-byte GBK character: their code points come from two shuffles, their codes from
+// `stored` (GbkOfUnit::stored). Gives the position reached.
+__attribute__((target("ssse3"))) size_t ThreeByteRuns(const unsigned char* s, size_t i, size_t n, char*& out,
+                                                      const uint16_t* stored) {
+  const __m128i shape = _mm_setr_epi8(-16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, 0);
+  const __m128i want = _mm_setr_epi8(-32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128,
+                                     -128, 0);
+  // Per 16-bit lane: the lead byte; the second byte high and the third low.
+  const __m128i leads = _mm_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, 12, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i rest = _mm_setr_epi8(2, 1, 5, 4, 8, 7, 11, 10, 14, 13, -1, -1, -1, -1, -1, -1);
+  char* w = out;
+  while (i + 16 <= n) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, shape), want)) != 0xFFFF) break;
+    const __m128i lead = _mm_shuffle_epi8(x, leads);
+    const __m128i tail = _mm_shuffle_epi8(x, rest);
+    const __m128i cp = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(lead, _mm_set1_epi16(0x0F)), 12),
+                                    _mm_or_si128(_mm_srli_epi16(_mm_and_si128(tail, _mm_set1_epi16(0x3F00)), 2),
+                                                 _mm_and_si128(tail, _mm_set1_epi16(0x3F))));
+    // Overlong forms (below U+0800) decode to no character: they look up a surrogate instead.
+    const __m128i small = _mm_cmpeq_epi16(_mm_and_si128(cp, _mm_set1_epi16(static_cast<short>(0xF800))), _mm_setzero_si128());
+    const __m128i units = _mm_or_si128(cp, _mm_and_si128(small, _mm_set1_epi16(static_cast<short>(0xD800))));
+    const auto q = static_cast<uint64_t>(_mm_cvtsi128_si64(units));
+    const uint64_t four = uint64_t{stored[q & 0xFFFF]} | uint64_t{stored[(q >> 16) & 0xFFFF]} << 16 |
+                          uint64_t{stored[(q >> 32) & 0xFFFF]} << 32 | uint64_t{stored[q >> 48]} << 48;
+    const uint16_t fifth = stored[_mm_extract_epi16(units, 4)];
+    // A lead byte has its top bit set; a single byte, a surrogate or a character GBK lacks not.
+    if ((four & 0x0080008000800080ULL) != 0x0080008000800080ULL || (fifth & 0x80) == 0) break;
+    std::memcpy(w, &four, 8);
+    std::memcpy(w + 8, &fifth, 2);
+    w += 10;
+    i += 15;
+  }
+  out = w;
+  return i;
+}
+#endif
+
+#if ROVANTA_LITTLE_ENDIAN
+// The same with plain SSE2, where the shuffles are missing: the code points one by one.
+size_t ThreeByteRunsSse2(const unsigned char* s, size_t i, size_t n, char*& w, const uint16_t* gbk) {
+#if defined(__SSE2__)
+  while (i + 16 <= n) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i shape = _mm_setr_epi8(-16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, 0);
+    const __m128i want = _mm_setr_epi8(-32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128,
+                                       -128, 0);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, shape), want)) != 0xFFFF) break;
+    bool ok = true;
+    char* out5 = w;
+    for (int k = 0; k < 15; k += 3) {
+      const uint32_t cp = (s[i + k] & 0x0Fu) << 12 | (s[i + k + 1] & 0x3Fu) << 6 | (s[i + k + 2] & 0x3Fu);
+      const uint32_t g = gbk[cp];
+      // Overlong forms decode to no character; surrogates and single-byte forms have g < 0x100.
+      ok &= (cp >= 0x800) & (g >= 0x100);
+      const uint16_t bytes = static_cast<uint16_t>(g >> 8 | g << 8);
+      std::memcpy(out5, &bytes, 2);
+      out5 += 2;
+    }
+    if (!ok) break;  // written past w only; the slow path writes it again
+    w = out5;
+    i += 15;
+  }
+#else
+  (void)s, (void)n, (void)w, (void)gbk;
+#endif
+  return i;
+}
+#endif
+
 // UTF-8 straight to local text, decoding as the system conversion does with flags 0: each
 // invalid byte gives one U+FFFD, a truncated but valid prefix gives one U+FFFD for the whole
 // prefix; U+FFFD and every character GBK lacks then become "?".
 std::string Utf8ToLocalBytes(std::string_view in) {
   // A plain pointer: stores through char* could otherwise make every look-up reload the table.
   const uint16_t* gbk = GbkTable().data();
+#if ROVANTA_CHARSET_SSSE3 && ROVANTA_LITTLE_ENDIAN
+  const uint16_t* stored = GbkTable().stored();
+  const bool ssse3 = HasSsse3();
+#endif
   // A character never takes more local bytes than UTF-8 bytes.
   std::string out(in.size(), '\0');
   char* w = out.data();
@@ -188,29 +280,14 @@ std::string Utf8ToLocalBytes(std::string_view in) {
 #if ROVANTA_LITTLE_ENDIAN
     // Runs of three-byte characters that GBK holds as two bytes, the bulk of Chinese text: five
     // characters per step where the layout of sixteen bytes shows them, else two.
-#if defined(__SSE2__)
-    while (i + 16 <= n) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-      const __m128i shape = _mm_setr_epi8(-16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, 0);
-      const __m128i want = _mm_setr_epi8(-32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128,
-                                         -128, 0);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, shape), want)) != 0xFFFF) break;
-      bool ok = true;
-      char* out5 = w;
-      for (int k = 0; k < 15; k += 3) {
-        const uint32_t cp = (s[i + k] & 0x0Fu) << 12 | (s[i + k + 1] & 0x3Fu) << 6 | (s[i + k + 2] & 0x3Fu);
-        const uint32_t g = gbk[cp];
-        // Overlong forms decode to no character; surrogates and single-byte forms have g < 0x100.
-        ok &= (cp >= 0x800) & (g >= 0x100);
-        const uint16_t bytes = static_cast<uint16_t>(g >> 8 | g << 8);
-        std::memcpy(out5, &bytes, 2);
-        out5 += 2;
-      }
-      if (!ok) break;  // written past w only; the slow path writes it again
-      w = out5;
-      i += 15;
-    }
+#if ROVANTA_CHARSET_SSSE3
+    if (ssse3) {
+      i = ThreeByteRuns(s, i, n, w, stored);
+    } else
 #endif
+    {
+      i = ThreeByteRunsSse2(s, i, n, w, gbk);
+    }
     while (i + 8 <= n) {
       uint64_t v;
       std::memcpy(&v, s + i, 8);

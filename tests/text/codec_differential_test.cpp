@@ -85,6 +85,36 @@ std::vector<std::string> LongInputs(const std::vector<std::string>& corpus, cons
   return out;
 }
 
+// Texts made of runs of whole pieces, the kinds each codec meets, one after another at every
+// offset: the sixteen-byte steps start and end inside characters and escapes of each kind.
+std::vector<std::string> RunsOfPieces(const std::string& name) {
+  std::vector<std::string> pieces;
+  if (name == "unescape") {
+    pieces = {"%u4E70", "%u5BB6", "%u20AC", "%u0000", "%uD800", "%u00B7", "%uFFFF", "%u12", "%uZZZZ", "%u12G4",
+              "%41", "%4", "% t", "%%", "%", "ab", "_2017 ", "\xC6\xC0"};
+  } else if (name == "form_url_encode") {
+    pieces = {"\xB1\xA6", "\xB0\x41", "\x7F", "\xFF", "\x80", "a", "Z9", " ", "-_.", "~", "%", "\r\n",
+              std::string(1, '\0')};
+  } else {
+    pieces = {"\xE8\xAF\x84", "\xEF\xBC\x8C", "\xE2\x82\xAC", "\xE0\x80\x80", "\xE0\xA0\x80", "\xED\xA0\x80",
+              "\xEE\x80\x80", "\xC2\xB7", "\xF0\x9F\x98\x80", "\xE8\xAF", "\x80", "a", "\n", "<div>"};
+  }
+  std::mt19937 rng(77);
+  std::vector<std::string> out;
+  for (int k = 0; k < 160; ++k) {
+    std::string s(static_cast<size_t>(k % 16), 'x');
+    while (s.size() < 2000) {
+      const std::string& piece = pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(rng)];
+      // Mostly one kind for a while, as texts are.
+      const bool run = std::uniform_int_distribution<int>(0, 3)(rng) == 0;
+      const int times = run ? std::uniform_int_distribution<int>(1, 12)(rng) : 1;
+      for (int r = 0; r < times; ++r) s += piece;
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
 struct Case {
   const char* name;  // the fuzz corpus
   Codec now;
@@ -99,6 +129,7 @@ TEST_P(SameBytesAsBefore, OnTheCorpusItsMutationsAndLongInputs) {
   ASSERT_FALSE(corpus.empty());
   std::vector<std::string> inputs = Mutations(corpus, c.name);
   for (std::string& s : LongInputs(corpus, c.name)) inputs.push_back(std::move(s));
+  for (std::string& s : RunsOfPieces(c.name)) inputs.push_back(std::move(s));
   int differing = 0;
   for (const std::string& in : inputs) {
     const std::string now = c.now(in), before = c.before(in);
