@@ -5,12 +5,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ROVANTA_CHARSET_SSSE3 1
-#else
-#define ROVANTA_CHARSET_SSSE3 0
-#endif
+#include "text/vector_paths.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -178,12 +173,7 @@ size_t CopyAscii(const unsigned char* s, size_t left, char*& w) {
   return i;
 }
 
-#if ROVANTA_CHARSET_SSSE3 && ROVANTA_LITTLE_ENDIAN
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
-
+#if ROVANTA_TEXT_SSSE3 && ROVANTA_LITTLE_ENDIAN
 // Five three-byte characters per sixteen bytes, while the bytes have that layout and each is a
 // double-byte GBK character: their code points come from two shuffles, their codes from
 // `stored` (GbkOfUnit::stored). Gives the position reached.
@@ -261,9 +251,9 @@ size_t ThreeByteRunsSse2(const unsigned char* s, size_t i, size_t n, char*& w, c
 std::string Utf8ToLocalBytes(std::string_view in) {
   // A plain pointer: stores through char* could otherwise make every look-up reload the table.
   const uint16_t* gbk = GbkTable().data();
-#if ROVANTA_CHARSET_SSSE3 && ROVANTA_LITTLE_ENDIAN
+#if ROVANTA_TEXT_SSSE3 && ROVANTA_LITTLE_ENDIAN
   const uint16_t* stored = GbkTable().stored();
-  const bool ssse3 = HasSsse3();
+  const bool ssse3 = text_detail::HasSsse3();
 #endif
   // A character never takes more local bytes than UTF-8 bytes.
   std::string out(in.size(), '\0');
@@ -280,7 +270,7 @@ std::string Utf8ToLocalBytes(std::string_view in) {
 #if ROVANTA_LITTLE_ENDIAN
     // Runs of three-byte characters that GBK holds as two bytes, the bulk of Chinese text: five
     // characters per step where the layout of sixteen bytes shows them, else two.
-#if ROVANTA_CHARSET_SSSE3
+#if ROVANTA_TEXT_SSSE3
     if (ssse3) {
       i = ThreeByteRuns(s, i, n, w, stored);
     } else

@@ -4,12 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ROVANTA_ENCODE_SSSE3 1
-#else
-#define ROVANTA_ENCODE_SSSE3 0
-#endif
+#include "text/vector_paths.h"
 
 namespace rovanta {
 
@@ -71,7 +66,7 @@ char* EncodeBytes(const unsigned char* s, size_t i, size_t n, bool trail, char* 
   return w;
 }
 
-#if ROVANTA_ENCODE_SSSE3
+#if ROVANTA_TEXT_SSSE3
 
 // The trail bytes among sixteen whose "0x7F or above" bits are `high`, the first byte being no
 // trail: a run of high bytes pairs up from its start, so only the byte after a run of odd length
@@ -170,11 +165,6 @@ __attribute__((target("ssse3"))) size_t EncodeBlocks(const unsigned char* s, siz
   return i;
 }
 
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
-
 #endif
 
 }  // namespace
@@ -186,8 +176,8 @@ std::string FormUrlEncode(std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   size_t i = 0;
   bool trail = false;
-#if ROVANTA_ENCODE_SSSE3
-  if (HasSsse3()) i = EncodeBlocks(s, text.size(), w, trail);
+#if ROVANTA_TEXT_SSSE3
+  if (text_detail::HasSsse3()) i = EncodeBlocks(s, text.size(), w, trail);
 #endif
   w = EncodeBytes(s, i, text.size(), trail, w);
   out.resize(static_cast<size_t>(w - out.data()));

@@ -8,12 +8,7 @@
 
 #include "text/charset.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ROVANTA_UNESCAPE_SSSE3 1
-#else
-#define ROVANTA_UNESCAPE_SSSE3 0
-#endif
+#include "text/vector_paths.h"
 
 namespace rovanta {
 
@@ -132,12 +127,7 @@ __attribute__((always_inline)) inline void Step(std::string_view text, size_t& i
   i += 3;
 }
 
-#if ROVANTA_UNESCAPE_SSSE3
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
-
+#if ROVANTA_TEXT_SSSE3
 // For sixteen bytes from a "%": bits 0-5 set when they start a "%uXXXX" group of four hex digits,
 // bits 6-11 when a second follows; `units` gets the group's units, the first in the low half.
 __attribute__((target("ssse3"))) inline unsigned TwoGroups(__m128i x, uint32_t& units) {
@@ -248,8 +238,8 @@ std::string Unescape(std::string_view text) {
   uint32_t last = 0;
   const uint32_t* unitBytes = UnitBytes();
   size_t i = 0;
-#if ROVANTA_UNESCAPE_SSSE3
-  if (HasSsse3()) Blocks(text, i, w, last, unitBytes);
+#if ROVANTA_TEXT_SSSE3
+  if (text_detail::HasSsse3()) Blocks(text, i, w, last, unitBytes);
 #endif
   while (i < text.size()) Step(text, i, w, last, unitBytes);
   out.resize(static_cast<size_t>(w - out.data()));
