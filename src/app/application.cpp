@@ -29,6 +29,7 @@
 #include "config/program_dir.h"
 #include "orders/refresh_orders.h"
 #include "platform/cookie_store.h"
+#include "platform/endpoints.h"
 #include "platform/http_requester.h"
 #include "platform/registry.h"
 #include "rating/rating_commands.h"
@@ -41,7 +42,7 @@ namespace rovanta {
 
 namespace {
 
-std::string StartAddress(const Endpoints& endpoints) { return "https://" + HomePageText(endpoints); }
+std::string StartAddress(const Endpoints& endpoints) { return HttpsAddress(HomePageText(endpoints)); }
 
 void CentreOver(QWidget* window) {
   QScreen* screen = window->screen();

@@ -9,6 +9,8 @@
 
 #include "config/program_dir.h"
 #include "platform/atomic_file.h"
+#include "platform/paths.h"
+#include "text/ascii.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -22,13 +24,7 @@ bool EndsWith(std::string_view s, std::string_view end) {
 }
 
 bool IsEndpointsFile(std::string_view name) {
-  if (name.size() != kEndpointsFile.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kEndpointsFile[i]) return false;
-  }
-  return true;
+  return EqualsCaseInsensitiveAscii(name, kEndpointsFile);
 }
 
 // The settings file, preset files, review files and rating histories; not the installation

@@ -4,6 +4,7 @@
 
 #include "config/account_dir.h"
 #include "config/account_files.h"
+#include "text/ascii.h"
 #include "text/charset.h"
 #include "text/readings.h"
 #include "text/system_texts.h"
@@ -14,22 +15,14 @@ namespace {
 
 bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
-bool AllDigits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 bool Takes(EditBox::Entry entry, char c) {
   switch (entry) {
     case EditBox::Entry::Any:
       return true;
     case EditBox::Entry::Integer:
-      return c >= '0' && c <= '9';
+      return IsAsciiDigit(c);
     case EditBox::Entry::Decimal:
-      return (c >= '0' && c <= '9') || c == '.' || c == '-';
+      return IsAsciiDigit(c) || c == '.' || c == '-';
   }
   return false;
 }
@@ -192,7 +185,7 @@ void On按钮13Clicked(Shell& shell, ConfigWindowModel& window) {
 void On按钮12Clicked(Shell& shell, ConfigWindowModel& window) {
   if (window.编辑框2.Empty() || window.编辑框1.Empty()) return;
   // The order number names an INI section: only an order number may, never "]" or a line break.
-  if (!AllDigits(window.编辑框1.Text())) return;
+  if (!AllAsciiDigits(window.编辑框1.Text())) return;
   const AccountFiles files = AccountFilesOf(shell);
   int error = 0;
   StoreOutcome outcome;

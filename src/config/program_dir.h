@@ -13,9 +13,6 @@ std::string ProgramDirectory();
 // system spells it (UTF-8); empty when it cannot be found.
 std::string ExecutableFileName();
 
-// dir + "/" + name, without doubling the separator after "/".
-std::string JoinPath(std::string_view dir, std::string_view name);
-
 // When this process started, in seconds since the epoch (from /proc); the current time when
 // that cannot be read.
 long long ProcessStartTime();

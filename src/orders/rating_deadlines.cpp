@@ -4,8 +4,10 @@
 #include <numeric>
 #include <vector>
 
-#include "orders/digits.h"
+#include "platform/endpoints.h"
 #include "shell/login_check.h"
+#include "shell/requests.h"
+#include "text/ascii.h"
 #include "text/deal_time.h"
 #include "text/page_pattern.h"
 #include "text/page_patterns.h"
@@ -22,17 +24,11 @@ const PagePattern& DealTimePattern() {
 }
 
 std::string GetDetailPage(Shell& shell, const std::string& orderNumber) {
-  auto& requester = shell.globals.HttpRequester;
-  if (!requester) return {};
-  requester->Open("get", TradeDetailUrl(shell.endpoints, orderNumber), false);
-  requester->Send();
-  return requester->ResponseBody();
+  return FetchPage(shell, TradeDetailUrl(shell.endpoints, orderNumber));
 }
 
 std::string DaysLeft(Shell& shell, const std::string& dealTimeText) {
-  const DateTime dealTime = ReadDateTime(dealTimeText);
-  if (shell.services.clock) return FormatDaysLeft(dealTime, *shell.services.clock);
-  return FormatDaysLeft(dealTime, SystemClock{});
+  return FormatDaysLeft(ReadDateTime(dealTimeText), ClockOf(shell));
 }
 
 void Interrupt(Shell& shell) {
@@ -43,7 +39,7 @@ void Interrupt(Shell& shell) {
 }  // namespace
 
 std::string TradeDetailUrl(const Endpoints& endpoints, const std::string& orderNumber) {
-  std::string url = "https://" + endpoints.trade + "/trade/detail/trade_item_detail.htm";
+  std::string url = HttpsAddress(endpoints.trade, "/trade/detail/trade_item_detail.htm");
   if (!orderNumber.empty()) url += "?bizOrderId=" + orderNumber;
   return url;
 }
@@ -74,7 +70,7 @@ void ReadRatingDeadlines(Shell& shell) {
   for (int i = 0; i < n; ++i) {
     const std::string orderNumber = list.Text(i, 0);
     if (!list.Text(i, 2).empty() || orderNumber.empty()) continue;
-    if (!IsDecimalDigits(orderNumber)) continue;  // never put a foreign text into an address
+    if (!AllAsciiDigits(orderNumber)) continue;  // never put a foreign text into an address
 
     // A command run during the pause may have found the login gone.
     if (shell.session.login.IsLost()) return;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace rovanta {
 
 namespace {
@@ -11,11 +13,7 @@ namespace {
 std::string LowerTrimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return AsciiLowered(s);
 }
 
 // Inflates one stream that starts at `in[pos]`; `pos` moves behind it. BadCoding unless the

@@ -2,6 +2,7 @@
 // Installation settings: the marketplace hosts, its cookie domain and an optional extra CA,
 // read from endpoints.ini in the program directory.
 #include <string>
+#include <string_view>
 
 namespace rovanta {
 
@@ -18,6 +19,13 @@ struct Endpoints {
   std::string cookieDomain;  // bare two-label domain
   std::string caFile;        // PEM of an extra trusted CA, empty for none (absolute path)
 };
+
+// The marketplace's list of sold items on the trade host; it is also what keeps a login warm.
+inline constexpr std::string_view kSoldItemsPath = "/trade/itemlist/list_sold_items.htm";
+
+// "https://" + host + path: a page on one of the hosts above. `path` starts with '/' (or is
+// empty when `host` already carries it); neither is escaped or checked here.
+[[nodiscard]] std::string HttpsAddress(std::string_view host, std::string_view path = {});
 
 // Built-in defaults for the real marketplace.
 Endpoints DefaultEndpoints();

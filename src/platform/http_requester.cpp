@@ -17,8 +17,9 @@
 #include "platform/certificate_checks.h"
 #include "platform/content_decoding.h"
 #include "platform/cookie_store.h"
-#include "platform/system_proxy.h"
 #include "platform/reply_waiter.h"
+#include "platform/system_proxy.h"
+#include "text/ascii.h"
 #include "text/charset.h"
 
 namespace rovanta {
@@ -28,34 +29,8 @@ namespace {
 // Redirect hops followed per request, as many as a browser allows.
 constexpr int kMaxRedirects = 20;
 
-// What the request object of the original platform sends when the caller names no agent.
-constexpr const char* kDefaultUserAgent =
-    "Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko";
-
 // Advertised when the caller sets no Accept-Encoding; replies are decoded whatever they use.
 constexpr const char* kAcceptEncoding = "Accept-Encoding: gzip, deflate";
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool IStartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && IEquals(s.substr(0, prefix.size()), prefix);
-}
-
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 // A header name is an HTTP token; a value holds no line break or zero byte, so that nothing a
 // caller passes can start a second header or a second request.
@@ -263,11 +238,11 @@ struct HttpRequester::Impl {
       while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
       return v;
     };
-    if (IStartsWith(line, "HTTP/")) {
+    if (StartsWithCaseInsensitiveAscii(line, "HTTP/")) {
       impl->hopContentEncoding.clear();  // a new response head (after a 1xx)
-    } else if (IStartsWith(line, kSetCookie)) {
+    } else if (StartsWithCaseInsensitiveAscii(line, kSetCookie)) {
       impl->hopSetCookies.emplace_back(valueAfter(kSetCookie));
-    } else if (IStartsWith(line, kContentEncoding)) {
+    } else if (StartsWithCaseInsensitiveAscii(line, kContentEncoding)) {
       if (!impl->hopContentEncoding.empty()) impl->hopContentEncoding += ',';
       impl->hopContentEncoding += valueAfter(kContentEncoding);
     }
@@ -356,16 +331,16 @@ struct HttpRequester::Impl {
     bool userAgentSet = false;
     bool acceptEncodingSet = false;
     for (const auto& [name, value] : headers) {
-      if (IEquals(name, "Cookie")) continue;  // cookies come from the store only
-      if (IEquals(name, "Content-Length")) {
+      if (EqualsCaseInsensitiveAscii(name, "Cookie")) continue;  // cookies come from the store only
+      if (EqualsCaseInsensitiveAscii(name, "Content-Length")) {
         // The bytes on the wire decide; a count of the local text would cut or stall the body.
         if (sendsBody && !Append(list, name + ": " + std::to_string(wireBody.size()))) return CURLE_OUT_OF_MEMORY;
         continue;
       }
-      if (IEquals(name, "Content-Type") && !sendsBody) continue;
-      if (IEquals(name, "Host") && hop.dropHost) continue;
-      if (IEquals(name, "User-Agent")) userAgentSet = true;
-      if (IEquals(name, "Accept-Encoding")) acceptEncodingSet = true;
+      if (EqualsCaseInsensitiveAscii(name, "Content-Type") && !sendsBody) continue;
+      if (EqualsCaseInsensitiveAscii(name, "Host") && hop.dropHost) continue;
+      if (EqualsCaseInsensitiveAscii(name, "User-Agent")) userAgentSet = true;
+      if (EqualsCaseInsensitiveAscii(name, "Accept-Encoding")) acceptEncodingSet = true;
       // "Name;" is curl's way of sending a header with an empty value.
       if (!Append(list, value.empty() ? name + ";" : name + ": " + value)) return CURLE_OUT_OF_MEMORY;
     }
@@ -373,7 +348,7 @@ struct HttpRequester::Impl {
     if (!Append(list, "Expect:")) return CURLE_OUT_OF_MEMORY;  // no 100-continue round trip
     std::string cookie = cookies.CookieHeaderFor(ToQUrl(hop.url));
     if (!cookie.empty() && !Append(list, "Cookie: " + cookie)) return CURLE_OUT_OF_MEMORY;
-    if (!userAgentSet) curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent);
+    if (!userAgentSet) curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent.data());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list.get());
 
     CURLcode rc = Transfer();
@@ -404,7 +379,7 @@ struct HttpRequester::Impl {
     const auto start = std::chrono::steady_clock::now();
     const std::string wireBody = LocalToUtf8(body);
 
-    Hop hop{url, UpperAscii(verb), !body.empty(), false};
+    Hop hop{url, AsciiUppered(verb), !body.empty(), false};
     const QString firstAuthority = AuthorityOf(ToQUrl(url));
     for (int hopNo = 0;; ++hopNo) {
       long elapsed = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(

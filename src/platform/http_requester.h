@@ -28,6 +28,10 @@ enum class HttpFailure {
 // Short ASCII name for logs ("time-out", "connect", "tls", ...).
 std::string_view HttpFailureName(HttpFailure failure);
 
+// Sent when the caller names no agent: the desktop browser the marketplace's pages expect.
+inline constexpr std::string_view kDefaultUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko";
+
 // The UI thread waits for a request at most totalTimeoutMs: that bounds one Send with all its
 // redirect hops; connectTimeoutMs bounds each connection set-up (DNS, TCP, TLS) within it.
 struct HttpOptions {

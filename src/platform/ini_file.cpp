@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/atomic_file.h"
+#include "text/ascii.h"
 
 namespace rovanta {
 namespace {
@@ -27,8 +28,6 @@ std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0'));
 
 // A section or key argument as it is looked up.
 std::string_view NameArgument(std::string_view s) { return Trim(UpToNul(s)); }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Equal without regard to ASCII letter case. The second byte of a double-byte character may
 // be an ASCII letter's byte, so double-byte characters compare exactly.

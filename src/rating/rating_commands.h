@@ -15,6 +15,8 @@ namespace rovanta {
 using Rater = std::function<int32_t(const std::string& orderNumber, const std::string& reviewText,
                                     const std::string& score)>;
 Rater ShellRater(Shell& shell);
+// `rate`, or ShellRater when it is empty: what every command and timer posts through.
+[[nodiscard]] Rater RaterOrShell(Shell& shell, const Rater& rate);
 
 // The preset of the order from the account's preset file, else GeneralBadReview. An order
 // number that is not digits has no preset.

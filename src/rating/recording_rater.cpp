@@ -84,8 +84,7 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
   std::function<std::string()> accountDir = std::move(options.accountDir);
   return [&shell, &history, source, inner = std::move(inner), accountDir = std::move(accountDir)](
              const std::string& orderNumber, const std::string& reviewText, const std::string& score) {
-    const SystemClock systemClock;
-    const Clock& clock = shell.services.clock ? *shell.services.clock : systemClock;
+    const Clock& clock = ClockOf(shell);
     const Found found = FindOrder(shell, orderNumber, score);
 
     RatingRecord record;

@@ -1,6 +1,6 @@
 #include "rating/submit_rating.h"
 
-#include "orders/digits.h"
+#include "platform/endpoints.h"
 #include "platform/http_requester.h"
 #include "shell/login_check.h"
 #include "text/charset.h"
@@ -27,7 +27,7 @@ constexpr Header kAcceptLanguage{"Accept-Language", "en-US,en;q=0.8,zh-Hans-CN;q
 constexpr Header kCacheControl{"Cache-Control", "no-cache"};
 constexpr Header kConnection{"Connection", "Keep-Alive"};
 constexpr Header kContentType{"Content-Type", "application/x-www-form-urlencoded"};
-constexpr Header kUserAgent{"User-Agent", "Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko"};
+constexpr Header kUserAgent{"User-Agent", kDefaultUserAgent};
 
 const PagePattern& HeaderPattern() {
   static const PagePattern pattern(patterns::kRatingHeader);
@@ -40,14 +40,10 @@ const PagePattern& ItemPattern() {
 }
 
 std::string FormAddress(std::string_view host, std::string_view tradeId) {
-  std::string url = "https://";
-  url.append(host).append(kFormPath).append(tradeId);
-  return url;
+  return HttpsAddress(host, std::string(kFormPath).append(tradeId));
 }
 
 }  // namespace
-
-bool IsOrderNumber(std::string_view orderNumber) { return IsDecimalDigits(orderNumber); }
 
 std::string EscapeReviewText(std::string_view reviewText) {
   std::string out;

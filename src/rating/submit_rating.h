@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "shell/shell.h"
+#include "text/ascii.h"
 
 namespace rovanta {
 
@@ -16,7 +17,7 @@ inline constexpr std::string_view kGoodScore = "1";
 inline constexpr std::string_view kBadScore = "-1";
 
 // An order number may go into an address: one or more ASCII digits, nothing else.
-bool IsOrderNumber(std::string_view orderNumber);
+[[nodiscard]] inline bool IsOrderNumber(std::string_view orderNumber) { return AllAsciiDigits(orderNumber); }
 
 // The review text as it goes into the body: "&", "+" and "%" as %26, %2B and %25 (so that the
 // text arrives whole), every other byte unchanged. None of the three is ever a GBK trail byte.

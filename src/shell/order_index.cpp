@@ -1,5 +1,9 @@
 #include "shell/order_index.h"
 
+#include <optional>
+
+#include "text/ascii.h"
+
 namespace rovanta {
 
 namespace {
@@ -7,23 +11,15 @@ constexpr size_t kMaxDigits = 18;  // below 10^18, so a value fits 64 bits with 
 }
 
 bool OrderIndex::DigitKey(std::string_view orderNumber, uint64_t& value, uint8_t& length) {
-  if (orderNumber.empty() || orderNumber.size() > kMaxDigits) return false;
-  uint64_t v = 0;
-  for (char c : orderNumber) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  value = v;
+  const std::optional<uint64_t> v = AsciiDigitsValue(orderNumber, kMaxDigits);
+  if (!v) return false;
+  value = *v;
   length = static_cast<uint8_t>(orderNumber.size());  // keeps "007" apart from "7"
   return true;
 }
 
 std::string OrderIndex::FoldedKey(std::string_view orderNumber) {
-  std::string key(orderNumber);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
+  return AsciiLowered(orderNumber);
 }
 
 size_t OrderIndex::Home(uint64_t value) const {

@@ -44,4 +44,10 @@ struct Shell {
   Session session;
 };
 
+// The clock the services name, else the computer's own.
+[[nodiscard]] inline const Clock& ClockOf(const Shell& shell) {
+  static const SystemClock kComputer;
+  return shell.services.clock ? *shell.services.clock : kComputer;
+}
+
 }  // namespace rovanta
