@@ -38,6 +38,7 @@ std::string EscapeQueryValue(const std::string& value) {
 
 void WatchLogin(Shell& shell) {
   shell.session.login.SetReaction([&shell] { OnLoginLost(shell); });
+  shell.session.login.SetLog(shell.services.log);
 }
 
 std::string LoginPageUrl(const Endpoints& endpoints) {
@@ -67,7 +68,7 @@ bool NoteKeepAliveReply(Shell& shell) {
   if (!shell.globals.HttpRequester) return true;  // no request went out: nothing is known
   const std::string& body = LastReplyBody(shell);
   if (body.empty() || !ParseSoldItemsPage(body).hasOrderBlock) {
-    shell.session.login.ReportLost();
+    shell.session.login.ReportLost("keep-alive-reply");
     return false;
   }
   return true;

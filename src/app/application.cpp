@@ -29,6 +29,7 @@
 #include "config/program_dir.h"
 #include "orders/refresh_orders.h"
 #include "platform/cookie_store.h"
+#include "platform/diagnostic_log.h"
 #include "platform/endpoints.h"
 #include "platform/http_requester.h"
 #include "platform/registry.h"
@@ -115,7 +116,8 @@ class Application::Windows : public WindowOpener {
   Application& app_;
 };
 
-Application::Application(ApplicationOptions options) : options_(std::move(options)) {
+Application::Application(ApplicationOptions options)
+    : options_(std::move(options)), log_(std::make_unique<DiagnosticLog>(options_.logPath)) {
   SetUpProgramFiles(shell_, options_.programDir, UserDataDirectory(), ProcessStartTime());
   cookies_ = std::make_unique<CookieStore>();
   trustedCas_ = LoadCaCertificates(shell_.endpoints.caFile);
@@ -143,6 +145,7 @@ Application::Application(ApplicationOptions options) : options_(std::move(option
   shell_.services.windows = windows_.get();
   shell_.services.clock = clock_.get();
   shell_.services.cookies = cookies_.get();
+  if (log_->IsOpen()) shell_.services.log = log_.get();
   WatchLogin(shell_);
 }
 

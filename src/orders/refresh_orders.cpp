@@ -49,8 +49,15 @@ void RefreshSoldOrdersWith(Shell& shell, const SoldItemsFetch& fetch) {
 }
 
 void On时钟3Timer(Shell& shell) {
-  if (shell.session.login.IsLost()) return shell.main.时钟3.SetInterval(0);
-  if (shell.session.busy > 0) return shell.main.时钟3.SetInterval(kRefreshRetryMs);
+  if (shell.session.login.IsLost()) {
+    LogEvent(shell, "timer", "name=refresh skipped=login-lost");
+    return shell.main.时钟3.SetInterval(0);
+  }
+  if (shell.session.busy > 0) {
+    LogEvent(shell, "timer", "name=refresh skipped=busy");
+    return shell.main.时钟3.SetInterval(kRefreshRetryMs);
+  }
+  LogEvent(shell, "timer", "name=refresh");
   RefreshSoldOrders(shell);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/certificate_checks.h"
 #include "platform/content_decoding.h"
 #include "platform/cookie_store.h"
+#include "platform/diagnostic_log.h"
 #include "platform/reply_waiter.h"
 #include "platform/system_proxy.h"
 #include "text/ascii.h"
@@ -166,6 +167,7 @@ struct HttpRequester::Impl {
   std::string finalUrl;
   HttpFailure failure = HttpFailure::None;
   std::string failureDetail;
+  long status = 0;  // of the last hop that got a response head; 0 before one
 
   bool Fail(HttpFailure why, std::string detail) {
     failure = why;
@@ -393,7 +395,6 @@ struct HttpRequester::Impl {
         return Fail(rc);
       }
 
-      long status = 0;
       curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
       char* location = nullptr;
       curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
@@ -462,6 +463,8 @@ void HttpRequester::Send(std::string_view body) {
   s.finalUrl.clear();
   s.failure = HttpFailure::None;
   s.failureDetail.clear();
+  s.status = 0;
+  const auto start = std::chrono::steady_clock::now();
   bool ok = false;
   s.sending = true;
   try {
@@ -477,6 +480,12 @@ void HttpRequester::Send(std::string_view body) {
   }
   s.sending = false;
   s.hopBody.clear();
+  if (s.options.log) {
+    // The address as opened (the log drops its query); the reply's size, never its content.
+    const long ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    s.options.log->Request(AsciiUppered(s.verb), s.url, s.status, s.reply.size(), ms, HttpFailureName(s.failure));
+  }
 }
 
 const std::string& HttpRequester::ResponseBody() const { return impl_->reply; }

@@ -8,6 +8,7 @@
 namespace rovanta {
 
 class CookieStore;
+class DiagnosticLog;
 class ReplyWaiter;
 
 // Why the last Send gave an empty reply; None after a Send that got its reply.
@@ -38,6 +39,8 @@ struct HttpOptions {
   long connectTimeoutMs = 10'000;
   long totalTimeoutMs = 30'000;
   std::string extraCaFile;  // PEM trusted in addition to the system's CAs; empty for none
+  // Gets one line per Send (diagnostic_log.h); null for none. Must outlive the requester.
+  DiagnosticLog* log = nullptr;
 };
 
 // What goes on the wire: HTTP/1.1; the caller's headers in the order set, each once, except

@@ -60,7 +60,10 @@ void ShowRunSummary(Shell& shell, int rated, int failed) {
 void On时钟2Timer(Shell& shell, const Rater& rate) {
   shell.main.时钟2.SetInterval(0);
   const LoginState& login = shell.session.login;
-  if (login.IsLost()) return;  // the login watch starts the timers again after the next login
+  if (login.IsLost()) {
+    LogEvent(shell, "timer", "name=auto-rate skipped=login-lost");
+    return;  // the login watch starts the timers again after the next login
+  }
   const Rater rater = RaterOrShell(shell, rate);
   const Clock& clock = ClockOf(shell);
 
@@ -97,6 +100,9 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
     list.SetText(r, 3, FormatDaysLeft(when, clock));
   }
   for (int r : toRemove) list.DeleteRow(r);
+  LogEvent(shell, "timer",
+           "name=auto-rate rated=" + std::to_string(rated) + " failed=" + std::to_string(failed) +
+               (login.IsLost() ? " stopped=login-lost" : ""));
   // The lost-login warning is the one balloon to see then; the timers stay stopped.
   if (login.IsLost()) return;
   ShowRunSummary(shell, rated, failed);
@@ -104,6 +110,7 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
 }
 
 void On时钟1Timer(Shell& shell) {
+  LogEvent(shell, "timer", "name=keep-alive");
   if (SendGet(shell, HttpsAddress(shell.endpoints.trade, kSoldItemsPath))) {
     if (!NoteKeepAliveReply(shell)) return;  // the login watch has stopped the timers
   }

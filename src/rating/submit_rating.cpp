@@ -45,6 +45,22 @@ std::string FormAddress(std::string_view host, std::string_view tradeId) {
 
 }  // namespace
 
+std::string_view RatingFailureName(RatingFailure failure) {
+  switch (failure) {
+    case RatingFailure::kNone: return "none";
+    case RatingFailure::kNoRequester: return "no-requester";
+    case RatingFailure::kNotOrderNumber: return "not-order-number";
+    case RatingFailure::kFormEmpty: return "form-empty";
+    case RatingFailure::kNoForm: return "no-form";
+    case RatingFailure::kFormLacksFields: return "form-lacks-fields";
+    case RatingFailure::kFormTradeId: return "form-trade-id";
+    case RatingFailure::kReplyEmpty: return "reply-empty";
+    case RatingFailure::kReplyNotSuccess: return "reply-not-success";
+    case RatingFailure::kLoginLost: return "login-lost";
+  }
+  return "unknown";
+}
+
 std::string EscapeReviewText(std::string_view reviewText) {
   std::string out;
   out.reserve(reviewText.size());

@@ -48,6 +48,9 @@ enum class RatingFailure {
   kLoginLost,         // the login is known to be gone: nothing was sent
 };
 
+// A few ASCII words for the diagnostic log: "none", "form-empty", ...
+[[nodiscard]] std::string_view RatingFailureName(RatingFailure failure);
+
 // Posts one rating through `requester` to the rating host (host[:port]). 1 on success, else 0.
 // An order number that is not digits, or no requester, gives 0 with no request; a form whose
 // parentTradeId is not digits gives 0 with no post. On 0, `why` (when given) names the step.

@@ -38,7 +38,7 @@ bool IsOnLoginHost(std::string_view url, const Endpoints& endpoints) {
 bool NoteLoginPageReply(Shell& shell) {
   const HttpRequester* requester = shell.globals.HttpRequester.get();
   if (!requester || !IsOnLoginHost(requester->FinalUrl(), shell.endpoints)) return false;
-  shell.session.login.ReportLost();
+  shell.session.login.ReportLost("redirected-to-login");
   return true;
 }
 
