@@ -46,7 +46,8 @@ void CopyMissingAccountFiles(const std::string& from, const std::string& to) {
     std::error_code existsError;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, existsError))) continue;
     if (std::optional<std::string> content = ReadWholeFile(entry.path().string())) {
-      WriteWholeFileAtomic(target, *content);
+      // A copy that fails leaves the original where it was: the next start copies it again.
+      static_cast<void>(WriteWholeFileAtomic(target, *content));
     }
   }
 }

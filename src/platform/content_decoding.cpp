@@ -91,8 +91,9 @@ DecodeResult DecodeContentWithin(std::string_view contentEncoding, std::string& 
   return DecodeResult::Decoded;
 }
 
-bool DecodeContent(std::string_view contentEncoding, std::string& body) {
-  return DecodeContentWithin(contentEncoding, body, kMaxBodyBytes) == DecodeResult::Decoded;
+std::optional<std::string> DecodeContent(std::string_view contentEncoding, std::string body) {
+  if (DecodeContentWithin(contentEncoding, body, kMaxBodyBytes) != DecodeResult::Decoded) return std::nullopt;
+  return body;
 }
 
 }  // namespace rovanta

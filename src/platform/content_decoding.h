@@ -1,6 +1,7 @@
 #pragma once
 // Undoes the content codings of a reply body (gzip, deflate) as its Content-Encoding lists them.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,7 @@ enum class DecodeResult { Decoded, BadCoding, TooLarge };
 [[nodiscard]] DecodeResult DecodeContentWithin(std::string_view contentEncoding, std::string& body,
                                                std::size_t maxBytes);
 
-// The same within kMaxBodyBytes; true when decoded.
-[[nodiscard]] bool DecodeContent(std::string_view contentEncoding, std::string& body);
+// The same within kMaxBodyBytes: the decoded body, or nullopt for either failure.
+[[nodiscard]] std::optional<std::string> DecodeContent(std::string_view contentEncoding, std::string body);
 
 }  // namespace rovanta

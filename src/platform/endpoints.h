@@ -28,12 +28,12 @@ inline constexpr std::string_view kSoldItemsPath = "/trade/itemlist/list_sold_it
 [[nodiscard]] std::string HttpsAddress(std::string_view host, std::string_view path = {});
 
 // Built-in defaults for the real marketplace.
-Endpoints DefaultEndpoints();
+[[nodiscard]] Endpoints DefaultEndpoints();
 
 // [endpoints] home, login, security, archive, error, trade, rating, avatar, cookie_domain and
 // [tls] ca_file of <programDir>/endpoints.ini; a missing file or key keeps its default, and so
 // does a host value that is not a bare host name (letters, digits, '.', '-', '_') with an optional
 // ":port", or a cookie_domain with a port. A relative ca_file is taken relative to programDir.
-Endpoints LoadEndpoints(const std::string& programDir);
+[[nodiscard]] Endpoints LoadEndpoints(const std::string& programDir);
 
 }  // namespace rovanta

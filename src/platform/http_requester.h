@@ -27,7 +27,7 @@ enum class HttpFailure {
 };
 
 // Short ASCII name for logs ("time-out", "connect", "tls", ...).
-std::string_view HttpFailureName(HttpFailure failure);
+[[nodiscard]] std::string_view HttpFailureName(HttpFailure failure);
 
 // Sent when the caller names no agent: the desktop browser the marketplace's pages expect.
 inline constexpr std::string_view kDefaultUserAgent =
@@ -71,10 +71,10 @@ class HttpRequester {
   // The body is a local (code page 936) text and goes out as UTF-8.
   void Send(std::string_view body = {});
   // Entity body after gzip/deflate decoding, no charset conversion; empty after a failure.
-  const std::string& ResponseBody() const;
+  [[nodiscard]] const std::string& ResponseBody() const;
   // The address the last Send ended on: its own, or the last redirect target it went on to
   // (also when that hop failed). Empty before any Send since the last Open.
-  const std::string& FinalUrl() const;
+  [[nodiscard]] const std::string& FinalUrl() const;
 
   // Why the last Send failed, and a short English text about it (never a cookie, a body or a
   // password); None and empty before any Send and after one that succeeded. Open resets both.
