@@ -15,7 +15,7 @@ SuperButtonWidget::SuperButtonWidget(SuperButton& model, QColor restingBackgroun
   connect(this, &QPushButton::clicked, this, [this] {
     if (handlers_.clicked) handlers_.clicked();
   });
-  model_.Subscribe([this] { Refresh(); });
+  subscription_ = model_.Subscribe([this] { Refresh(); });
   Refresh();
 }
 

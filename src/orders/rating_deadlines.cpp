@@ -31,6 +31,21 @@ std::string DaysLeft(Shell& shell, const std::string& dealTimeText) {
   return FormatDaysLeft(ReadDateTime(dealTimeText), ClockOf(shell));
 }
 
+// The status bar knows the reader is at work from here until it returns, however it returns.
+class ReaderRunningScope {
+ public:
+  explicit ReaderRunningScope(StatusBar& status) : status_(status), outer_(status.DeadlineReaderRunning()) {
+    status_.SetDeadlineReaderRunning(true);
+  }
+  ~ReaderRunningScope() { status_.SetDeadlineReaderRunning(outer_); }
+  ReaderRunningScope(const ReaderRunningScope&) = delete;
+  ReaderRunningScope& operator=(const ReaderRunningScope&) = delete;
+
+ private:
+  StatusBar& status_;
+  bool outer_;
+};
+
 void Interrupt(Shell& shell) {
   if (shell.services.eventLoop) shell.services.eventLoop->ProcessPendingEvents();
   if (Browser* browser = shell.services.超文本浏览框1) browser->SetAddress(TradeDetailUrl(shell.endpoints));
@@ -63,6 +78,7 @@ void ReadRatingDeadlines(Shell& shell) {
   main.时钟3.SetInterval(0);
   if (shell.session.login.IsLost()) return;
   main.状态条1.SetText(1, Local(txt::kReadingDeadlines));
+  const ReaderRunningScope running(main.状态条1);
 
   OrderList& list = main.超级列表框1;
   // The count is read once: rows deleted while events run read as empty rows and are skipped.

@@ -244,6 +244,7 @@ TEST_F(Bound, StatusBarShowsPartOneAndCountsDeadlinesWhileTheyAreRead) {
   Fill(list, 4);
   StatusBarWidget* bar = window->状态条1;
   shell.main.状态条1.SetText(1, Local(txt::kReadingDeadlines));
+  shell.main.状态条1.SetDeadlineReaderRunning(true);
   EXPECT_EQ(bar->Part(1)->text(), Q(txt::kReadingDeadlines));
   EXPECT_EQ(bar->Part(0)->text(), Q(txt::kStatusPart0));
   ASSERT_FALSE(bar->Progress()->isHidden());
@@ -255,6 +256,7 @@ TEST_F(Bound, StatusBarShowsPartOneAndCountsDeadlinesWhileTheyAreRead) {
   list.DeleteRow(0);  // a row rated meanwhile
   EXPECT_EQ(bar->Progress()->maximum(), 3);
   EXPECT_EQ(bar->Progress()->value(), 1);
+  shell.main.状态条1.SetDeadlineReaderRunning(false);
   shell.main.状态条1.SetText(1, Local(txt::kReadingDone));
   EXPECT_TRUE(bar->Progress()->isHidden());
   EXPECT_EQ(bar->Part(1)->text(), Q(txt::kReadingDone));
