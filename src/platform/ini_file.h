@@ -1,6 +1,7 @@
 #pragma once
-// Private-profile INI files: read a value, write a value, list section names, with the
-// Windows behaviour that files written by it rely on. Names and values are local texts.
+// Private-profile INI files: read a value, write a value, list section names, keeping the
+// layout that files written by earlier versions of the tool rely on. Names and values are local
+// texts.
 #include <string>
 #include <string_view>
 #include <vector>

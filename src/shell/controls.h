@@ -21,7 +21,7 @@ class Label : public Notifier {
   bool visible_;
 };
 
-// Colours are Windows colour values 0x00BBGGRR.
+// Colours are values 0x00BBGGRR, red in the lowest byte.
 class SuperButton : public Notifier {
  public:
   SuperButton(std::string caption, uint32_t hoverBackground, bool enabled = true)
