@@ -15,9 +15,9 @@ namespace rovanta {
 class EditBox : public Notifier {
  public:
   enum class Entry {
-    Any,      // any text
-    Integer,  // ASCII digits only
-    Decimal,  // ASCII digits, "." and "-"
+    kAny,      // any text
+    kInteger,  // ASCII digits only
+    kDecimal,  // ASCII digits, "." and "-"
   };
   // A limit of 0 means none. maxBytes counts local-text bytes (a CR LF counts two), maxChars
   // characters (a double-byte character counts one).

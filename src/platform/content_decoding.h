@@ -16,12 +16,12 @@ inline constexpr std::size_t kMaxBodyBytes = std::size_t{32} << 20;
 // can multiply the size a thousandfold.
 inline constexpr std::size_t kMaxContentCodings = 2;
 
-enum class DecodeResult { Decoded, BadCoding, TooLarge };
+enum class DecodeResult { kDecoded, kBadCoding, kTooLarge };
 
 // `contentEncoding`: the reply's Content-Encoding values joined by ","; empty for none. Decodes
-// `body` in place. BadCoding for a coding other than gzip, x-gzip, deflate and identity, for
+// `body` in place. kBadCoding for a coding other than gzip, x-gzip, deflate and identity, for
 // more than kMaxContentCodings of them, and for a stream that is corrupt or ends before its end
-// marker; TooLarge as soon as a layer's output passes `maxBytes`, without decoding further.
+// marker; kTooLarge as soon as a layer's output passes `maxBytes`, without decoding further.
 // `body` is unspecified after a failure.
 [[nodiscard]] DecodeResult DecodeContentWithin(std::string_view contentEncoding, std::string& body,
                                                std::size_t maxBytes);

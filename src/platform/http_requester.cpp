@@ -90,7 +90,7 @@ std::string CapText() { return std::to_string(kMaxBodyBytes >> 20) + " MiB"; }
 HttpFailure FailureOf(CURLcode rc) {
   switch (rc) {
     case CURLE_OPERATION_TIMEDOUT:
-      return HttpFailure::Timeout;
+      return HttpFailure::kTimeout;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -98,7 +98,7 @@ HttpFailure FailureOf(CURLcode rc) {
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-      return HttpFailure::Connect;
+      return HttpFailure::kConnect;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -114,18 +114,18 @@ HttpFailure FailureOf(CURLcode rc) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_CLIENTCERT:
-      return HttpFailure::Tls;
+      return HttpFailure::kTls;
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
-      return HttpFailure::RefusedAddress;
+      return HttpFailure::kRefusedAddress;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_HTTP_RETURNED_ERROR:
     case CURLE_PROXY:
-      return HttpFailure::Status;
+      return HttpFailure::kStatus;
     case CURLE_FILESIZE_EXCEEDED:
-      return HttpFailure::TooLarge;
+      return HttpFailure::kTooLarge;
     default:
-      return HttpFailure::Other;
+      return HttpFailure::kOther;
   }
 }
 
@@ -133,17 +133,17 @@ HttpFailure FailureOf(CURLcode rc) {
 
 std::string_view HttpFailureName(HttpFailure failure) {
   switch (failure) {
-    case HttpFailure::None: return "none";
-    case HttpFailure::Connect: return "connect";
-    case HttpFailure::Timeout: return "time-out";
-    case HttpFailure::Tls: return "tls";
-    case HttpFailure::TooManyRedirects: return "too-many-redirects";
-    case HttpFailure::Downgrade: return "downgrade";
-    case HttpFailure::ContentCoding: return "content-coding";
-    case HttpFailure::TooLarge: return "too-large";
-    case HttpFailure::RefusedAddress: return "refused-address";
-    case HttpFailure::Status: return "status";
-    case HttpFailure::Other: return "other";
+    case HttpFailure::kNone: return "none";
+    case HttpFailure::kConnect: return "connect";
+    case HttpFailure::kTimeout: return "time-out";
+    case HttpFailure::kTls: return "tls";
+    case HttpFailure::kTooManyRedirects: return "too-many-redirects";
+    case HttpFailure::kDowngrade: return "downgrade";
+    case HttpFailure::kContentCoding: return "content-coding";
+    case HttpFailure::kTooLarge: return "too-large";
+    case HttpFailure::kRefusedAddress: return "refused-address";
+    case HttpFailure::kStatus: return "status";
+    case HttpFailure::kOther: return "other";
   }
   return "other";
 }
@@ -165,7 +165,7 @@ struct HttpRequester::Impl {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string reply;
   std::string finalUrl;
-  HttpFailure failure = HttpFailure::None;
+  HttpFailure failure = HttpFailure::kNone;
   std::string failureDetail;
   long status = 0;  // of the last hop that got a response head; 0 before one
 
@@ -373,11 +373,11 @@ struct HttpRequester::Impl {
   }
 
   bool Run(std::string_view body) {
-    if (!curl) return Fail(HttpFailure::Other, "no transfer handle");
+    if (!curl) return Fail(HttpFailure::kOther, "no transfer handle");
     if (!opened || verb.empty() || url.empty()) {
-      return Fail(HttpFailure::RefusedAddress, "not a request that can be made");
+      return Fail(HttpFailure::kRefusedAddress, "not a request that can be made");
     }
-    if (async) return Fail(HttpFailure::RefusedAddress, "asynchronous requests are not supported");
+    if (async) return Fail(HttpFailure::kRefusedAddress, "asynchronous requests are not supported");
     const auto start = std::chrono::steady_clock::now();
     const std::string wireBody = LocalToUtf8(body);
 
@@ -388,10 +388,10 @@ struct HttpRequester::Impl {
                                            std::chrono::steady_clock::now() - start)
                                            .count());
       long left = options.totalTimeoutMs - elapsed;
-      if (left <= 0) return Fail(HttpFailure::Timeout, "total time-out reached between redirects");
+      if (left <= 0) return Fail(HttpFailure::kTimeout, "total time-out reached between redirects");
       finalUrl = hop.url;
       if (CURLcode rc = Perform(hop, wireBody, left); rc != CURLE_OK) {
-        if (hopTooLarge) return Fail(HttpFailure::TooLarge, "reply body past " + CapText());
+        if (hopTooLarge) return Fail(HttpFailure::kTooLarge, "reply body past " + CapText());
         return Fail(rc);
       }
 
@@ -402,20 +402,20 @@ struct HttpRequester::Impl {
                       location && *location;
       if (!redirect) {
         switch (DecodeContentWithin(hopContentEncoding, hopBody, kMaxBodyBytes)) {
-          case DecodeResult::Decoded:
+          case DecodeResult::kDecoded:
             break;
-          case DecodeResult::TooLarge:
-            return Fail(HttpFailure::TooLarge, "decoded reply body past " + CapText());
-          case DecodeResult::BadCoding:
-            return Fail(HttpFailure::ContentCoding, "unknown, corrupt, cut-off or too many content codings");
+          case DecodeResult::kTooLarge:
+            return Fail(HttpFailure::kTooLarge, "decoded reply body past " + CapText());
+          case DecodeResult::kBadCoding:
+            return Fail(HttpFailure::kContentCoding, "unknown, corrupt, cut-off or too many content codings");
         }
         reply = std::move(hopBody);
         return true;
       }
-      if (hopNo + 1 > kMaxRedirects) return Fail(HttpFailure::TooManyRedirects, "more than 20 redirects");
+      if (hopNo + 1 > kMaxRedirects) return Fail(HttpFailure::kTooManyRedirects, "more than 20 redirects");
       // Leaving TLS would put the session cookies, and a 307's body, on the wire in clear.
       if (IsHttps(ToQUrl(hop.url)) && !IsHttps(ToQUrl(location))) {
-        return Fail(HttpFailure::Downgrade, "redirect from https to plain http refused");
+        return Fail(HttpFailure::kDowngrade, "redirect from https to plain http refused");
       }
       hop.url = location;
       // As browsers do: 303 always, and 301/302 after a POST, continue as GET without the body.
@@ -443,7 +443,7 @@ void HttpRequester::Open(std::string_view verb, std::string_view url, bool async
   s.headers.clear();
   s.reply.clear();
   s.finalUrl.clear();
-  s.failure = HttpFailure::None;
+  s.failure = HttpFailure::kNone;
   s.failureDetail.clear();
   // A verb or address with a line break or blank is no request at all.
   if (!IsHeaderName(s.verb) || s.url.find_first_of(std::string_view(" \r\n\t\0", 5)) != std::string::npos) {
@@ -461,7 +461,7 @@ void HttpRequester::Send(std::string_view body) {
   if (s.sending) return;  // requests never overlap: one sent from inside the wait fails
   s.reply.clear();
   s.finalUrl.clear();
-  s.failure = HttpFailure::None;
+  s.failure = HttpFailure::kNone;
   s.failureDetail.clear();
   s.status = 0;
   const auto start = std::chrono::steady_clock::now();
@@ -470,13 +470,13 @@ void HttpRequester::Send(std::string_view body) {
   try {
     ok = s.Run(body);
   } catch (const std::bad_alloc&) {
-    ok = s.Fail(HttpFailure::Other, "out of memory");
+    ok = s.Fail(HttpFailure::kOther, "out of memory");
   } catch (...) {
-    ok = s.Fail(HttpFailure::Other, "unexpected error");
+    ok = s.Fail(HttpFailure::kOther, "unexpected error");
   }
   if (!ok) {
     s.reply.clear();
-    if (s.failure == HttpFailure::None) s.Fail(HttpFailure::Other, "request failed");
+    if (s.failure == HttpFailure::kNone) s.Fail(HttpFailure::kOther, "request failed");
   }
   s.sending = false;
   s.hopBody.clear();

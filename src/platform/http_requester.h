@@ -11,19 +11,19 @@ class CookieStore;
 class DiagnosticLog;
 class ReplyWaiter;
 
-// Why the last Send gave an empty reply; None after a Send that got its reply.
+// Why the last Send gave an empty reply; kNone after a Send that got its reply.
 enum class HttpFailure {
-  None,
-  Connect,           // no connection, or it was lost before the reply was whole
-  Timeout,           // a connect or total time-out ran out
-  Tls,               // handshake failed or the peer's certificate did not verify
-  TooManyRedirects,  // more hops than a browser follows
-  Downgrade,         // a redirect from https to plain http
-  ContentCoding,     // an unknown, corrupt or cut-off content coding
-  TooLarge,          // the raw or decoded body passed its cap
-  RefusedAddress,    // not a request that can be made (scheme, verb, address, async)
-  Status,            // the answer was not a usable HTTP reply (also a proxy's refusal)
-  Other,
+  kNone,
+  kConnect,           // no connection, or it was lost before the reply was whole
+  kTimeout,           // a connect or total time-out ran out
+  kTls,               // handshake failed or the peer's certificate did not verify
+  kTooManyRedirects,  // more hops than a browser follows
+  kDowngrade,         // a redirect from https to plain http
+  kContentCoding,     // an unknown, corrupt or cut-off content coding
+  kTooLarge,          // the raw or decoded body passed its cap
+  kRefusedAddress,    // not a request that can be made (scheme, verb, address, async)
+  kStatus,            // the answer was not a usable HTTP reply (also a proxy's refusal)
+  kOther,
 };
 
 // Short ASCII name for logs ("time-out", "connect", "tls", ...).
@@ -77,7 +77,7 @@ class HttpRequester {
   [[nodiscard]] const std::string& FinalUrl() const;
 
   // Why the last Send failed, and a short English text about it (never a cookie, a body or a
-  // password); None and empty before any Send and after one that succeeded. Open resets both.
+  // password); kNone and empty before any Send and after one that succeeded. Open resets both.
   [[nodiscard]] HttpFailure LastFailure() const;
   [[nodiscard]] const std::string& LastFailureDetail() const;
 

@@ -93,7 +93,7 @@ std::string RatingFailureReason(RatingFailure step, std::string_view requesterDe
 }
 
 std::string RequesterFailureDetail(const HttpRequester* requester) {
-  if (!requester || requester->LastFailure() == HttpFailure::None) return {};
+  if (!requester || requester->LastFailure() == HttpFailure::kNone) return {};
   // ASCII words of the requester's own ("time-out: ..."), the same in every code page.
   std::string detail(HttpFailureName(requester->LastFailure()));
   if (!requester->LastFailureDetail().empty()) detail.append(": ").append(requester->LastFailureDetail());
