@@ -10,12 +10,12 @@
 #include <QWebEngineProfile>
 #include <memory>
 
-#include "app/main_window_widget.h"
+#include "app/main_window.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
 #include "app/qt_wait.h"
 #include "app/status_bar_widget.h"
-#include "app/super_button.h"
+#include "app/super_button_widget.h"
 #include "app/timer_binding.h"
 #include "app/tray_binding.h"
 #include "shell/chrome.h"

@@ -1,4 +1,4 @@
-#include "app/super_button.h"
+#include "app/super_button_widget.h"
 
 #include <QMouseEvent>
 

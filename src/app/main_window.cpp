@@ -1,4 +1,4 @@
-#include "app/main_window_widget.h"
+#include "app/main_window.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -11,7 +11,7 @@
 #include "app/pictures.h"
 #include "app/qt_text.h"
 #include "app/status_bar_widget.h"
-#include "app/super_button.h"
+#include "app/super_button_widget.h"
 #include "app/web_browser.h"
 #include "text/system_texts.h"
 
