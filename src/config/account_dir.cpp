@@ -1,6 +1,5 @@
 #include "config/account_dir.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -67,18 +66,8 @@ AccountFiles AccountFilesOf(const Shell& shell) {
 }
 
 std::string UserDataDirectory() {
-  // A relative value is ignored, as the XDG base directory rules require.
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return JoinPath(xdg, "rovanta");
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h != nullptr && h[0] == '/') {
-    home = h;
-  } else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr &&
-                                                         pw->pw_dir[0] == '/') {
-    home = pw->pw_dir;
-  }
-  if (home.empty()) return {};
-  return JoinPath(home, ".local/share/rovanta");
+  const std::string base = XdgBaseDirectory("XDG_DATA_HOME", ".local/share");
+  return base.empty() ? std::string() : JoinPath(base, "rovanta");
 }
 
 std::string ChooseAccountDir(const std::string& programDir, const std::string& dataDir) {

@@ -14,4 +14,10 @@ namespace rovanta {
   return out;
 }
 
+// The XDG base directory `variable` names (XDG_DATA_HOME, XDG_CONFIG_HOME) when it holds an
+// absolute path; else `underHome` (".local/share", ".config") in $HOME, or in the password
+// database's home when $HOME is not absolute. Relative values are ignored, as the XDG base
+// directory rules require. Empty when no home can be found.
+[[nodiscard]] std::string XdgBaseDirectory(const char* variable, std::string_view underHome);
+
 }  // namespace rovanta

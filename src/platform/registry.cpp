@@ -1,6 +1,5 @@
 #include "platform/registry.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,18 +93,8 @@ std::string Get(const std::string& path, std::string_view keyAndName) {
 }  // namespace
 
 std::string Registry::DefaultFilePath() {
-  // Relative values of these are ignored, as the XDG base directory rules require.
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return JoinPath(xdg, "rovanta/registry.ini");
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h != nullptr && h[0] == '/') {
-    home = h;
-  } else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr &&
-                                                         pw->pw_dir[0] == '/') {
-    home = pw->pw_dir;
-  }
-  if (home.empty()) return {};
-  return JoinPath(home, ".config/rovanta/registry.ini");
+  const std::string base = XdgBaseDirectory("XDG_CONFIG_HOME", ".config");
+  return base.empty() ? std::string() : JoinPath(base, "rovanta/registry.ini");
 }
 
 Registry::Registry() : path_(DefaultFilePath()) {}
