@@ -2,10 +2,12 @@
 
 #include "account/avatar_icon.h"
 #include "config/account_dir.h"
-#include "orders/digits.h"
 #include "orders/sold_orders.h"
+#include "platform/endpoints.h"
 #include "platform/ini_file.h"
 #include "shell/login_check.h"
+#include "shell/requests.h"
+#include "text/ascii.h"
 #include "text/page_pattern.h"
 #include "text/page_patterns.h"
 #include "text/readings.h"
@@ -23,7 +25,7 @@ const PagePattern& ProfilePattern() {
 }  // namespace
 
 std::string AvatarUrl(const Endpoints& endpoints, const std::string& sellerUserId) {
-  return "https://" + endpoints.avatar + "/avatar/getAvatar.do?userId=" + sellerUserId +
+  return HttpsAddress(endpoints.avatar, "/avatar/getAvatar.do?userId=") + sellerUserId +
          "&width=80&height=80&type=sns";
 }
 
@@ -60,7 +62,7 @@ int32_t RefreshMinutesFromText(std::string_view text) {
       break;
     }
   }
-  const bool asciiDigit = i < text.size() && text[i] >= '0' && text[i] <= '9';
+  const bool asciiDigit = i < text.size() && IsAsciiDigit(text[i]);
   const bool wideDigit = i + 1 < text.size() && static_cast<unsigned char>(text[i]) == 0xA3 &&
                          static_cast<unsigned char>(text[i + 1]) >= 0xB0 && static_cast<unsigned char>(text[i + 1]) <= 0xB9;
   if (!asciiDigit && !wideDigit) return kDefaultRefreshMinutes;
@@ -69,12 +71,10 @@ int32_t RefreshMinutesFromText(std::string_view text) {
 }
 
 std::string DownloadAvatar(Shell& shell) {
-  const Globals& g = shell.globals;
-  if (!g.HttpRequester || !IsDecimalDigits(g.SellerUserId)) return {};
-  g.HttpRequester->Open("get", AvatarUrl(shell.endpoints, g.SellerUserId), false);
-  g.HttpRequester->Send();
+  if (!AllAsciiDigits(shell.globals.SellerUserId)) return {};
+  if (!SendGet(shell, AvatarUrl(shell.endpoints, shell.globals.SellerUserId))) return {};
   if (NoteLoginPageReply(shell)) return {};
-  return g.HttpRequester->ResponseBody();
+  return LastReplyBody(shell);
 }
 
 void ReadAccountProfile(Shell& shell, const std::string& pageHtml) {
@@ -88,7 +88,7 @@ bool ApplyAccountProfile(Shell& shell, const std::string& pageHtml) {
   if (!match) return false;
   Globals& g = shell.globals;
   MainWindowModel& main = shell.main;
-  if (!IsDecimalDigits((*match)[3])) {
+  if (!AllAsciiDigits((*match)[3])) {
     // No query can be sent for such an id. Say so instead of the loading text, give the seller
     // the browser, and leave SellerNick empty so that the next home page is read afresh.
     main.状态条1.SetText(1, Local(txt::kAccountUnreadable));

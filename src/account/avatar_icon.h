@@ -22,7 +22,7 @@ struct RgbImage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgb;
-  Rgb At(int x, int y) const {
+  [[nodiscard]] Rgb At(int x, int y) const {
     const size_t i = (static_cast<size_t>(y) * width + x) * 3;
     return {rgb[i], rgb[i + 1], rgb[i + 2]};
   }
@@ -44,15 +44,15 @@ inline constexpr uint64_t kMaxPicturePixels = 4096ull * 4096ull;
 std::optional<RgbImage> DecodePicture(std::string_view bytes, Rgb background = kBoardBackground);
 
 // Each target pixel is the mean of the source pixels it covers (the nearest one when enlarging).
-RgbImage StretchTo(const RgbImage& source, int width, int height);
+[[nodiscard]] RgbImage StretchTo(const RgbImage& source, int width, int height);
 
 // The board with `picture` drawn on it at (0, 0), stretched to 32 x 32; the bare background
 // when the bytes hold no picture.
-RgbImage DrawBoard(std::string_view picture);
+[[nodiscard]] RgbImage DrawBoard(std::string_view picture);
 
 // The icon file whose colour data is `board` (32 x 32) bottom row first, blue-green-red, and
 // whose mask is all zero.
-std::string BuildAvatarIcon(const RgbImage& board);
+[[nodiscard]] std::string BuildAvatarIcon(const RgbImage& board);
 
 // Builds the icon from the picture held by 画板1 and makes it the main window's icon.
 void MakeAvatarIcon(Shell& shell);

@@ -67,7 +67,7 @@ void OnMainDocumentLoaded(Shell& shell) {
   }
   if (Contains(address, LoginPageText(e))) {
     // The login page after a login: the marketplace has ended that login.
-    if (!firstLogin) login.ReportLost();
+    if (!firstLogin) login.ReportLost("login-page-shown");
     shell.globals.PageDocument = browser->GetDocument();
     // Switches the login form from the quick-login code to user name and password.
     if (shell.globals.PageDocument) shell.globals.PageDocument->ClickElementById("J_Quick2Static");

@@ -8,11 +8,11 @@
 namespace rovanta {
 
 // The texts an address is tested for, from the endpoint settings.
-std::string VerificationPageText(const Endpoints& endpoints);
-std::string HomePageText(const Endpoints& endpoints);
-std::string LoginPageText(const Endpoints& endpoints);
-std::string ArchivedDetailPageText(const Endpoints& endpoints);
-std::string ErrorPageText(const Endpoints& endpoints);
+[[nodiscard]] std::string VerificationPageText(const Endpoints& endpoints);
+[[nodiscard]] std::string HomePageText(const Endpoints& endpoints);
+[[nodiscard]] std::string LoginPageText(const Endpoints& endpoints);
+[[nodiscard]] std::string ArchivedDetailPageText(const Endpoints& endpoints);
+[[nodiscard]] std::string ErrorPageText(const Endpoints& endpoints);
 
 // 超文本浏览框1, before a navigation (its address is the one about to open). The navigation
 // always goes ahead. On the error page the program ends at once with exit code 0.
@@ -26,6 +26,6 @@ void OnSecondaryWindowCreated(Shell& shell);
 void OnSecondaryWindowDestroyed(Shell& shell);
 
 // The new-window event of either browser: every pop-up is refused.
-bool OnBrowserNewWindow();
+[[nodiscard]] bool OnBrowserNewWindow();
 
 }  // namespace rovanta

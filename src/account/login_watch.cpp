@@ -4,9 +4,12 @@
 #include "account/login_pages.h"
 #include "orders/refresh_orders.h"
 #include "orders/sold_orders.h"
+#include "platform/endpoints.h"
 #include "platform/http_requester.h"
 #include "shell/chrome.h"
 #include "shell/login_check.h"
+#include "shell/requests.h"
+#include "text/ascii.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -18,7 +21,7 @@ std::string EscapeQueryValue(const std::string& value) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : value) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+    const bool unreserved = IsAsciiAlpha(static_cast<char>(c)) || IsAsciiDigit(static_cast<char>(c)) || c == '-' ||
                             c == '.' || c == '_' || c == '~';
     if (unreserved) {
       out.push_back(static_cast<char>(c));
@@ -35,10 +38,11 @@ std::string EscapeQueryValue(const std::string& value) {
 
 void WatchLogin(Shell& shell) {
   shell.session.login.SetReaction([&shell] { OnLoginLost(shell); });
+  shell.session.login.SetLog(shell.services.log);
 }
 
 std::string LoginPageUrl(const Endpoints& endpoints) {
-  return "https://" + LoginPageText(endpoints) + "?redirectURL=" + EscapeQueryValue("https://" + HomePageText(endpoints));
+  return HttpsAddress(LoginPageText(endpoints)) + "?redirectURL=" + EscapeQueryValue(HttpsAddress(HomePageText(endpoints)));
 }
 
 void OnLoginLost(Shell& shell) {
@@ -61,11 +65,10 @@ void OnLoginLost(Shell& shell) {
 
 bool NoteKeepAliveReply(Shell& shell) {
   if (NoteLoginPageReply(shell)) return false;
-  const HttpRequester* requester = shell.globals.HttpRequester.get();
-  if (!requester) return true;  // no request went out: nothing is known
-  const std::string& body = requester->ResponseBody();
+  if (!shell.globals.HttpRequester) return true;  // no request went out: nothing is known
+  const std::string& body = LastReplyBody(shell);
   if (body.empty() || !ParseSoldItemsPage(body).hasOrderBlock) {
-    shell.session.login.ReportLost();
+    shell.session.login.ReportLost("keep-alive-reply");
     return false;
   }
   return true;

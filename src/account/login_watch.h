@@ -20,12 +20,12 @@ void WatchLogin(Shell& shell);
 void OnLoginLost(Shell& shell);
 
 // "https://" + login host + the login page's path, asking to come back to the home page.
-std::string LoginPageUrl(const Endpoints& endpoints);
+[[nodiscard]] std::string LoginPageUrl(const Endpoints& endpoints);
 
 // The keep-alive's reply, in HttpRequester: the login is gone when the reply is empty, when it
 // ended on the login host, or when the page lacks the order block the query reads. Reports it
 // and gives false then; true while the login holds.
-bool NoteKeepAliveReply(Shell& shell);
+[[nodiscard]] bool NoteKeepAliveReply(Shell& shell);
 
 // The home page has loaded while the login was known to be gone: the profile is read again and
 // the lists are brought up to date (the refresh), which starts the timers at its end.

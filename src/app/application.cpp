@@ -15,11 +15,11 @@
 #include "app/config_dialog.h"
 #include "app/cookie_sync.h"
 #include "app/history_binding.h"
-#include "app/main_window_widget.h"
+#include "app/main_window.h"
 #include "app/qt_host.h"
 #include "app/secondary_window.h"
 #include "app/start_up.h"
-#include "app/super_button.h"
+#include "app/super_button_widget.h"
 #include "app/timer_binding.h"
 #include "app/tray_binding.h"
 #include "app/ui_reply_waiter.h"
@@ -29,6 +29,8 @@
 #include "config/program_dir.h"
 #include "orders/refresh_orders.h"
 #include "platform/cookie_store.h"
+#include "platform/diagnostic_log.h"
+#include "platform/endpoints.h"
 #include "platform/http_requester.h"
 #include "platform/registry.h"
 #include "rating/rating_commands.h"
@@ -41,7 +43,7 @@ namespace rovanta {
 
 namespace {
 
-std::string StartAddress(const Endpoints& endpoints) { return "https://" + HomePageText(endpoints); }
+std::string StartAddress(const Endpoints& endpoints) { return HttpsAddress(HomePageText(endpoints)); }
 
 void CentreOver(QWidget* window) {
   QScreen* screen = window->screen();
@@ -114,7 +116,8 @@ class Application::Windows : public WindowOpener {
   Application& app_;
 };
 
-Application::Application(ApplicationOptions options) : options_(std::move(options)) {
+Application::Application(ApplicationOptions options)
+    : options_(std::move(options)), log_(std::make_unique<DiagnosticLog>(options_.logPath)) {
   SetUpProgramFiles(shell_, options_.programDir, UserDataDirectory(), ProcessStartTime());
   cookies_ = std::make_unique<CookieStore>();
   trustedCas_ = LoadCaCertificates(shell_.endpoints.caFile);
@@ -142,6 +145,7 @@ Application::Application(ApplicationOptions options) : options_(std::move(option
   shell_.services.windows = windows_.get();
   shell_.services.clock = clock_.get();
   shell_.services.cookies = cookies_.get();
+  if (log_->IsOpen()) shell_.services.log = log_.get();
   WatchLogin(shell_);
 }
 

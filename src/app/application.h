@@ -17,6 +17,7 @@ namespace rovanta {
 class ConfigDialog;
 class CookieStore;
 class CookieSync;
+class DiagnosticLog;
 class HistoryBinding;
 class MainWindow;
 class QtClipboard;
@@ -31,6 +32,7 @@ struct ApplicationOptions {
   std::string programDir;    // the program directory (the account files, endpoints.ini)
   std::string exeFileName;   // value name of the browser feature values
   std::string registryPath;  // empty: the user's own registry file
+  std::string logPath;       // the diagnostic log's file (--log, ROVANTA_LOG); empty: no log
   // Runs after the globals have been released when the program ends at once (close button,
   // error page), just before the process exits; tests watch the end through it.
   std::function<void()> atImmediateExit;
@@ -70,6 +72,7 @@ class Application {
   void WireMainWindow();
 
   ApplicationOptions options_;
+  std::unique_ptr<DiagnosticLog> log_;  // before the shell, so that it outlives every writer
   Shell shell_;
   std::unique_ptr<CookieStore> cookies_;
   QList<QSslCertificate> trustedCas_;

@@ -135,14 +135,14 @@ void ConfigDialog::Bind(QLabel* widget, Label& line) {
     widget->setToolTip(text);  // a long path is cut at the window's edge
   };
   show();
-  line.Subscribe(show);
+  subscriptions_.push_back(line.Subscribe(show));
 }
 
 void ConfigDialog::Bind(QLineEdit* widget, EditBox& box) {
   widget->setText(Shown(box));
-  box.Subscribe([widget, &box] {
+  subscriptions_.push_back(box.Subscribe([widget, &box] {
     if (widget->text() != Shown(box)) widget->setText(Shown(box));
-  });
+  }));
   // What the user types goes through the box's entry rule and limits; the widget then shows
   // what the box took.
   connect(widget, &QLineEdit::textEdited, this, [widget, &box](const QString& now) {
@@ -156,14 +156,14 @@ void ConfigDialog::Bind(QLineEdit* widget, EditBox& box) {
 void ConfigDialog::Bind(QPlainTextEdit* widget, EditBox& box) {
   widget->setPlainText(Shown(box));
   auto guard = std::make_shared<bool>(false);
-  box.Subscribe([widget, &box, guard] {
+  subscriptions_.push_back(box.Subscribe([widget, &box, guard] {
     if (*guard) return;
     if (widget->toPlainText() != Shown(box)) {
       *guard = true;
       widget->setPlainText(Shown(box));
       *guard = false;
     }
-  });
+  }));
   connect(widget, &QPlainTextEdit::textChanged, this, [widget, &box, guard] {
     if (*guard) return;
     *guard = true;

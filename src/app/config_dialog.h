@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <functional>
+#include <vector>
 
 #include "config/config_window.h"
 
@@ -51,6 +52,7 @@ class ConfigDialog : public QDialog {
 
   ConfigWindowModel& model_;
   Handlers handlers_;
+  std::vector<Subscription> subscriptions_;  // last: detach before the widgets go
 };
 
 }  // namespace rovanta

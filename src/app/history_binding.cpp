@@ -5,7 +5,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/history_window.h"
-#include "app/main_window_widget.h"
+#include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/tray_binding.h"
 #include "history/history_texts.h"

@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -170,11 +169,8 @@ HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget
   connect(model_, &QAbstractItemModel::rowsInserted, this, &HistoryWindow::RefreshCount);
   connect(model_, &QAbstractItemModel::modelReset, this, &HistoryWindow::RefreshCount);
 
-  // The window may go before the history; a notice after that finds nobody.
-  QPointer<HistoryWindow> self(this);
-  history_.Subscribe([self] {
-    if (self) self->ScheduleRefresh();
-  });
+  // The window may go before the history; its subscription goes with it.
+  subscription_ = history_.Subscribe([this] { ScheduleRefresh(); });
   Refresh();
 }
 

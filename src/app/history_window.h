@@ -77,6 +77,7 @@ class HistoryWindow : public QWidget {
   QTableView* table_;
   HistoryTableModel* model_;
   QTimer* refresh_;  // coalesces the history's notices of a batch into one refresh
+  Subscription subscription_;  // last: detaches before the rest goes
 };
 
 }  // namespace rovanta

@@ -9,7 +9,7 @@
 
 namespace rovanta {
 
-// A Windows colour value 0x00BBGGRR.
+// A colour value 0x00BBGGRR (red in the lowest byte), as the models keep it.
 inline QColor FromColorRef(uint32_t value) {
   return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
                 static_cast<int>((value >> 16) & 0xFF));

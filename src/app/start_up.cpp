@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "config/program_dir.h"
+#include "platform/diagnostic_log.h"
 
 namespace rovanta {
 
@@ -24,12 +25,14 @@ void PrepareWebEngineEnvironment() {
 
 int StartUp(int argc, char** argv) {
   PrepareWebEngineEnvironment();
+  const std::string logPath = DiagnosticLogPathFrom(argc, argv);
   QApplication qtApp(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // hidden in the tray is still running
   {
     ApplicationOptions options;
     options.programDir = ProgramDirectory();
     options.exeFileName = ExecutableFileName();
+    options.logPath = logPath;
     Application app(options);
     app.Start();
     QApplication::exec();

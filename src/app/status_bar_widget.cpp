@@ -4,7 +4,6 @@
 
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
-#include "text/system_texts.h"
 
 namespace rovanta {
 
@@ -38,7 +37,8 @@ StatusBarWidget::StatusBarWidget(StatusBar& model, QWidget* parent) : QWidget(pa
   inner->addWidget(progress_);
   layout->addWidget(part0_);
   layout->addWidget(part1_, 1);
-  model_.Subscribe([this] { Refresh(); });
+  subscription_ = model_.Subscribe([this] { Refresh(); });
+  readerSubscription_ = model_.SubscribeToReader([this] { RefreshProgress(); });
   Refresh();
 }
 
@@ -69,8 +69,8 @@ void StatusBarWidget::RefreshProgress() {
     progress_->setVisible(true);
     return;
   }
-  // The status text says when the reader is at work; the list says how far it has got.
-  const bool reading = watched_ && model_.Text(1) == Local(txt::kReadingDeadlines) && watched_->rowCount() > 0;
+  // The model says when the reader is at work; the list says how far it has got.
+  const bool reading = watched_ && model_.DeadlineReaderRunning() && watched_->rowCount() > 0;
   if (reading) {
     progress_->setRange(0, watched_->rowCount());
     progress_->setValue(std::min(watched_->FilledCount(), watched_->rowCount()));

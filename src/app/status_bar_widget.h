@@ -33,6 +33,8 @@ class StatusBarWidget : public QWidget {
   QLabel* part1_;
   QProgressBar* progress_;
   OrderListModel* watched_ = nullptr;
+  Subscription subscription_;  // last two: detach before the rest goes
+  Subscription readerSubscription_;
 };
 
 }  // namespace rovanta

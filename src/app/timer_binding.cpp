@@ -8,7 +8,7 @@ TimerBinding::TimerBinding(Timer& model, std::function<void()> onTimeout, QObjec
   connect(&timer_, &QTimer::timeout, this, [onTimeout = std::move(onTimeout)] {
     if (onTimeout) onTimeout();
   });
-  model_.Subscribe([this] { Refresh(); });
+  subscription_ = model_.Subscribe([this] { Refresh(); });
   restartsSeen_ = model_.Restarts();
   if (model_.Interval() > 0) timer_.start(model_.Interval());
 }

@@ -22,6 +22,7 @@ class TimerBinding : public QObject {
   Timer& model_;
   QTimer timer_;
   uint64_t restartsSeen_ = 0;
+  Subscription subscription_;  // last: detaches before the rest goes
 };
 
 }  // namespace rovanta

@@ -31,7 +31,7 @@ TrayBinding::TrayBinding(TrayIcon& model, QObject* parent, std::function<bool()>
   connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger && onClick_) onClick_();
   });
-  model_.Subscribe([this] { Refresh(); });
+  subscription_ = model_.Subscribe([this] { Refresh(); });
   CheckTray();
   trayWatch_.setInterval(1000);
   connect(&trayWatch_, &QTimer::timeout, this, &TrayBinding::CheckTray);

@@ -39,6 +39,7 @@ class TrayBinding : public QObject {
   std::function<void()> onTrayLost_;
   int balloonsSeen_ = 0;
   int balloonsShown_ = 0;
+  Subscription subscription_;  // last: detaches before the rest goes
 };
 
 }  // namespace rovanta

@@ -59,9 +59,9 @@ class WebBrowser : public QObject, public Browser {
   Q_OBJECT
  public:
   struct Handlers {
-    std::function<void()> beforeNavigate;  // event 0
-    std::function<void()> documentLoaded;  // event 4
-    std::function<bool()> newWindow;       // event 9; the window is refused whatever it answers
+    std::function<void()> beforeNavigate;  // a main-frame navigation is about to start
+    std::function<void()> documentLoaded;  // the main frame's document has loaded
+    std::function<bool()> newWindow;       // a page asks for a window; refused whatever it answers
   };
 
   // The view is a child of `parent` (which owns it); the profile must outlive this object.

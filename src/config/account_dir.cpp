@@ -1,6 +1,5 @@
 #include "config/account_dir.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +8,8 @@
 
 #include "config/program_dir.h"
 #include "platform/atomic_file.h"
+#include "platform/paths.h"
+#include "text/ascii.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -22,13 +23,7 @@ bool EndsWith(std::string_view s, std::string_view end) {
 }
 
 bool IsEndpointsFile(std::string_view name) {
-  if (name.size() != kEndpointsFile.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kEndpointsFile[i]) return false;
-  }
-  return true;
+  return EqualsCaseInsensitiveAscii(name, kEndpointsFile);
 }
 
 // The settings file, preset files, review files and rating histories; not the installation
@@ -50,7 +45,8 @@ void CopyMissingAccountFiles(const std::string& from, const std::string& to) {
     std::error_code existsError;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, existsError))) continue;
     if (std::optional<std::string> content = ReadWholeFile(entry.path().string())) {
-      WriteWholeFileAtomic(target, *content);
+      // A copy that fails leaves the original where it was: the next start copies it again.
+      static_cast<void>(WriteWholeFileAtomic(target, *content));
     }
   }
 }
@@ -70,18 +66,8 @@ AccountFiles AccountFilesOf(const Shell& shell) {
 }
 
 std::string UserDataDirectory() {
-  // A relative value is ignored, as the XDG base directory rules require.
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return JoinPath(xdg, "rovanta");
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h != nullptr && h[0] == '/') {
-    home = h;
-  } else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr &&
-                                                         pw->pw_dir[0] == '/') {
-    home = pw->pw_dir;
-  }
-  if (home.empty()) return {};
-  return JoinPath(home, ".local/share/rovanta");
+  const std::string base = XdgBaseDirectory("XDG_DATA_HOME", ".local/share");
+  return base.empty() ? std::string() : JoinPath(base, "rovanta");
 }
 
 std::string ChooseAccountDir(const std::string& programDir, const std::string& dataDir) {

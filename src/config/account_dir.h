@@ -15,25 +15,25 @@ namespace rovanta {
 // The directory of this run's account files: the one chosen at start-up, else the program
 // directory. Every per-account file (settings, presets, review texts, the rating history) goes
 // there.
-const std::string& AccountDataDir(const Shell& shell);
+[[nodiscard]] const std::string& AccountDataDir(const Shell& shell);
 
 // The files of the logged-in account (SellerNick) in AccountDataDir, with the run's presets of
 // an account whose preset file is not used.
-AccountFiles AccountFilesOf(Shell& shell);
-AccountFiles AccountFilesOf(const Shell& shell);
+[[nodiscard]] AccountFiles AccountFilesOf(Shell& shell);
+[[nodiscard]] AccountFiles AccountFilesOf(const Shell& shell);
 
 // $XDG_DATA_HOME/rovanta when that is absolute, else $HOME/.local/share/rovanta (the home
 // directory from the user database without HOME); empty when no home is known.
-std::string UserDataDirectory();
+[[nodiscard]] std::string UserDataDirectory();
 
 // The program directory when a new file can be created there; otherwise dataDir, created as
 // needed, after copying into it every account file of the program directory that dataDir does
 // not have yet (a file already there is never replaced).
-std::string ChooseAccountDir(const std::string& programDir, const std::string& dataDir);
+[[nodiscard]] std::string ChooseAccountDir(const std::string& programDir, const std::string& dataDir);
 
 // endpoints.ini beside the executable; without one there, the one in the account directory;
 // without either, the built-in settings.
-Endpoints LoadInstallationEndpoints(const std::string& programDir, const std::string& accountDir);
+[[nodiscard]] Endpoints LoadInstallationEndpoints(const std::string& programDir, const std::string& accountDir);
 
 // Start-up: the account directory into shell.accountStorage.dir, the temporary files that
 // writes killed before processStart (seconds since the epoch) left there removed, and the

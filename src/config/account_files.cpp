@@ -7,6 +7,8 @@
 #include "config/program_dir.h"
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "text/ascii.h"
 #include "text/charset.h"
 #include "text/system_texts.h"
 
@@ -28,13 +30,6 @@ bool NameFitsFileSystem(std::string_view nickUtf8) {
   if (nickUtf8.empty() || nickUtf8 == "." || nickUtf8 == "..") return false;
   if (nickUtf8.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
   return nickUtf8.size() + LongestSuffix() <= NAME_MAX;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
 }
 
 bool NameFitsSection(std::string_view nick) {
@@ -71,7 +66,7 @@ AccountFiles::AccountFiles(std::string dir, std::string sellerNick)
   // shared with the settings, as it always was: presets are sections named by order numbers and
   // the settings sections named by accounts, each with a key of its own, so neither reads the other.
   presetFileUsable_ =
-      filesUsable_ && !EqualsIgnoringAsciiCase(nickUtf8_ + std::string(kPresetSuffix), kEndpointsFileName);
+      filesUsable_ && !EqualsCaseInsensitiveAscii(nickUtf8_ + std::string(kPresetSuffix), kEndpointsFileName);
 }
 
 AccountFiles::AccountFiles(std::string dir, std::string sellerNick, PresetMemory& presets)

@@ -37,41 +37,41 @@ class AccountFiles {
   AccountFiles(std::string dir, std::string sellerNick, const PresetMemory& presets);
 
   // The per-account files (preset and review files) can be used.
-  bool Usable() const { return filesUsable_; }
+  [[nodiscard]] bool Usable() const { return filesUsable_; }
   // The account's section of the settings file can be used.
-  bool SettingsUsable() const { return settingsUsable_; }
+  [[nodiscard]] bool SettingsUsable() const { return settingsUsable_; }
   // Presets live in memory for this run, not in a file.
-  bool PresetsInMemory() const { return !presetFileUsable_; }
+  [[nodiscard]] bool PresetsInMemory() const { return !presetFileUsable_; }
 
   // Whole content of the review files; missing, unreadable or unusable: empty text. A failed
   // write gives false and, when error is given, the errno value or kNameUnusable.
-  std::string ReadGoodReview() const;
+  [[nodiscard]] std::string ReadGoodReview() const;
   bool WriteGoodReview(std::string_view text, int* error = nullptr) const;
-  std::string ReadBadReview() const;
+  [[nodiscard]] std::string ReadBadReview() const;
   bool WriteBadReview(std::string_view text, int* error = nullptr) const;
 
   // Key "自动评价时间" of section SellerNick in the settings file, as stored (not read as a number).
-  std::string ReadAutoRateDaysText() const;
+  [[nodiscard]] std::string ReadAutoRateDaysText() const;
   bool WriteAutoRateDaysText(std::string_view text, int* error = nullptr) const;
 
   // Key "差评内容" of section orderNumber in the preset file (or the preset memory). Only the
   // first line of a text with line breaks is stored, which is all a read gives back in any case.
-  std::string ReadPreset(std::string_view orderNumber) const;
+  [[nodiscard]] std::string ReadPreset(std::string_view orderNumber) const;
   bool WritePreset(std::string_view orderNumber, std::string_view text, int* error = nullptr) const;
   // Section names of the preset file (or the order numbers in memory) in file order.
-  std::vector<std::string> PresetSectionNames() const;
+  [[nodiscard]] std::vector<std::string> PresetSectionNames() const;
 
   // Full paths (UTF-8); the per-account ones are empty when !Usable(), the preset file's also
   // while the presets are in memory.
-  std::string SettingsPath() const;
-  std::string PresetPath() const;
-  std::string GoodReviewPath() const;
-  std::string BadReviewPath() const;
+  [[nodiscard]] std::string SettingsPath() const;
+  [[nodiscard]] std::string PresetPath() const;
+  [[nodiscard]] std::string GoodReviewPath() const;
+  [[nodiscard]] std::string BadReviewPath() const;
 
-  const std::string& SellerNick() const { return sellerNick_; }
+  [[nodiscard]] const std::string& SellerNick() const { return sellerNick_; }
 
  private:
-  std::string AccountPath(std::string_view suffixUtf8) const;
+  [[nodiscard]] std::string AccountPath(std::string_view suffixUtf8) const;
 
   std::string dir_;
   std::string sellerNick_;

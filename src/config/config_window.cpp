@@ -4,6 +4,7 @@
 
 #include "config/account_dir.h"
 #include "config/account_files.h"
+#include "text/ascii.h"
 #include "text/charset.h"
 #include "text/readings.h"
 #include "text/system_texts.h"
@@ -14,22 +15,14 @@ namespace {
 
 bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
-bool AllDigits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 bool Takes(EditBox::Entry entry, char c) {
   switch (entry) {
-    case EditBox::Entry::Any:
+    case EditBox::Entry::kAny:
       return true;
-    case EditBox::Entry::Integer:
-      return c >= '0' && c <= '9';
-    case EditBox::Entry::Decimal:
-      return (c >= '0' && c <= '9') || c == '.' || c == '-';
+    case EditBox::Entry::kInteger:
+      return IsAsciiDigit(c);
+    case EditBox::Entry::kDecimal:
+      return IsAsciiDigit(c) || c == '.' || c == '-';
   }
   return false;
 }
@@ -107,7 +100,7 @@ size_t EditBox::Replace(std::string_view before, std::string_view typed, std::st
         // CR LF, a lone CR and a lone LF are each one line break.
         const size_t len = (c == '\r' && i + 1 < from.size() && from[i + 1] == '\n') ? 2 : 1;
         i += len;
-        if (!multiLine_ || entry_ != Entry::Any) continue;
+        if (!multiLine_ || entry_ != Entry::kAny) continue;
         if (!room(2, 2)) return;  // the box counts a line break as two characters (CR LF)
         out += "\r\n";
         chars += 2;
@@ -115,7 +108,7 @@ size_t EditBox::Replace(std::string_view before, std::string_view typed, std::st
       }
       if (IsLeadByte(c) && i + 1 < from.size()) {
         i += 2;
-        if (entry_ != Entry::Any) continue;
+        if (entry_ != Entry::kAny) continue;
         if (!room(2, 1)) return;
         out.append(from.substr(i - 2, 2));
         ++chars;
@@ -147,11 +140,11 @@ size_t EditBox::Replace(std::string_view before, std::string_view typed, std::st
 
 ConfigWindowModel::ConfigWindowModel()
     : window(Local(txt::kConfigTitle)),
-      编辑框1(EditBox::Entry::Integer, false, 0, 0),
-      编辑框2(EditBox::Entry::Any, true, 254, 0),
-      编辑框3(EditBox::Entry::Any, true, 255, 0),
-      编辑框4(EditBox::Entry::Any, true, 255, 0),
-      编辑框5(EditBox::Entry::Decimal, false, 0, 3) {}
+      编辑框1(EditBox::Entry::kInteger, false, 0, 0),
+      编辑框2(EditBox::Entry::kAny, true, 254, 0),
+      编辑框3(EditBox::Entry::kAny, true, 255, 0),
+      编辑框4(EditBox::Entry::kAny, true, 255, 0),
+      编辑框5(EditBox::Entry::kDecimal, false, 0, 3) {}
 
 void OnConfigWindowCreated(Shell& shell, ConfigWindowModel& window) {
   if (shell.globals.SellerNick.empty()) {
@@ -192,7 +185,7 @@ void On按钮13Clicked(Shell& shell, ConfigWindowModel& window) {
 void On按钮12Clicked(Shell& shell, ConfigWindowModel& window) {
   if (window.编辑框2.Empty() || window.编辑框1.Empty()) return;
   // The order number names an INI section: only an order number may, never "]" or a line break.
-  if (!AllDigits(window.编辑框1.Text())) return;
+  if (!AllAsciiDigits(window.编辑框1.Text())) return;
   const AccountFiles files = AccountFilesOf(shell);
   int error = 0;
   StoreOutcome outcome;

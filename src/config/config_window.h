@@ -15,16 +15,16 @@ namespace rovanta {
 class EditBox : public Notifier {
  public:
   enum class Entry {
-    Any,      // any text
-    Integer,  // ASCII digits only
-    Decimal,  // ASCII digits, "." and "-"
+    kAny,      // any text
+    kInteger,  // ASCII digits only
+    kDecimal,  // ASCII digits, "." and "-"
   };
   // A limit of 0 means none. maxBytes counts local-text bytes (a CR LF counts two), maxChars
   // characters (a double-byte character counts one).
   EditBox(Entry entry, bool multiLine, size_t maxBytes, size_t maxChars);
 
-  const std::string& Text() const { return text_; }
-  bool Empty() const { return text_.empty(); }
+  [[nodiscard]] const std::string& Text() const { return text_; }
+  [[nodiscard]] bool Empty() const { return text_.empty(); }
 
   // The program sets the text: stored as given, as a window's own text assignment does.
   void SetText(std::string text);
@@ -39,10 +39,10 @@ class EditBox : public Notifier {
   // position, just after what went in.
   size_t Replace(std::string_view before, std::string_view typed, std::string_view after);
 
-  Entry EntryRule() const { return entry_; }
-  bool MultiLine() const { return multiLine_; }
-  size_t MaxBytes() const { return maxBytes_; }
-  size_t MaxChars() const { return maxChars_; }
+  [[nodiscard]] Entry EntryRule() const { return entry_; }
+  [[nodiscard]] bool MultiLine() const { return multiLine_; }
+  [[nodiscard]] size_t MaxBytes() const { return maxBytes_; }
+  [[nodiscard]] size_t MaxChars() const { return maxChars_; }
 
  private:
   Entry entry_;

@@ -77,11 +77,4 @@ std::string ExecutableFileName() {
   return exe.substr(slash + 1);
 }
 
-std::string JoinPath(std::string_view dir, std::string_view name) {
-  std::string out(dir);
-  if (out.empty() || out.back() != '/') out.push_back('/');
-  out.append(name);
-  return out;
-}
-
 }  // namespace rovanta

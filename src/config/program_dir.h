@@ -7,14 +7,11 @@ namespace rovanta {
 
 // Directory of the running executable (from /proc/self/exe), without a trailing '/'; "/" for
 // an executable in the root directory; empty when it cannot be found.
-std::string ProgramDirectory();
+[[nodiscard]] std::string ProgramDirectory();
 
 // The executable's own file name with its extension and without any directory, as the file
 // system spells it (UTF-8); empty when it cannot be found.
-std::string ExecutableFileName();
-
-// dir + "/" + name, without doubling the separator after "/".
-std::string JoinPath(std::string_view dir, std::string_view name);
+[[nodiscard]] std::string ExecutableFileName();
 
 // When this process started, in seconds since the epoch (from /proc); the current time when
 // that cannot be read.

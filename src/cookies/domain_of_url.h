@@ -6,6 +6,6 @@ namespace rovanta {
 
 // The domain a cookie's domain attribute names for a URL or bare host: the host, lower-cased,
 // without scheme, path and port, cut down to its last two labels. Empty when no host is found.
-std::string DomainOfUrl(std::string_view urlOrHost);
+[[nodiscard]] std::string DomainOfUrl(std::string_view urlOrHost);
 
 }  // namespace rovanta

@@ -1,12 +1,14 @@
 #include "cookies/local_text.h"
 
+#include "text/ascii.h"
+
 namespace rovanta {
 
 std::string LowerAsciiLocal(std::string_view text) {
   std::string out(text);
   for (size_t i = 0; i < out.size();) {
     const size_t n = LocalCharLength(out, i);
-    if (n == 1 && out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+    if (n == 1) out[i] = AsciiLower(out[i]);
     i += n;
   }
   return out;

@@ -8,25 +8,25 @@
 namespace rovanta {
 
 // Length of the character that starts at `pos`: 2 for a lead byte with a byte behind it, else 1.
-inline size_t LocalCharLength(std::string_view text, size_t pos) {
+[[nodiscard]] inline size_t LocalCharLength(std::string_view text, size_t pos) {
   const auto b = static_cast<unsigned char>(text[pos]);
   return (b >= 0x81 && b <= 0xFE && pos + 1 < text.size()) ? 2 : 1;
 }
 
 // A-Z become a-z; every other byte and every double-byte character stays.
-std::string LowerAsciiLocal(std::string_view text);
+[[nodiscard]] std::string LowerAsciiLocal(std::string_view text);
 
 // Pieces between occurrences of `separator` found at character boundaries. An empty text gives
 // no piece; a separator at the very end gives no empty last piece; two in a row give an empty one.
-std::vector<std::string> SplitLocal(std::string_view text, std::string_view separator);
+[[nodiscard]] std::vector<std::string> SplitLocal(std::string_view text, std::string_view separator);
 
 // Whether a blank (the ASCII space or the ideographic space A1 A1) starts at `pos`, and its length.
-size_t LocalBlankAt(std::string_view text, size_t pos);
+[[nodiscard]] size_t LocalBlankAt(std::string_view text, size_t pos);
 
 // The text without any blank.
-std::string RemoveLocalBlanks(std::string_view text);
+[[nodiscard]] std::string RemoveLocalBlanks(std::string_view text);
 
 // The text without leading and trailing blanks.
-std::string TrimLocalBlanks(std::string_view text);
+[[nodiscard]] std::string TrimLocalBlanks(std::string_view text);
 
 }  // namespace rovanta

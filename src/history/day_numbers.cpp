@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "text/ascii.h"
+
 namespace rovanta {
 
 int64_t DayNumber(int year, int month, int day) {
@@ -36,11 +38,9 @@ std::optional<int64_t> DayNumberOf(std::string_view text) {
   const size_t starts[3] = {0, 5, 8};
   const size_t lengths[3] = {4, 2, 2};
   for (int i = 0; i < 3; ++i) {
-    for (size_t k = 0; k < lengths[i]; ++k) {
-      const char c = text[starts[i] + k];
-      if (c < '0' || c > '9') return std::nullopt;
-      parts[i] = parts[i] * 10 + (c - '0');
-    }
+    const std::optional<uint64_t> v = AsciiDigitsValue(text.substr(starts[i], lengths[i]));
+    if (!v) return std::nullopt;
+    parts[i] = static_cast<int>(*v);
   }
   if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 31) return std::nullopt;
   return DayNumber(parts[0], parts[1], parts[2]);

@@ -10,13 +10,13 @@
 
 namespace rovanta {
 
-int64_t DayNumber(int year, int month, int day);
-inline int64_t DayNumber(const DateTime& t) { return DayNumber(t.year, t.month, t.day); }
+[[nodiscard]] int64_t DayNumber(int year, int month, int day);
+[[nodiscard]] inline int64_t DayNumber(const DateTime& t) { return DayNumber(t.year, t.month, t.day); }
 // "YYYY-MM-DD" of a day number.
-std::string DayText(int64_t dayNumber);
+[[nodiscard]] std::string DayText(int64_t dayNumber);
 // The day number of a text that starts "YYYY-MM-DD"; nothing for any other text.
-std::optional<int64_t> DayNumberOf(std::string_view text);
+[[nodiscard]] std::optional<int64_t> DayNumberOf(std::string_view text);
 // "YYYY-MM-DD HH:MM:SS", the form the history stores its times in.
-std::string TimeText(const DateTime& t);
+[[nodiscard]] std::string TimeText(const DateTime& t);
 
 }  // namespace rovanta

@@ -22,16 +22,16 @@ const std::array<std::string, kHistoryColumnCount>& HistoryColumnTitles();
 std::array<std::string, kHistoryColumnCount> HistoryCells(const RatingRecord& record);
 
 // One CSV field per RFC 4180: quoted when it holds a quote, a comma, CR or LF, quotes doubled.
-std::string CsvField(std::string_view utf8);
+[[nodiscard]] std::string CsvField(std::string_view utf8);
 
 // The rows of `filter`, newest first, as UTF-8 CSV with a byte-order mark (so that a spreadsheet
 // reads the Chinese texts), a title line, CRLF line ends. `rows` (when given) gets the number of
 // rows written below the title line.
-std::string HistoryCsv(const RatingHistory& history, const HistoryFilter& filter, int* rows = nullptr);
+[[nodiscard]] std::string HistoryCsv(const RatingHistory& history, const HistoryFilter& filter, int* rows = nullptr);
 
 // For each of the `days` days from the day of `now` on, how many orders of `list` (column 2,
 // the deal time) reach the end of their rating window that day. Rows without a readable deal
 // time, or whose window ends outside those days, count nowhere.
-std::vector<int> RatingWindowEndsPerDay(const OrderList& list, const DateTime& now, int days);
+[[nodiscard]] std::vector<int> RatingWindowEndsPerDay(const OrderList& list, const DateTime& now, int days);
 
 }  // namespace rovanta

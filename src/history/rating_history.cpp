@@ -10,6 +10,7 @@
 
 #include "history/history_texts.h"
 #include "history/sqlite_statement.h"
+#include "platform/paths.h"
 #include "text/charset.h"
 #include "text/system_texts.h"
 
@@ -163,7 +164,7 @@ bool RatingHistory::OpenFile() {
     SetProblem(Local(dir_.empty() ? txt::kCauseCannotOpen : txt::kCauseNoAccount));
     return false;
   }
-  path_ = dir_.back() == '/' ? dir_ + name : dir_ + "/" + name;
+  path_ = JoinPath(dir_, name);
   const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     SetProblem(Describe(db_, rc));

@@ -24,8 +24,8 @@ enum class RatingSource { kDoubleClick, kBatch, kAuto };  // 双击, 批量, 自
 enum class RatingResult { kUnknown, kSucceeded, kFailed };  // 未知, 成功, 失败
 
 // The stored words (UTF-8) of a source and a result; nothing for a word that is neither.
-std::string_view SourceWord(RatingSource source);
-std::string_view ResultWord(RatingResult result);
+[[nodiscard]] std::string_view SourceWord(RatingSource source);
+[[nodiscard]] std::string_view ResultWord(RatingResult result);
 std::optional<RatingSource> SourceOfWord(std::string_view utf8);
 std::optional<RatingResult> ResultOfWord(std::string_view utf8);
 
@@ -69,7 +69,7 @@ class RatingHistory : public Notifier {
   RatingHistory& operator=(const RatingHistory&) = delete;
 
   // The file name of an account's history (UTF-8), empty when the name cannot name a file.
-  static std::string FileNameFor(std::string_view account);
+  [[nodiscard]] static std::string FileNameFor(std::string_view account);
 
   // Makes `account`'s history in `dir` the open one (nothing to do when it already is). false,
   // with Problem() saying why, when it cannot be opened; a later Begin tries again.
@@ -77,12 +77,12 @@ class RatingHistory : public Notifier {
   // Closes the database cleanly (the WAL is checkpointed into the file). Safe to call twice.
   void Close();
 
-  bool IsOpen() const { return db_ != nullptr; }
-  const std::string& Path() const { return path_; }  // UTF-8, empty before Use
+  [[nodiscard]] bool IsOpen() const { return db_ != nullptr; }
+  [[nodiscard]] const std::string& Path() const { return path_; }  // UTF-8, empty before Use
   // Why the history cannot be written now (local text), empty while it can.
-  const std::string& Problem() const { return problem_; }
+  [[nodiscard]] const std::string& Problem() const { return problem_; }
   // The last thing worth telling that is no fault (a corrupt file kept aside), local text.
-  const std::string& Notice() const { return notice_; }
+  [[nodiscard]] const std::string& Notice() const { return notice_; }
 
   // Writes the row of a rating about to be posted, result 未知; its id, or -1 when nothing
   // could be written.
@@ -99,8 +99,8 @@ class RatingHistory : public Notifier {
   std::vector<DayCount> PostedPerDay(std::string_view lastDay, int days) const;
 
  private:
-  bool OpenFile();
-  bool Prepare();  // journal mode, schema; false when the file is unusable
+  [[nodiscard]] bool OpenFile();
+  [[nodiscard]] bool Prepare();  // journal mode, schema; false when the file is unusable
   bool MoveAsideAndRecreate();
   void SetProblem(std::string cause);
   void ClearProblem();

@@ -19,7 +19,7 @@ class SqliteStatement {
 
   // SQLITE_OK once prepared; after Step, its result.
   int rc() const { return rc_; }
-  bool Ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
+  [[nodiscard]] bool Ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
 
   void Bind(const char* name, std::string_view utf8) {
     if (const int i = sqlite3_bind_parameter_index(stmt_, name); i > 0) {
@@ -31,16 +31,16 @@ class SqliteStatement {
   }
 
   // SQLITE_ROW, SQLITE_DONE or an error code.
-  int Step() {
+  [[nodiscard]] int Step() {
     rc_ = Ok() || rc_ == SQLITE_ROW || rc_ == SQLITE_DONE ? sqlite3_step(stmt_) : rc_;
     return rc_;
   }
 
-  std::string Text(int column) const {
+  [[nodiscard]] std::string Text(int column) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
   }
-  int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  [[nodiscard]] int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;

@@ -4,8 +4,10 @@
 #include <numeric>
 #include <vector>
 
-#include "orders/digits.h"
+#include "platform/endpoints.h"
 #include "shell/login_check.h"
+#include "shell/requests.h"
+#include "text/ascii.h"
 #include "text/deal_time.h"
 #include "text/page_pattern.h"
 #include "text/page_patterns.h"
@@ -22,18 +24,27 @@ const PagePattern& DealTimePattern() {
 }
 
 std::string GetDetailPage(Shell& shell, const std::string& orderNumber) {
-  auto& requester = shell.globals.HttpRequester;
-  if (!requester) return {};
-  requester->Open("get", TradeDetailUrl(shell.endpoints, orderNumber), false);
-  requester->Send();
-  return requester->ResponseBody();
+  return FetchPage(shell, TradeDetailUrl(shell.endpoints, orderNumber));
 }
 
 std::string DaysLeft(Shell& shell, const std::string& dealTimeText) {
-  const DateTime dealTime = ReadDateTime(dealTimeText);
-  if (shell.services.clock) return FormatDaysLeft(dealTime, *shell.services.clock);
-  return FormatDaysLeft(dealTime, SystemClock{});
+  return FormatDaysLeft(ReadDateTime(dealTimeText), ClockOf(shell));
 }
+
+// The status bar knows the reader is at work from here until it returns, however it returns.
+class ReaderRunningScope {
+ public:
+  explicit ReaderRunningScope(StatusBar& status) : status_(status), outer_(status.DeadlineReaderRunning()) {
+    status_.SetDeadlineReaderRunning(true);
+  }
+  ~ReaderRunningScope() { status_.SetDeadlineReaderRunning(outer_); }
+  ReaderRunningScope(const ReaderRunningScope&) = delete;
+  ReaderRunningScope& operator=(const ReaderRunningScope&) = delete;
+
+ private:
+  StatusBar& status_;
+  bool outer_;
+};
 
 void Interrupt(Shell& shell) {
   if (shell.services.eventLoop) shell.services.eventLoop->ProcessPendingEvents();
@@ -48,7 +59,7 @@ void Interrupt(Shell& shell) {
 }  // namespace
 
 std::string TradeDetailUrl(const Endpoints& endpoints, const std::string& orderNumber) {
-  std::string url = "https://" + endpoints.trade + "/trade/detail/trade_item_detail.htm";
+  std::string url = HttpsAddress(endpoints.trade, "/trade/detail/trade_item_detail.htm");
   if (!orderNumber.empty()) url += "?bizOrderId=" + orderNumber;
   return url;
 }
@@ -72,6 +83,7 @@ void ReadRatingDeadlines(Shell& shell) {
   main.时钟3.SetInterval(0);
   if (shell.session.login.IsLost()) return;
   main.状态条1.SetText(1, Local(txt::kReadingDeadlines));
+  const ReaderRunningScope running(main.状态条1);
 
   OrderList& list = main.超级列表框1;
   // The count is read once: rows deleted while events run read as empty rows and are skipped.
@@ -79,7 +91,7 @@ void ReadRatingDeadlines(Shell& shell) {
   for (int i = 0; i < n; ++i) {
     const std::string orderNumber = list.Text(i, 0);
     if (!list.Text(i, 2).empty() || orderNumber.empty()) continue;
-    if (!IsDecimalDigits(orderNumber)) continue;  // never put a foreign text into an address
+    if (!AllAsciiDigits(orderNumber)) continue;  // never put a foreign text into an address
 
     // A command run during the pause may have found the login gone.
     if (shell.session.login.IsLost()) return;

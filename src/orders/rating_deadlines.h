@@ -15,7 +15,7 @@ inline constexpr int kDeadlinePauseMs = 1000;
 inline constexpr int32_t kMaxRefreshMinutes = 35'791;
 
 // 时钟3's interval for the session's refresh minutes: 0 when the refresh is off.
-int RefreshIntervalMs(const Shell& shell);
+[[nodiscard]] int RefreshIntervalMs(const Shell& shell);
 
 // Starts the keep-alive, auto-rating and refresh timers, as the end of a reading does.
 void StartBackgroundTimers(Shell& shell);
@@ -28,7 +28,7 @@ void StartBackgroundTimers(Shell& shell);
 void ReadRatingDeadlines(Shell& shell);
 
 // "https://" + trade host + the detail path, with "?bizOrderId=" + orderNumber when one is given.
-std::string TradeDetailUrl(const Endpoints& endpoints, const std::string& orderNumber = {});
+[[nodiscard]] std::string TradeDetailUrl(const Endpoints& endpoints, const std::string& orderNumber = {});
 
 // Sorts the rows by the date-time reading of `column`, oldest first; each text is read once.
 void SortByDealTime(OrderList& list, int32_t column);

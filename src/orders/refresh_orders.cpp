@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "orders/digits.h"
 #include "orders/rating_deadlines.h"
+#include "text/ascii.h"
 
 namespace rovanta {
 
@@ -37,7 +37,7 @@ void RefreshSoldOrdersWith(Shell& shell, const SoldItemsFetch& fetch) {
   OrderSet unrated, buyerRated;
   for (const SoldItemsPage& page : pages) {
     for (const SoldOrder& order : page.orders) {
-      if (IsDecimalDigits(order.orderNumber)) (BuyerHasRated(order) ? buyerRated : unrated).insert(order.orderNumber);
+      if (AllAsciiDigits(order.orderNumber)) (BuyerHasRated(order) ? buyerRated : unrated).insert(order.orderNumber);
     }
   }
   // A row stays where a fresh reading would put it: an order the buyer has rated since leaves
@@ -49,8 +49,15 @@ void RefreshSoldOrdersWith(Shell& shell, const SoldItemsFetch& fetch) {
 }
 
 void On时钟3Timer(Shell& shell) {
-  if (shell.session.login.IsLost()) return shell.main.时钟3.SetInterval(0);
-  if (shell.session.busy > 0) return shell.main.时钟3.SetInterval(kRefreshRetryMs);
+  if (shell.session.login.IsLost()) {
+    LogEvent(shell, "timer", "name=refresh skipped=login-lost");
+    return shell.main.时钟3.SetInterval(0);
+  }
+  if (shell.session.busy > 0) {
+    LogEvent(shell, "timer", "name=refresh skipped=busy");
+    return shell.main.时钟3.SetInterval(kRefreshRetryMs);
+  }
+  LogEvent(shell, "timer", "name=refresh");
   RefreshSoldOrders(shell);
 }
 

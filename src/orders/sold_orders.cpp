@@ -4,9 +4,11 @@
 #include <limits>
 
 #include "orders/cut_between.h"
-#include "orders/digits.h"
 #include "orders/rating_deadlines.h"
+#include "platform/endpoints.h"
 #include "shell/login_check.h"
+#include "shell/requests.h"
+#include "text/ascii.h"
 #include "text/page_patterns.h"
 #include "text/readings.h"
 #include "text/system_texts.h"
@@ -65,13 +67,9 @@ SoldItemsPage ParseBlock(std::string_view block) {
 }  // namespace
 
 std::string PostSoldItemsQuery(Shell& shell, int32_t page) {
-  auto& requester = shell.globals.HttpRequester;
-  if (!requester) return {};  // no request object: every request fails with an empty reply
-  requester->Open("POST", SoldItemsQueryUrl(shell.endpoints), false);
-  requester->SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
-  requester->Send(SoldItemsQueryBody(page, shell.globals.SellerUserId));
+  if (!SendFormPost(shell, SoldItemsQueryUrl(shell.endpoints), SoldItemsQueryBody(page, shell.globals.SellerUserId))) return {};
   NoteLoginPageReply(shell);
-  return requester->ResponseBody();
+  return LastReplyBody(shell);
 }
 
 SoldItemsPage ParseSoldItemsPage(std::string_view body) { return ParseBlock(OrderBlock(body)); }
@@ -85,7 +83,7 @@ FilledPage FillListsFromPage(Shell& shell, SoldItemsPage page) {
     const bool rated = BuyerHasRated(order);
     OrderList& target = rated ? shell.main.超级列表框2 : shell.main.超级列表框1;
     // An order that could never be fetched or rated safely is not listed at all.
-    if (!IsDecimalDigits(order.orderNumber)) continue;
+    if (!AllAsciiDigits(order.orderNumber)) continue;
     if (target.ContainsOrder(order.orderNumber)) continue;
     std::vector<std::string> cells;
     cells.reserve(target.ColumnCount());
@@ -113,7 +111,7 @@ std::string SoldItemsQueryBody(int32_t page, std::string_view sellerUserId) {
 }
 
 std::string SoldItemsQueryUrl(const Endpoints& endpoints) {
-  return "https://" + endpoints.trade + "/trade/itemlist/list_sold_items.htm?ommentStatus=I_HAS_NOT_COMMENT";
+  return HttpsAddress(endpoints.trade, kSoldItemsPath) + "?ommentStatus=I_HAS_NOT_COMMENT";
 }
 
 void QuerySoldOrders(Shell& shell, int32_t page) {
@@ -129,7 +127,7 @@ void QuerySoldOrdersWith(Shell& shell, int32_t page, const SoldItemsFetch& fetch
     if (Browser* browser = shell.services.超文本浏览框1) {
       browser->SetVisible(true);
       browser->RaiseToTop();
-      browser->Navigate("https://" + shell.endpoints.trade + "/trade/itemlist/list_sold_items.htm");
+      browser->Navigate(HttpsAddress(shell.endpoints.trade, kSoldItemsPath));
     }
   }
 }
@@ -143,7 +141,7 @@ QueryEnd ReadSoldItemsPages(Shell& shell, int32_t page, const SoldItemsFetch& fe
     shell.main.时钟1.SetInterval(0);
     shell.main.时钟3.SetInterval(0);
     if (shell.session.login.IsLost()) return QueryEnd::kLoginLost;
-    if (!IsDecimalDigits(shell.globals.SellerUserId)) return QueryEnd::kNoUserId;  // never sends a value the page gave unchecked
+    if (!AllAsciiDigits(shell.globals.SellerUserId)) return QueryEnd::kNoUserId;  // never sends a value the page gave unchecked
 
     const std::string body = fetch(page);
     if (shell.session.login.IsLost()) return QueryEnd::kLoginLost;

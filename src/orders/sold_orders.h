@@ -33,7 +33,7 @@ struct SoldItemsPage {
 };
 
 // Reads a reply body without touching any list.
-SoldItemsPage ParseSoldItemsPage(std::string_view body);
+[[nodiscard]] SoldItemsPage ParseSoldItemsPage(std::string_view body);
 
 struct FilledPage {
   bool hasOrderBlock = false;
@@ -49,13 +49,13 @@ FilledPage FillListsFromPage(Shell& shell, std::string_view body);
 FilledPage FillListsFromPage(Shell& shell, SoldItemsPage page);
 
 // Whether an order of a reply belongs in 超级列表框2 (the buyer has rated) rather than 超级列表框1.
-bool BuyerHasRated(const SoldOrder& order);
+[[nodiscard]] bool BuyerHasRated(const SoldOrder& order);
 
 // The form body of the search for `page` (nothing URL-encoded).
-std::string SoldItemsQueryBody(int32_t page, std::string_view sellerUserId);
+[[nodiscard]] std::string SoldItemsQueryBody(int32_t page, std::string_view sellerUserId);
 
 // "https://" + trade host + the sold-items path with its query.
-std::string SoldItemsQueryUrl(const Endpoints& endpoints);
+[[nodiscard]] std::string SoldItemsQueryUrl(const Endpoints& endpoints);
 
 // Reads page `page` and every page after it, then the rating deadlines. Stops the timers first
 // (keep-alive, auto-rating and the refresh); only the deadline reader starts them again. A page
@@ -80,11 +80,11 @@ enum class QueryEnd {
 // The paging of QuerySoldOrders: stops the timers, then asks for `page` and the pages after it,
 // handing each reply that holds an order block to `onPage` before the next page is asked for.
 // Touches no list itself. `fetch` reports a lost login to the session itself.
-QueryEnd ReadSoldItemsPages(Shell& shell, int32_t page, const SoldItemsFetch& fetch,
+[[nodiscard]] QueryEnd ReadSoldItemsPages(Shell& shell, int32_t page, const SoldItemsFetch& fetch,
                             const std::function<void(SoldItemsPage& page)>& onPage);
 
 // One page of the search through HttpRequester; a reply that ended on the login host is
 // reported to the session as a lost login.
-std::string PostSoldItemsQuery(Shell& shell, int32_t page);
+[[nodiscard]] std::string PostSoldItemsQuery(Shell& shell, int32_t page);
 
 }  // namespace rovanta

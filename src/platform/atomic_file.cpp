@@ -11,6 +11,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/paths.h"
+#include "text/ascii.h"
+
 namespace rovanta {
 namespace {
 
@@ -96,12 +99,12 @@ std::string TempNameFor(const std::string& path, unsigned attempt) {
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   // A short hidden name keeps within the file name limit even beside a long file name.
   if (base.size() > 120) base.resize(120);
-  return (dir == "/" ? std::string("/") : dir + "/") + "." + base + suffix;
+  return JoinPath(dir, "." + base + suffix);
 }
 
 // A made-up target in dir whose temporary files are what a write probe creates.
 std::string JoinedProbePath(const std::string& dir) {
-  return (dir.back() == '/' ? dir : dir + "/") + "write-probe";
+  return JoinPath(dir, "write-probe");
 }
 
 }  // namespace
@@ -131,15 +134,14 @@ bool Fail(int* error, int code) {
   return false;
 }
 
-bool AllOf(std::string_view s, bool (*pred)(char)) {
+// The temporary name's counter is written in lower-case hexadecimal.
+bool AllLowerHexDigits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
-    if (!pred(c)) return false;
+    if (!IsAsciiDigit(c) && (c < 'a' || c > 'f')) return false;
   }
   return true;
 }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
 
 }  // namespace
 
@@ -206,8 +208,8 @@ std::optional<long> TemporaryFileWriter(std::string_view name) {
   }
   constexpr std::string_view kMark = ".tmp";
   if (name.size() <= 1 + kMark.size() || name.substr(name.size() - kMark.size()) != kMark) return std::nullopt;
-  if (!AllOf(fields[0], IsDigit) || !AllOf(fields[1], IsDigit) || !AllOf(fields[2], IsDigit) ||
-      !AllOf(fields[3], IsHexDigit) || fields[0].size() > 9) {
+  if (!AllAsciiDigits(fields[0]) || !AllAsciiDigits(fields[1]) || !AllAsciiDigits(fields[2]) ||
+      !AllLowerHexDigits(fields[3]) || fields[0].size() > 9) {
     return std::nullopt;
   }
   return std::stol(std::string(fields[0]));

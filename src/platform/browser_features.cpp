@@ -30,13 +30,14 @@ int32_t EmulationValueFor(int32_t n) {
 void WriteBrowserFeatureValues(Registry& registry, std::string_view exeFileName) {
   std::string gpu(kGpuRenderingKey);
   gpu.append(exeFileName);
-  registry.WriteDword(gpu, 1);
+  // The values only tune the embedded engine; a registry that takes none changes nothing else.
+  static_cast<void>(registry.WriteDword(gpu, 1));
 
   int32_t value = EmulationValueFor(BrowserVersionNumber(registry));
   if (value == 0) return;
   std::string emulation(kBrowserEmulationKey);
   emulation.append(exeFileName);
-  registry.WriteDword(emulation, static_cast<uint32_t>(value));
+  static_cast<void>(registry.WriteDword(emulation, static_cast<uint32_t>(value)));
 }
 
 }  // namespace rovanta

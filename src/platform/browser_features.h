@@ -20,10 +20,10 @@ inline constexpr std::string_view kBrowserEmulationKey =
 
 // The second dot-separated component of the version text read as an integer; 0 when the text
 // has fewer than two dots.
-int32_t BrowserVersionNumber(const Registry& registry);
+[[nodiscard]] int32_t BrowserVersionNumber(const Registry& registry);
 
 // 10000 for n >= 10, 9999 for 9, 8888 for 8, else 0 (no value is written).
-int32_t EmulationValueFor(int32_t n);
+[[nodiscard]] int32_t EmulationValueFor(int32_t n);
 
 // FEATURE_GPU_RENDERING = 1, then FEATURE_BROWSER_EMULATION = EmulationValueFor(version number)
 // when that is not 0, both as DWORDs under exeFileName. Results are not looked at.

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace rovanta {
 
 namespace {
@@ -11,18 +13,14 @@ namespace {
 std::string LowerTrimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+  return AsciiLowered(s);
 }
 
-// Inflates one stream that starts at `in[pos]`; `pos` moves behind it. BadCoding unless the
-// stream reached its end marker; TooLarge as soon as `out` would pass `maxBytes`.
+// Inflates one stream that starts at `in[pos]`; `pos` moves behind it. kBadCoding unless the
+// stream reached its end marker; kTooLarge as soon as `out` would pass `maxBytes`.
 DecodeResult InflateOne(std::string_view in, size_t& pos, int windowBits, std::string& out, size_t maxBytes) {
   z_stream zs{};
-  if (inflateInit2(&zs, windowBits) != Z_OK) return DecodeResult::BadCoding;
+  if (inflateInit2(&zs, windowBits) != Z_OK) return DecodeResult::kBadCoding;
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + pos));
   zs.avail_in = static_cast<uInt>(in.size() - pos);
   char chunk[64 * 1024];
@@ -35,7 +33,7 @@ DecodeResult InflateOne(std::string_view in, size_t& pos, int windowBits, std::s
     const size_t produced = sizeof chunk - zs.avail_out;
     if (produced > maxBytes - out.size()) {
       inflateEnd(&zs);
-      return DecodeResult::TooLarge;
+      return DecodeResult::kTooLarge;
     }
     out.append(chunk, produced);
     // Out of input without the end marker: the body was cut short.
@@ -43,17 +41,17 @@ DecodeResult InflateOne(std::string_view in, size_t& pos, int windowBits, std::s
   }
   pos = in.size() - zs.avail_in;
   inflateEnd(&zs);
-  return rc == Z_STREAM_END ? DecodeResult::Decoded : DecodeResult::BadCoding;
+  return rc == Z_STREAM_END ? DecodeResult::kDecoded : DecodeResult::kBadCoding;
 }
 
 DecodeResult Gunzip(std::string_view in, std::string& out, size_t maxBytes) {
   size_t pos = 0;
   // A body may hold several gzip members one after the other.
   do {
-    if (DecodeResult r = InflateOne(in, pos, 15 + 16, out, maxBytes); r != DecodeResult::Decoded) return r;
+    if (DecodeResult r = InflateOne(in, pos, 15 + 16, out, maxBytes); r != DecodeResult::kDecoded) return r;
   } while (in.size() - pos >= 2 && static_cast<unsigned char>(in[pos]) == 0x1F &&
            static_cast<unsigned char>(in[pos + 1]) == 0x8B);
-  return DecodeResult::Decoded;
+  return DecodeResult::kDecoded;
 }
 
 // "deflate" is meant to be zlib-wrapped; some servers send the bare stream.
@@ -76,25 +74,26 @@ DecodeResult DecodeContentWithin(std::string_view contentEncoding, std::string& 
     if (!coding.empty() && coding != "identity") codings.push_back(std::move(coding));
     start = comma + 1;
   }
-  if (codings.size() > kMaxContentCodings) return DecodeResult::BadCoding;
+  if (codings.size() > kMaxContentCodings) return DecodeResult::kBadCoding;
   // Codings are listed in the order they were applied.
   for (auto it = codings.rbegin(); it != codings.rend(); ++it) {
-    if (body.empty()) return DecodeResult::Decoded;  // nothing sent (HEAD, 204, an empty page)
+    if (body.empty()) return DecodeResult::kDecoded;  // nothing sent (HEAD, 204, an empty page)
     std::string out;
-    DecodeResult r = DecodeResult::BadCoding;
+    DecodeResult r = DecodeResult::kBadCoding;
     if (*it == "gzip" || *it == "x-gzip") {
       r = Gunzip(body, out, maxBytes);
     } else if (*it == "deflate") {
       r = Inflate(body, out, maxBytes);
     }
-    if (r != DecodeResult::Decoded) return r;
+    if (r != DecodeResult::kDecoded) return r;
     body = std::move(out);
   }
-  return DecodeResult::Decoded;
+  return DecodeResult::kDecoded;
 }
 
-bool DecodeContent(std::string_view contentEncoding, std::string& body) {
-  return DecodeContentWithin(contentEncoding, body, kMaxBodyBytes) == DecodeResult::Decoded;
+std::optional<std::string> DecodeContent(std::string_view contentEncoding, std::string body) {
+  if (DecodeContentWithin(contentEncoding, body, kMaxBodyBytes) != DecodeResult::kDecoded) return std::nullopt;
+  return body;
 }
 
 }  // namespace rovanta

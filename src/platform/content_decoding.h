@@ -1,6 +1,7 @@
 #pragma once
 // Undoes the content codings of a reply body (gzip, deflate) as its Content-Encoding lists them.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,17 +16,17 @@ inline constexpr std::size_t kMaxBodyBytes = std::size_t{32} << 20;
 // can multiply the size a thousandfold.
 inline constexpr std::size_t kMaxContentCodings = 2;
 
-enum class DecodeResult { Decoded, BadCoding, TooLarge };
+enum class DecodeResult { kDecoded, kBadCoding, kTooLarge };
 
 // `contentEncoding`: the reply's Content-Encoding values joined by ","; empty for none. Decodes
-// `body` in place. BadCoding for a coding other than gzip, x-gzip, deflate and identity, for
+// `body` in place. kBadCoding for a coding other than gzip, x-gzip, deflate and identity, for
 // more than kMaxContentCodings of them, and for a stream that is corrupt or ends before its end
-// marker; TooLarge as soon as a layer's output passes `maxBytes`, without decoding further.
+// marker; kTooLarge as soon as a layer's output passes `maxBytes`, without decoding further.
 // `body` is unspecified after a failure.
 [[nodiscard]] DecodeResult DecodeContentWithin(std::string_view contentEncoding, std::string& body,
                                                std::size_t maxBytes);
 
-// The same within kMaxBodyBytes; true when decoded.
-[[nodiscard]] bool DecodeContent(std::string_view contentEncoding, std::string& body);
+// The same within kMaxBodyBytes: the decoded body, or nullopt for either failure.
+[[nodiscard]] std::optional<std::string> DecodeContent(std::string_view contentEncoding, std::string body);
 
 }  // namespace rovanta

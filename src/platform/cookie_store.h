@@ -22,8 +22,8 @@ class CookieStore {
   // (returns false, leaves `out` empty) when there is no cookie or the text with its terminating
   // zero would not fit into 3000 bytes. Secure cookies only for https addresses.
   // Virtual so that a test can watch the calls made on the store.
-  virtual bool GetCookies(std::string_view url, std::string& out) const;          // without HttpOnly
-  virtual bool GetCookiesWithHttpOnly(std::string_view url, std::string& out) const;
+  [[nodiscard]] virtual bool GetCookies(std::string_view url, std::string& out) const;          // without HttpOnly
+  [[nodiscard]] virtual bool GetCookiesWithHttpOnly(std::string_view url, std::string& out) const;
 
   // Sets cookie `name` for `url` from Set-Cookie style `data` ("value; expires=...; path=/;
   // domain=..."). An expiry in the past removes the matching cookie. An empty `name` takes
@@ -34,7 +34,7 @@ class CookieStore {
   // HTTP layer: cookies to send to `url`, and Set-Cookie header values received from it. A reply
   // over plain http neither sets a Secure cookie nor sets or expires the namesake of a stored
   // Secure cookie (same name, overlapping domain, path at or below the Secure one's).
-  std::string CookieHeaderFor(const QUrl& url) const;
+  [[nodiscard]] std::string CookieHeaderFor(const QUrl& url) const;
   void StoreFromResponse(const QUrl& url, const std::string& setCookieHeaderValue);
 
   // Synchronisation with a second store (the browser's). Changes made by this store's own

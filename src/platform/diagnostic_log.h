@@ -22,7 +22,7 @@ class DiagnosticLog {
   DiagnosticLog& operator=(const DiagnosticLog&) = delete;
 
   [[nodiscard]] bool IsOpen() const;
-  const std::string& Path() const { return path_; }
+  [[nodiscard]] const std::string& Path() const { return path_; }
 
   // One line. Line breaks and other control bytes inside `fields` become blanks, so that one
   // event is always one line. Safe to call from any thread.
@@ -47,6 +47,6 @@ class DiagnosticLog {
 
 // The log file the seller asked for: the argument after "--log", else $ROVANTA_LOG; empty for
 // none.
-std::string DiagnosticLogPathFrom(int argc, const char* const* argv);
+[[nodiscard]] std::string DiagnosticLogPathFrom(int argc, const char* const* argv);
 
 }  // namespace rovanta

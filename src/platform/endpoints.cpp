@@ -1,6 +1,8 @@
 #include "platform/endpoints.h"
 
 #include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "text/ascii.h"
 
 namespace rovanta {
 namespace {
@@ -10,8 +12,7 @@ constexpr std::string_view kSectionEndpoints = "endpoints";
 constexpr std::string_view kSectionTls = "tls";
 
 bool IsHostChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '-' || c == '_';
+  return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '.' || c == '-' || c == '_';
 }
 
 // A host name, optionally ":port" (1 to 65535). Anything else (a '/', '@', blank, query...) would
@@ -26,13 +27,8 @@ bool IsHostSetting(std::string_view v, bool portAllowed) {
   if (colon == std::string_view::npos) return true;
   if (!portAllowed) return false;
   std::string_view port = v.substr(colon + 1);
-  if (port.empty() || port.size() > 5) return false;
-  unsigned n = 0;
-  for (char c : port) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + static_cast<unsigned>(c - '0');
-  }
-  return n >= 1 && n <= 65535;
+  const std::optional<uint64_t> n = AsciiDigitsValue(port, 5);
+  return n && *n >= 1 && *n <= 65535;
 }
 
 void Take(const std::string& path, std::string_view key, bool portAllowed, std::string& field) {
@@ -41,6 +37,12 @@ void Take(const std::string& path, std::string_view key, bool portAllowed, std::
 }
 
 }  // namespace
+
+std::string HttpsAddress(std::string_view host, std::string_view path) {
+  std::string url = "https://";
+  url.append(host).append(path);
+  return url;
+}
 
 Endpoints DefaultEndpoints() {
   Endpoints e;
@@ -58,9 +60,7 @@ Endpoints DefaultEndpoints() {
 
 Endpoints LoadEndpoints(const std::string& programDir) {
   Endpoints e = DefaultEndpoints();
-  std::string path = programDir;
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  path.append(kFileName);
+  const std::string path = JoinPath(programDir, kFileName);
 
   Take(path, "home", true, e.home);
   Take(path, "login", true, e.login);
@@ -74,11 +74,7 @@ Endpoints LoadEndpoints(const std::string& programDir) {
 
   std::string ca = IniRead(path, kSectionTls, "ca_file");
   if (!ca.empty()) {
-    if (ca.front() != '/') {
-      std::string base = programDir;
-      if (base.empty() || base.back() != '/') base.push_back('/');
-      ca = base + ca;
-    }
+    if (ca.front() != '/') ca = JoinPath(programDir, ca);
     e.caFile = std::move(ca);
   }
   return e;

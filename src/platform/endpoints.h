@@ -2,6 +2,7 @@
 // Installation settings: the marketplace hosts, its cookie domain and an optional extra CA,
 // read from endpoints.ini in the program directory.
 #include <string>
+#include <string_view>
 
 namespace rovanta {
 
@@ -19,13 +20,20 @@ struct Endpoints {
   std::string caFile;        // PEM of an extra trusted CA, empty for none (absolute path)
 };
 
+// The marketplace's list of sold items on the trade host; it is also what keeps a login warm.
+inline constexpr std::string_view kSoldItemsPath = "/trade/itemlist/list_sold_items.htm";
+
+// "https://" + host + path: a page on one of the hosts above. `path` starts with '/' (or is
+// empty when `host` already carries it); neither is escaped or checked here.
+[[nodiscard]] std::string HttpsAddress(std::string_view host, std::string_view path = {});
+
 // Built-in defaults for the real marketplace.
-Endpoints DefaultEndpoints();
+[[nodiscard]] Endpoints DefaultEndpoints();
 
 // [endpoints] home, login, security, archive, error, trade, rating, avatar, cookie_domain and
 // [tls] ca_file of <programDir>/endpoints.ini; a missing file or key keeps its default, and so
 // does a host value that is not a bare host name (letters, digits, '.', '-', '_') with an optional
 // ":port", or a cookie_domain with a port. A relative ca_file is taken relative to programDir.
-Endpoints LoadEndpoints(const std::string& programDir);
+[[nodiscard]] Endpoints LoadEndpoints(const std::string& programDir);
 
 }  // namespace rovanta

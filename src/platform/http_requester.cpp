@@ -17,8 +17,10 @@
 #include "platform/certificate_checks.h"
 #include "platform/content_decoding.h"
 #include "platform/cookie_store.h"
-#include "platform/system_proxy.h"
+#include "platform/diagnostic_log.h"
 #include "platform/reply_waiter.h"
+#include "platform/system_proxy.h"
+#include "text/ascii.h"
 #include "text/charset.h"
 
 namespace rovanta {
@@ -28,34 +30,8 @@ namespace {
 // Redirect hops followed per request, as many as a browser allows.
 constexpr int kMaxRedirects = 20;
 
-// What the request object of the original platform sends when the caller names no agent.
-constexpr const char* kDefaultUserAgent =
-    "Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko";
-
 // Advertised when the caller sets no Accept-Encoding; replies are decoded whatever they use.
 constexpr const char* kAcceptEncoding = "Accept-Encoding: gzip, deflate";
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool IStartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && IEquals(s.substr(0, prefix.size()), prefix);
-}
-
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 // A header name is an HTTP token; a value holds no line break or zero byte, so that nothing a
 // caller passes can start a second header or a second request.
@@ -114,7 +90,7 @@ std::string CapText() { return std::to_string(kMaxBodyBytes >> 20) + " MiB"; }
 HttpFailure FailureOf(CURLcode rc) {
   switch (rc) {
     case CURLE_OPERATION_TIMEDOUT:
-      return HttpFailure::Timeout;
+      return HttpFailure::kTimeout;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -122,7 +98,7 @@ HttpFailure FailureOf(CURLcode rc) {
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-      return HttpFailure::Connect;
+      return HttpFailure::kConnect;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -138,18 +114,18 @@ HttpFailure FailureOf(CURLcode rc) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_CLIENTCERT:
-      return HttpFailure::Tls;
+      return HttpFailure::kTls;
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
-      return HttpFailure::RefusedAddress;
+      return HttpFailure::kRefusedAddress;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_HTTP_RETURNED_ERROR:
     case CURLE_PROXY:
-      return HttpFailure::Status;
+      return HttpFailure::kStatus;
     case CURLE_FILESIZE_EXCEEDED:
-      return HttpFailure::TooLarge;
+      return HttpFailure::kTooLarge;
     default:
-      return HttpFailure::Other;
+      return HttpFailure::kOther;
   }
 }
 
@@ -157,17 +133,17 @@ HttpFailure FailureOf(CURLcode rc) {
 
 std::string_view HttpFailureName(HttpFailure failure) {
   switch (failure) {
-    case HttpFailure::None: return "none";
-    case HttpFailure::Connect: return "connect";
-    case HttpFailure::Timeout: return "time-out";
-    case HttpFailure::Tls: return "tls";
-    case HttpFailure::TooManyRedirects: return "too-many-redirects";
-    case HttpFailure::Downgrade: return "downgrade";
-    case HttpFailure::ContentCoding: return "content-coding";
-    case HttpFailure::TooLarge: return "too-large";
-    case HttpFailure::RefusedAddress: return "refused-address";
-    case HttpFailure::Status: return "status";
-    case HttpFailure::Other: return "other";
+    case HttpFailure::kNone: return "none";
+    case HttpFailure::kConnect: return "connect";
+    case HttpFailure::kTimeout: return "time-out";
+    case HttpFailure::kTls: return "tls";
+    case HttpFailure::kTooManyRedirects: return "too-many-redirects";
+    case HttpFailure::kDowngrade: return "downgrade";
+    case HttpFailure::kContentCoding: return "content-coding";
+    case HttpFailure::kTooLarge: return "too-large";
+    case HttpFailure::kRefusedAddress: return "refused-address";
+    case HttpFailure::kStatus: return "status";
+    case HttpFailure::kOther: return "other";
   }
   return "other";
 }
@@ -189,8 +165,9 @@ struct HttpRequester::Impl {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string reply;
   std::string finalUrl;
-  HttpFailure failure = HttpFailure::None;
+  HttpFailure failure = HttpFailure::kNone;
   std::string failureDetail;
+  long status = 0;  // of the last hop that got a response head; 0 before one
 
   bool Fail(HttpFailure why, std::string detail) {
     failure = why;
@@ -263,11 +240,11 @@ struct HttpRequester::Impl {
       while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
       return v;
     };
-    if (IStartsWith(line, "HTTP/")) {
+    if (StartsWithCaseInsensitiveAscii(line, "HTTP/")) {
       impl->hopContentEncoding.clear();  // a new response head (after a 1xx)
-    } else if (IStartsWith(line, kSetCookie)) {
+    } else if (StartsWithCaseInsensitiveAscii(line, kSetCookie)) {
       impl->hopSetCookies.emplace_back(valueAfter(kSetCookie));
-    } else if (IStartsWith(line, kContentEncoding)) {
+    } else if (StartsWithCaseInsensitiveAscii(line, kContentEncoding)) {
       if (!impl->hopContentEncoding.empty()) impl->hopContentEncoding += ',';
       impl->hopContentEncoding += valueAfter(kContentEncoding);
     }
@@ -356,16 +333,16 @@ struct HttpRequester::Impl {
     bool userAgentSet = false;
     bool acceptEncodingSet = false;
     for (const auto& [name, value] : headers) {
-      if (IEquals(name, "Cookie")) continue;  // cookies come from the store only
-      if (IEquals(name, "Content-Length")) {
+      if (EqualsCaseInsensitiveAscii(name, "Cookie")) continue;  // cookies come from the store only
+      if (EqualsCaseInsensitiveAscii(name, "Content-Length")) {
         // The bytes on the wire decide; a count of the local text would cut or stall the body.
         if (sendsBody && !Append(list, name + ": " + std::to_string(wireBody.size()))) return CURLE_OUT_OF_MEMORY;
         continue;
       }
-      if (IEquals(name, "Content-Type") && !sendsBody) continue;
-      if (IEquals(name, "Host") && hop.dropHost) continue;
-      if (IEquals(name, "User-Agent")) userAgentSet = true;
-      if (IEquals(name, "Accept-Encoding")) acceptEncodingSet = true;
+      if (EqualsCaseInsensitiveAscii(name, "Content-Type") && !sendsBody) continue;
+      if (EqualsCaseInsensitiveAscii(name, "Host") && hop.dropHost) continue;
+      if (EqualsCaseInsensitiveAscii(name, "User-Agent")) userAgentSet = true;
+      if (EqualsCaseInsensitiveAscii(name, "Accept-Encoding")) acceptEncodingSet = true;
       // "Name;" is curl's way of sending a header with an empty value.
       if (!Append(list, value.empty() ? name + ";" : name + ": " + value)) return CURLE_OUT_OF_MEMORY;
     }
@@ -373,7 +350,7 @@ struct HttpRequester::Impl {
     if (!Append(list, "Expect:")) return CURLE_OUT_OF_MEMORY;  // no 100-continue round trip
     std::string cookie = cookies.CookieHeaderFor(ToQUrl(hop.url));
     if (!cookie.empty() && !Append(list, "Cookie: " + cookie)) return CURLE_OUT_OF_MEMORY;
-    if (!userAgentSet) curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent);
+    if (!userAgentSet) curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent.data());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list.get());
 
     CURLcode rc = Transfer();
@@ -396,29 +373,28 @@ struct HttpRequester::Impl {
   }
 
   bool Run(std::string_view body) {
-    if (!curl) return Fail(HttpFailure::Other, "no transfer handle");
+    if (!curl) return Fail(HttpFailure::kOther, "no transfer handle");
     if (!opened || verb.empty() || url.empty()) {
-      return Fail(HttpFailure::RefusedAddress, "not a request that can be made");
+      return Fail(HttpFailure::kRefusedAddress, "not a request that can be made");
     }
-    if (async) return Fail(HttpFailure::RefusedAddress, "asynchronous requests are not supported");
+    if (async) return Fail(HttpFailure::kRefusedAddress, "asynchronous requests are not supported");
     const auto start = std::chrono::steady_clock::now();
     const std::string wireBody = LocalToUtf8(body);
 
-    Hop hop{url, UpperAscii(verb), !body.empty(), false};
+    Hop hop{url, AsciiUppered(verb), !body.empty(), false};
     const QString firstAuthority = AuthorityOf(ToQUrl(url));
     for (int hopNo = 0;; ++hopNo) {
       long elapsed = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            std::chrono::steady_clock::now() - start)
                                            .count());
       long left = options.totalTimeoutMs - elapsed;
-      if (left <= 0) return Fail(HttpFailure::Timeout, "total time-out reached between redirects");
+      if (left <= 0) return Fail(HttpFailure::kTimeout, "total time-out reached between redirects");
       finalUrl = hop.url;
       if (CURLcode rc = Perform(hop, wireBody, left); rc != CURLE_OK) {
-        if (hopTooLarge) return Fail(HttpFailure::TooLarge, "reply body past " + CapText());
+        if (hopTooLarge) return Fail(HttpFailure::kTooLarge, "reply body past " + CapText());
         return Fail(rc);
       }
 
-      long status = 0;
       curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
       char* location = nullptr;
       curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
@@ -426,20 +402,20 @@ struct HttpRequester::Impl {
                       location && *location;
       if (!redirect) {
         switch (DecodeContentWithin(hopContentEncoding, hopBody, kMaxBodyBytes)) {
-          case DecodeResult::Decoded:
+          case DecodeResult::kDecoded:
             break;
-          case DecodeResult::TooLarge:
-            return Fail(HttpFailure::TooLarge, "decoded reply body past " + CapText());
-          case DecodeResult::BadCoding:
-            return Fail(HttpFailure::ContentCoding, "unknown, corrupt, cut-off or too many content codings");
+          case DecodeResult::kTooLarge:
+            return Fail(HttpFailure::kTooLarge, "decoded reply body past " + CapText());
+          case DecodeResult::kBadCoding:
+            return Fail(HttpFailure::kContentCoding, "unknown, corrupt, cut-off or too many content codings");
         }
         reply = std::move(hopBody);
         return true;
       }
-      if (hopNo + 1 > kMaxRedirects) return Fail(HttpFailure::TooManyRedirects, "more than 20 redirects");
+      if (hopNo + 1 > kMaxRedirects) return Fail(HttpFailure::kTooManyRedirects, "more than 20 redirects");
       // Leaving TLS would put the session cookies, and a 307's body, on the wire in clear.
       if (IsHttps(ToQUrl(hop.url)) && !IsHttps(ToQUrl(location))) {
-        return Fail(HttpFailure::Downgrade, "redirect from https to plain http refused");
+        return Fail(HttpFailure::kDowngrade, "redirect from https to plain http refused");
       }
       hop.url = location;
       // As browsers do: 303 always, and 301/302 after a POST, continue as GET without the body.
@@ -467,7 +443,7 @@ void HttpRequester::Open(std::string_view verb, std::string_view url, bool async
   s.headers.clear();
   s.reply.clear();
   s.finalUrl.clear();
-  s.failure = HttpFailure::None;
+  s.failure = HttpFailure::kNone;
   s.failureDetail.clear();
   // A verb or address with a line break or blank is no request at all.
   if (!IsHeaderName(s.verb) || s.url.find_first_of(std::string_view(" \r\n\t\0", 5)) != std::string::npos) {
@@ -485,23 +461,31 @@ void HttpRequester::Send(std::string_view body) {
   if (s.sending) return;  // requests never overlap: one sent from inside the wait fails
   s.reply.clear();
   s.finalUrl.clear();
-  s.failure = HttpFailure::None;
+  s.failure = HttpFailure::kNone;
   s.failureDetail.clear();
+  s.status = 0;
+  const auto start = std::chrono::steady_clock::now();
   bool ok = false;
   s.sending = true;
   try {
     ok = s.Run(body);
   } catch (const std::bad_alloc&) {
-    ok = s.Fail(HttpFailure::Other, "out of memory");
+    ok = s.Fail(HttpFailure::kOther, "out of memory");
   } catch (...) {
-    ok = s.Fail(HttpFailure::Other, "unexpected error");
+    ok = s.Fail(HttpFailure::kOther, "unexpected error");
   }
   if (!ok) {
     s.reply.clear();
-    if (s.failure == HttpFailure::None) s.Fail(HttpFailure::Other, "request failed");
+    if (s.failure == HttpFailure::kNone) s.Fail(HttpFailure::kOther, "request failed");
   }
   s.sending = false;
   s.hopBody.clear();
+  if (s.options.log) {
+    // The address as opened (the log drops its query); the reply's size, never its content.
+    const long ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    s.options.log->Request(AsciiUppered(s.verb), s.url, s.status, s.reply.size(), ms, HttpFailureName(s.failure));
+  }
 }
 
 const std::string& HttpRequester::ResponseBody() const { return impl_->reply; }

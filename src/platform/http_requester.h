@@ -8,25 +8,30 @@
 namespace rovanta {
 
 class CookieStore;
+class DiagnosticLog;
 class ReplyWaiter;
 
-// Why the last Send gave an empty reply; None after a Send that got its reply.
+// Why the last Send gave an empty reply; kNone after a Send that got its reply.
 enum class HttpFailure {
-  None,
-  Connect,           // no connection, or it was lost before the reply was whole
-  Timeout,           // a connect or total time-out ran out
-  Tls,               // handshake failed or the peer's certificate did not verify
-  TooManyRedirects,  // more hops than a browser follows
-  Downgrade,         // a redirect from https to plain http
-  ContentCoding,     // an unknown, corrupt or cut-off content coding
-  TooLarge,          // the raw or decoded body passed its cap
-  RefusedAddress,    // not a request that can be made (scheme, verb, address, async)
-  Status,            // the answer was not a usable HTTP reply (also a proxy's refusal)
-  Other,
+  kNone,
+  kConnect,           // no connection, or it was lost before the reply was whole
+  kTimeout,           // a connect or total time-out ran out
+  kTls,               // handshake failed or the peer's certificate did not verify
+  kTooManyRedirects,  // more hops than a browser follows
+  kDowngrade,         // a redirect from https to plain http
+  kContentCoding,     // an unknown, corrupt or cut-off content coding
+  kTooLarge,          // the raw or decoded body passed its cap
+  kRefusedAddress,    // not a request that can be made (scheme, verb, address, async)
+  kStatus,            // the answer was not a usable HTTP reply (also a proxy's refusal)
+  kOther,
 };
 
 // Short ASCII name for logs ("time-out", "connect", "tls", ...).
-std::string_view HttpFailureName(HttpFailure failure);
+[[nodiscard]] std::string_view HttpFailureName(HttpFailure failure);
+
+// Sent when the caller names no agent: the desktop browser the marketplace's pages expect.
+inline constexpr std::string_view kDefaultUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko";
 
 // The UI thread waits for a request at most totalTimeoutMs: that bounds one Send with all its
 // redirect hops; connectTimeoutMs bounds each connection set-up (DNS, TCP, TLS) within it.
@@ -34,6 +39,8 @@ struct HttpOptions {
   long connectTimeoutMs = 10'000;
   long totalTimeoutMs = 30'000;
   std::string extraCaFile;  // PEM trusted in addition to the system's CAs; empty for none
+  // Gets one line per Send (diagnostic_log.h); null for none. Must outlive the requester.
+  DiagnosticLog* log = nullptr;
 };
 
 // What goes on the wire: HTTP/1.1; the caller's headers in the order set, each once, except
@@ -64,13 +71,13 @@ class HttpRequester {
   // The body is a local (code page 936) text and goes out as UTF-8.
   void Send(std::string_view body = {});
   // Entity body after gzip/deflate decoding, no charset conversion; empty after a failure.
-  const std::string& ResponseBody() const;
+  [[nodiscard]] const std::string& ResponseBody() const;
   // The address the last Send ended on: its own, or the last redirect target it went on to
   // (also when that hop failed). Empty before any Send since the last Open.
-  const std::string& FinalUrl() const;
+  [[nodiscard]] const std::string& FinalUrl() const;
 
   // Why the last Send failed, and a short English text about it (never a cookie, a body or a
-  // password); None and empty before any Send and after one that succeeded. Open resets both.
+  // password); kNone and empty before any Send and after one that succeeded. Open resets both.
   [[nodiscard]] HttpFailure LastFailure() const;
   [[nodiscard]] const std::string& LastFailureDetail() const;
 

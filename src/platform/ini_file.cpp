@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/atomic_file.h"
+#include "text/ascii.h"
 
 namespace rovanta {
 namespace {
@@ -28,8 +29,6 @@ std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0'));
 // A section or key argument as it is looked up.
 std::string_view NameArgument(std::string_view s) { return Trim(UpToNul(s)); }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Equal without regard to ASCII letter case. The second byte of a double-byte character may
 // be an ASCII letter's byte, so double-byte characters compare exactly.
 bool NamesEqual(std::string_view a, std::string_view b) {
@@ -45,13 +44,13 @@ bool NamesEqual(std::string_view a, std::string_view b) {
   return true;
 }
 
-enum class LineKind { Blank, Header, Key, Other };
+enum class LineKind { kBlank, kHeader, kKey, kOther };
 
 struct Line {
   size_t begin = 0;  // first byte of the line
   size_t end = 0;    // one past its last byte, before the line break
   size_t next = 0;   // start of the next line (after CR LF, CR or LF)
-  LineKind kind = LineKind::Blank;
+  LineKind kind = LineKind::kBlank;
   std::string_view name;   // section name or key
   std::string_view value;  // raw value of a key line
 };
@@ -82,16 +81,16 @@ class LineReader {
     std::string_view t = Trim(s_.substr(line.begin, line.end - line.begin));
     line.name = line.value = {};
     if (t.empty()) {
-      line.kind = LineKind::Blank;
+      line.kind = LineKind::kBlank;
     } else if (size_t close; t[0] == '[' && (close = t.rfind(']')) != std::string_view::npos) {
-      line.kind = LineKind::Header;
+      line.kind = LineKind::kHeader;
       line.name = Trim(t.substr(1, close - 1));
     } else if (size_t eq = t.find('='); eq != std::string_view::npos) {
-      line.kind = LineKind::Key;
+      line.kind = LineKind::kKey;
       line.name = Trim(t.substr(0, eq));
       line.value = Trim(t.substr(eq + 1));
     } else {
-      line.kind = LineKind::Other;
+      line.kind = LineKind::kOther;
     }
   }
 
@@ -154,10 +153,10 @@ std::string IniReadFrom(std::string_view content, std::string_view section, std:
   Line line;
   bool inSection = false;
   while (reader.Next(line)) {
-    if (line.kind == LineKind::Header) {
+    if (line.kind == LineKind::kHeader) {
       if (inSection) return {};  // only the first section of that name is searched
       inSection = NamesEqual(line.name, section);
-    } else if (inSection && line.kind == LineKind::Key && NamesEqual(line.name, key)) {
+    } else if (inSection && line.kind == LineKind::kKey && NamesEqual(line.name, key)) {
       return std::string(CutValue(Unquote(line.value)));
     }
   }
@@ -183,7 +182,7 @@ std::string IniWriteTo(std::string_view content, std::string_view section, std::
   size_t insertAt = std::string_view::npos;  // after the last entry of the section
   bool lastEntryHasBreak = true;
   while (reader.Next(line)) {
-    if (line.kind == LineKind::Header) {
+    if (line.kind == LineKind::kHeader) {
       if (inSection) break;
       if (NamesEqual(line.name, section)) {
         inSection = true;
@@ -192,8 +191,8 @@ std::string IniWriteTo(std::string_view content, std::string_view section, std::
       }
       continue;
     }
-    if (!inSection || line.kind == LineKind::Blank) continue;
-    if (line.kind == LineKind::Key && NamesEqual(line.name, key)) {
+    if (!inSection || line.kind == LineKind::kBlank) continue;
+    if (line.kind == LineKind::kKey && NamesEqual(line.name, key)) {
       // Only this line changes; the key keeps its spelling in the file.
       std::string out;
       out.reserve(content.size() + value.size());
@@ -231,7 +230,7 @@ std::vector<std::string> IniSectionNamesFrom(std::string_view content) {
   Line line;
   while (reader.Next(line) && room > 0) {
     // An empty name would read as the end of the list.
-    if (line.kind != LineKind::Header || line.name.empty()) continue;
+    if (line.kind != LineKind::kHeader || line.name.empty()) continue;
     if (line.name.size() + 1 <= room) {
       names.emplace_back(line.name);
       room -= line.name.size() + 1;

@@ -1,6 +1,7 @@
 #pragma once
-// Private-profile INI files: read a value, write a value, list section names, with the
-// Windows behaviour that files written by it rely on. Names and values are local texts.
+// Private-profile INI files: read a value, write a value, list section names, keeping the
+// layout that files written by earlier versions of the tool rely on. Names and values are local
+// texts.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@ inline constexpr size_t kIniSectionNamesBuffer = 204'800;
 // Section and key arguments end at a NUL and lose blanks and control characters at both ends,
 // as the names in the file do; they compare without regard to ASCII case.
 // Missing file, section or key, or an empty section/key argument: empty text.
-std::string IniRead(const std::string& path, std::string_view section, std::string_view key);
+[[nodiscard]] std::string IniRead(const std::string& path, std::string_view section, std::string_view key);
 
 // Creates the file, section or key as needed; replaces a value in place, leaving every other
 // byte as it was. The file is replaced atomically (temporary file, then rename). Returns false
@@ -23,18 +24,18 @@ std::string IniRead(const std::string& path, std::string_view section, std::stri
 // a section header. A value is written up to its first line break (only that much could be read
 // back), an argument up to its first NUL. On failure *error, when given, holds the errno value
 // of the failed step (EINVAL for names refused).
-bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
+[[nodiscard]] bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
               std::string_view value, int* error = nullptr);
 
 // Section names in file order, duplicates included, empty ones left out (an empty name would
 // end the list); what a 204 800-byte buffer holds, so the last one may be cut short.
-std::vector<std::string> IniSectionNames(const std::string& path);
+[[nodiscard]] std::vector<std::string> IniSectionNames(const std::string& path);
 
 // Content-level forms of the same, for tests and fuzzing. IniWriteTo returns the content
 // unchanged when IniWrite would refuse the names.
-std::string IniReadFrom(std::string_view content, std::string_view section, std::string_view key);
-std::string IniWriteTo(std::string_view content, std::string_view section, std::string_view key,
+[[nodiscard]] std::string IniReadFrom(std::string_view content, std::string_view section, std::string_view key);
+[[nodiscard]] std::string IniWriteTo(std::string_view content, std::string_view section, std::string_view key,
                        std::string_view value);
-std::vector<std::string> IniSectionNamesFrom(std::string_view content);
+[[nodiscard]] std::vector<std::string> IniSectionNamesFrom(std::string_view content);
 
 }  // namespace rovanta

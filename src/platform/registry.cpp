@@ -1,6 +1,5 @@
 #include "platform/registry.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <cstdlib>
 
 #include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "text/ascii.h"
 
 namespace rovanta {
 namespace {
@@ -37,19 +38,12 @@ std::string Escape(std::string_view s, bool isName) {
   return out;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::string Unescape(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 && HexDigit(s[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2])));
+    if (s[i] == '%' && i + 2 < s.size() && HexDigitValue(s[i + 1]) >= 0 && HexDigitValue(s[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexDigitValue(s[i + 1]) * 16 + HexDigitValue(s[i + 2])));
       i += 2;
     } else {
       out.push_back(s[i]);
@@ -68,14 +62,6 @@ std::optional<Name> Split(std::string_view keyAndName) {
   size_t slash = keyAndName.rfind('\\');
   if (slash == std::string_view::npos) return std::nullopt;
   return Name{Escape(keyAndName.substr(0, slash), true), Escape(keyAndName.substr(slash + 1), true)};
-}
-
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // Creates each missing directory of the file's path, private to the user as configuration is.
@@ -107,18 +93,8 @@ std::string Get(const std::string& path, std::string_view keyAndName) {
 }  // namespace
 
 std::string Registry::DefaultFilePath() {
-  // Relative values of these are ignored, as the XDG base directory rules require.
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/rovanta/registry.ini";
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h != nullptr && h[0] == '/') {
-    home = h;
-  } else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr &&
-                                                         pw->pw_dir[0] == '/') {
-    home = pw->pw_dir;
-  }
-  if (home.empty()) return {};
-  return home + "/.config/rovanta/registry.ini";
+  const std::string base = XdgBaseDirectory("XDG_CONFIG_HOME", ".config");
+  return base.empty() ? std::string() : JoinPath(base, "rovanta/registry.ini");
 }
 
 Registry::Registry() : path_(DefaultFilePath()) {}
@@ -133,14 +109,9 @@ std::optional<uint32_t> Registry::ReadDword(std::string_view keyAndName) const {
   std::string data = Get(path_, keyAndName);
   if (data.compare(0, kDwordPrefix.size(), kDwordPrefix) != 0) return std::nullopt;
   std::string_view digits = std::string_view(data).substr(kDwordPrefix.size());
-  if (digits.empty() || digits.size() > 10) return std::nullopt;
-  uint64_t v = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > 0xffffffffULL) return std::nullopt;
-  return static_cast<uint32_t>(v);
+  const std::optional<uint64_t> v = AsciiDigitsValue(digits, 10);
+  if (!v || *v > 0xffffffffULL) return std::nullopt;
+  return static_cast<uint32_t>(*v);
 }
 
 bool Registry::WriteString(std::string_view keyAndName, std::string_view value) {
@@ -154,11 +125,11 @@ std::string Registry::ReadString(std::string_view keyAndName) const {
 }
 
 void Registry::SetMachineString(std::string_view keyAndName, std::string value) {
-  machine_[LowerAscii(keyAndName)] = std::move(value);
+  machine_[AsciiLowered(keyAndName)] = std::move(value);
 }
 
 std::string Registry::ReadMachineString(std::string_view keyAndName) const {
-  auto it = machine_.find(LowerAscii(keyAndName));
+  auto it = machine_.find(AsciiLowered(keyAndName));
   return it == machine_.end() ? std::string() : it->second;
 }
 

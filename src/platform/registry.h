@@ -24,19 +24,19 @@ class Registry {
   // `keyAndName` is "Key\Path\ValueName": the part after the last backslash names the value.
   // Writes create the file and its directory as needed and replace the file atomically; they
   // return false when the text has no backslash or the file cannot be written.
-  bool WriteDword(std::string_view keyAndName, uint32_t value);
-  std::optional<uint32_t> ReadDword(std::string_view keyAndName) const;
-  bool WriteString(std::string_view keyAndName, std::string_view value);
-  std::string ReadString(std::string_view keyAndName) const;
+  [[nodiscard]] bool WriteDword(std::string_view keyAndName, uint32_t value);
+  [[nodiscard]] std::optional<uint32_t> ReadDword(std::string_view keyAndName) const;
+  [[nodiscard]] bool WriteString(std::string_view keyAndName, std::string_view value);
+  [[nodiscard]] std::string ReadString(std::string_view keyAndName) const;
 
   // In-memory machine values, same naming; a missing value reads as empty text.
   void SetMachineString(std::string_view keyAndName, std::string value);
-  std::string ReadMachineString(std::string_view keyAndName) const;
+  [[nodiscard]] std::string ReadMachineString(std::string_view keyAndName) const;
 
-  const std::string& FilePath() const { return path_; }
+  [[nodiscard]] const std::string& FilePath() const { return path_; }
 
   // The default file path (empty when neither $XDG_CONFIG_HOME nor a home directory is known).
-  static std::string DefaultFilePath();
+  [[nodiscard]] static std::string DefaultFilePath();
 
  private:
   std::string path_;

@@ -1,14 +1,13 @@
 #include "rating/rating_commands.h"
 
 #include "config/account_dir.h"
+#include "platform/endpoints.h"
 #include "rating/submit_rating.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
 
 namespace {
-
-Rater OrDefault(Shell& shell, const Rater& rate) { return rate ? rate : ShellRater(shell); }
 
 void OpenSecondaryWindow(Shell& shell, std::string url) {
   shell.globals.PendingDetailUrl = std::move(url);
@@ -74,6 +73,8 @@ Rater ShellRater(Shell& shell) {
   };
 }
 
+Rater RaterOrShell(Shell& shell, const Rater& rate) { return rate ? rate : ShellRater(shell); }
+
 std::string BadReviewFor(const Shell& shell, std::string_view orderNumber) {
   if (IsOrderNumber(orderNumber)) {
     std::string preset = AccountFilesOf(shell).ReadPreset(orderNumber);
@@ -83,12 +84,10 @@ std::string BadReviewFor(const Shell& shell, std::string_view orderNumber) {
 }
 
 std::string BuyerRatingPageUrl(const Shell& shell, std::string_view orderNumber) {
-  std::string url = "https://" + shell.endpoints.rating + "/RateDetailSeller.htm?parentTradeId=";
-  url.append(orderNumber);
-  return url;
+  return HttpsAddress(shell.endpoints.rating, "/RateDetailSeller.htm?parentTradeId=").append(orderNumber);
 }
 
-std::string RatingOverviewUrl(const Shell& shell) { return "https://" + shell.endpoints.rating + "/myRate.htm"; }
+std::string RatingOverviewUrl(const Shell& shell) { return HttpsAddress(shell.endpoints.rating, "/myRate.htm"); }
 
 void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate) {
   OrderList& list = shell.main.超级列表框1;
@@ -96,7 +95,7 @@ void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate) {
   if (row < 0 || shell.session.login.IsLost()) return;
   const BusyScope busy(shell.session);
   const std::string orderNumber = NameListAndTakeOrder(shell, list, row, txt::kList1Name);
-  if (OrDefault(shell, rate)(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) != 1) return;
+  if (RaterOrShell(shell, rate)(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) != 1) return;
   list.DeleteRow(row);
   shell.main.状态条1.SetText(1, Local(txt::kRated));
 }
@@ -107,7 +106,7 @@ void On超级列表框2DoubleClicked(Shell& shell, const Rater& rate) {
   if (row < 0 || shell.session.login.IsLost()) return;
   const BusyScope busy(shell.session);
   const std::string orderNumber = NameListAndTakeOrder(shell, list, row, txt::kList2Name);
-  if (OrDefault(shell, rate)(orderNumber, BadReviewFor(shell, orderNumber), std::string(kBadScore)) != 1) return;
+  if (RaterOrShell(shell, rate)(orderNumber, BadReviewFor(shell, orderNumber), std::string(kBadScore)) != 1) return;
   // SubmitRating gives 1 only for a digits order number, so the address holds nothing else.
   OpenSecondaryWindow(shell, BuyerRatingPageUrl(shell, orderNumber));
   // Events ran while the window was open; delete the rated order's row, never another's.
@@ -118,7 +117,7 @@ void On超级列表框2DoubleClicked(Shell& shell, const Rater& rate) {
 }
 
 void On评价选中订单Chosen(Shell& shell, const Rater& rate) {
-  const Rater rater = OrDefault(shell, rate);
+  const Rater rater = RaterOrShell(shell, rate);
   const std::string active = shell.globals.ActiveListName;
   const LoginState& login = shell.session.login;
   const BusyScope busy(shell.session);

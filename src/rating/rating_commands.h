@@ -14,16 +14,18 @@ namespace rovanta {
 // that tests can script the outcomes; an empty Rater means SubmitRating on the shell.
 using Rater = std::function<int32_t(const std::string& orderNumber, const std::string& reviewText,
                                     const std::string& score)>;
-Rater ShellRater(Shell& shell);
+[[nodiscard]] Rater ShellRater(Shell& shell);
+// `rate`, or ShellRater when it is empty: what every command and timer posts through.
+[[nodiscard]] Rater RaterOrShell(Shell& shell, const Rater& rate);
 
 // The preset of the order from the account's preset file, else GeneralBadReview. An order
 // number that is not digits has no preset.
-std::string BadReviewFor(const Shell& shell, std::string_view orderNumber);
+[[nodiscard]] std::string BadReviewFor(const Shell& shell, std::string_view orderNumber);
 
 // "https://" + rating host + "/RateDetailSeller.htm?parentTradeId=" + orderNumber, and the
 // seller's rating overview "https://" + rating host + "/myRate.htm".
-std::string BuyerRatingPageUrl(const Shell& shell, std::string_view orderNumber);
-std::string RatingOverviewUrl(const Shell& shell);
+[[nodiscard]] std::string BuyerRatingPageUrl(const Shell& shell, std::string_view orderNumber);
+[[nodiscard]] std::string RatingOverviewUrl(const Shell& shell);
 
 // While the session's login is known to be gone no command rates anything; a batch that finds it
 // gone stops there, leaving the rows not yet tried, and shows no finishing message. Each command

@@ -6,9 +6,12 @@
 #include <unordered_map>
 
 #include "account/login_watch.h"
+#include "platform/endpoints.h"
 #include "platform/http_requester.h"
 #include "rating/submit_rating.h"
 #include "shell/chrome.h"
+#include "shell/requests.h"
+#include "text/ascii.h"
 #include "text/deal_time.h"
 #include "text/system_texts.h"
 
@@ -20,13 +23,13 @@ double LeadingDecimal(std::string_view text) {
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   double value = 0;
   bool any = false;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+  for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
     value = value * 10 + (text[i] - '0');
     any = true;
   }
   if (i < text.size() && text[i] == '.') {
     double scale = 0.1;
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10) {
+    for (++i; i < text.size() && IsAsciiDigit(text[i]); ++i, scale /= 10) {
       value += (text[i] - '0') * scale;
       any = true;
     }
@@ -57,10 +60,12 @@ void ShowRunSummary(Shell& shell, int rated, int failed) {
 void On时钟2Timer(Shell& shell, const Rater& rate) {
   shell.main.时钟2.SetInterval(0);
   const LoginState& login = shell.session.login;
-  if (login.IsLost()) return;  // the login watch starts the timers again after the next login
-  const Rater rater = rate ? rate : ShellRater(shell);
-  const SystemClock systemClock;
-  const Clock& clock = shell.services.clock ? *shell.services.clock : systemClock;
+  if (login.IsLost()) {
+    LogEvent(shell, "timer", "name=auto-rate skipped=login-lost");
+    return;  // the login watch starts the timers again after the next login
+  }
+  const Rater rater = RaterOrShell(shell, rate);
+  const Clock& clock = ClockOf(shell);
 
   OrderList& list = shell.main.超级列表框1;
   auto& failures = shell.session.autoRateFailures;
@@ -95,6 +100,9 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
     list.SetText(r, 3, FormatDaysLeft(when, clock));
   }
   for (int r : toRemove) list.DeleteRow(r);
+  LogEvent(shell, "timer",
+           "name=auto-rate rated=" + std::to_string(rated) + " failed=" + std::to_string(failed) +
+               (login.IsLost() ? " stopped=login-lost" : ""));
   // The lost-login warning is the one balloon to see then; the timers stay stopped.
   if (login.IsLost()) return;
   ShowRunSummary(shell, rated, failed);
@@ -102,9 +110,8 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
 }
 
 void On时钟1Timer(Shell& shell) {
-  if (HttpRequester* http = shell.globals.HttpRequester.get()) {
-    http->Open("get", "https://" + shell.endpoints.trade + "/trade/itemlist/list_sold_items.htm", false);
-    http->Send();
+  LogEvent(shell, "timer", "name=keep-alive");
+  if (SendGet(shell, HttpsAddress(shell.endpoints.trade, kSoldItemsPath))) {
     if (!NoteKeepAliveReply(shell)) return;  // the login watch has stopped the timers
   }
   shell.main.时钟1.SetInterval(kKeepAliveIntervalMs);

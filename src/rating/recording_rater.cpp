@@ -38,6 +38,27 @@ Found FindOrder(const Shell& shell, const std::string& orderNumber, const std::s
   return found;
 }
 
+std::string_view SourceName(RatingSource source) {
+  switch (source) {
+    case RatingSource::kDoubleClick: return "double-click";
+    case RatingSource::kBatch: return "batch";
+    case RatingSource::kAuto: return "auto";
+  }
+  return "unknown";
+}
+
+// The order, where it came from and how it ended; never the review text.
+void LogRating(const Shell& shell, RatingSource source, const std::string& orderNumber, const std::string& score,
+               int32_t result, RatingFailure why, const std::string& requesterDetail) {
+  std::string fields = "order=" + orderNumber;
+  fields.append(" source=").append(SourceName(source));
+  fields.append(" score=").append(score);
+  fields.append(result == 1 ? " result=succeeded" : " result=failed");
+  if (result != 1) fields.append(" step=").append(RatingFailureName(why));
+  if (!requesterDetail.empty()) fields.append(" requester=").append(requesterDetail);
+  LogEvent(shell, "rating", fields);
+}
+
 }  // namespace
 
 ExplainingRater ShellExplainingRater(Shell& shell) {
@@ -72,7 +93,7 @@ std::string RatingFailureReason(RatingFailure step, std::string_view requesterDe
 }
 
 std::string RequesterFailureDetail(const HttpRequester* requester) {
-  if (!requester || requester->LastFailure() == HttpFailure::None) return {};
+  if (!requester || requester->LastFailure() == HttpFailure::kNone) return {};
   // ASCII words of the requester's own ("time-out: ..."), the same in every code page.
   std::string detail(HttpFailureName(requester->LastFailure()));
   if (!requester->LastFailureDetail().empty()) detail.append(": ").append(requester->LastFailureDetail());
@@ -84,8 +105,7 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
   std::function<std::string()> accountDir = std::move(options.accountDir);
   return [&shell, &history, source, inner = std::move(inner), accountDir = std::move(accountDir)](
              const std::string& orderNumber, const std::string& reviewText, const std::string& score) {
-    const SystemClock systemClock;
-    const Clock& clock = shell.services.clock ? *shell.services.clock : systemClock;
+    const Clock& clock = ClockOf(shell);
     const Found found = FindOrder(shell, orderNumber, score);
 
     RatingRecord record;
@@ -103,15 +123,16 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
     RatingFailure why = RatingFailure::kNone;
     const int32_t result = inner(orderNumber, reviewText, score, why);
 
+    std::string requesterDetail;
     if (result == 1) {
       history.Finish(id, RatingResult::kSucceeded, {});
     } else {
       // Only an empty reply has a reason of the requester's own behind it.
       const bool empty = why == RatingFailure::kFormEmpty || why == RatingFailure::kReplyEmpty;
-      history.Finish(id, RatingResult::kFailed,
-                     RatingFailureReason(why, empty ? RequesterFailureDetail(shell.globals.HttpRequester.get())
-                                                    : std::string()));
+      if (empty) requesterDetail = RequesterFailureDetail(shell.globals.HttpRequester.get());
+      history.Finish(id, RatingResult::kFailed, RatingFailureReason(why, requesterDetail));
     }
+    LogRating(shell, source, orderNumber, score, result, why, requesterDetail);
     return result;
   };
 }

@@ -20,9 +20,9 @@ using ExplainingRater = std::function<int32_t(const std::string& orderNumber, co
                                               const std::string& score, RatingFailure& why)>;
 
 // SubmitRating on the shell's HttpRequester and rating host.
-ExplainingRater ShellExplainingRater(Shell& shell);
+[[nodiscard]] ExplainingRater ShellExplainingRater(Shell& shell);
 // A plain Rater (a test's scripted one) as an ExplainingRater that names no step.
-ExplainingRater Explaining(Rater rate);
+[[nodiscard]] ExplainingRater Explaining(Rater rate);
 
 struct RecordingOptions {
   // The directory of the account's files, asked at each rating; empty: the shell's programDir.
@@ -35,13 +35,13 @@ struct RecordingOptions {
 // shell's lists (a good rating looks in 超级列表框1 first, a bad one in 超级列表框2), records the
 // row under SellerNick at the shell's clock, posts, and records the outcome. `shell` and
 // `history` must outlive it.
-Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, RecordingOptions options = {});
+[[nodiscard]] Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, RecordingOptions options = {});
 
 // The reason stored for a failed step (local text); the requester's own detail follows it.
-std::string RatingFailureReason(RatingFailure step, std::string_view requesterDetail = {});
+[[nodiscard]] std::string RatingFailureReason(RatingFailure step, std::string_view requesterDetail = {});
 
 // The requester's own account of its last failure (time-out, refused certificate, ...) as a
 // local text, or empty. This is the one place the requester's failure enters the history.
-std::string RequesterFailureDetail(const HttpRequester* requester);
+[[nodiscard]] std::string RequesterFailureDetail(const HttpRequester* requester);
 
 }  // namespace rovanta

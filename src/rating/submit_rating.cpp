@@ -1,6 +1,6 @@
 #include "rating/submit_rating.h"
 
-#include "orders/digits.h"
+#include "platform/endpoints.h"
 #include "platform/http_requester.h"
 #include "shell/login_check.h"
 #include "text/charset.h"
@@ -27,7 +27,7 @@ constexpr Header kAcceptLanguage{"Accept-Language", "en-US,en;q=0.8,zh-Hans-CN;q
 constexpr Header kCacheControl{"Cache-Control", "no-cache"};
 constexpr Header kConnection{"Connection", "Keep-Alive"};
 constexpr Header kContentType{"Content-Type", "application/x-www-form-urlencoded"};
-constexpr Header kUserAgent{"User-Agent", "Mozilla/5.0 (Windows NT 10.0; WOW64; Trident/7.0; rv:11.0) like Gecko"};
+constexpr Header kUserAgent{"User-Agent", kDefaultUserAgent};
 
 const PagePattern& HeaderPattern() {
   static const PagePattern pattern(patterns::kRatingHeader);
@@ -40,14 +40,26 @@ const PagePattern& ItemPattern() {
 }
 
 std::string FormAddress(std::string_view host, std::string_view tradeId) {
-  std::string url = "https://";
-  url.append(host).append(kFormPath).append(tradeId);
-  return url;
+  return HttpsAddress(host, std::string(kFormPath).append(tradeId));
 }
 
 }  // namespace
 
-bool IsOrderNumber(std::string_view orderNumber) { return IsDecimalDigits(orderNumber); }
+std::string_view RatingFailureName(RatingFailure failure) {
+  switch (failure) {
+    case RatingFailure::kNone: return "none";
+    case RatingFailure::kNoRequester: return "no-requester";
+    case RatingFailure::kNotOrderNumber: return "not-order-number";
+    case RatingFailure::kFormEmpty: return "form-empty";
+    case RatingFailure::kNoForm: return "no-form";
+    case RatingFailure::kFormLacksFields: return "form-lacks-fields";
+    case RatingFailure::kFormTradeId: return "form-trade-id";
+    case RatingFailure::kReplyEmpty: return "reply-empty";
+    case RatingFailure::kReplyNotSuccess: return "reply-not-success";
+    case RatingFailure::kLoginLost: return "login-lost";
+  }
+  return "unknown";
+}
 
 std::string EscapeReviewText(std::string_view reviewText) {
   std::string out;
@@ -65,45 +77,33 @@ std::string EscapeReviewText(std::string_view reviewText) {
 
 std::optional<RatingPost> BuildRatingPost(std::string_view page, std::string_view score, std::string_view reviewText) {
   const std::optional<PatternMatch> head = HeaderPattern().First(page);
-  if (!head || head->captures.size() < 12) return std::nullopt;
+  if (!head || head->captures.size() < patterns::rating_header::kCaptures + 1) return std::nullopt;
   const PatternMatch& h = *head;
 
   std::string body;
   body.reserve(page.size() / 4);
-  body.append("_tb_token_=").append(h[1]);
-  body.append("&parentTradeId=").append(h[2]);
-  body.append("&raterType=").append(h[3]);
-  body.append("&raterUid=").append(h[4]);
-  body.append("&ratedUid=").append(h[5]);
-  body.append("&bizType=").append(h[6]);
-  body.append("&needRateNum=").append(h[7]);
-  body.append("&buyerNick=").append(h[8]);
-  body.append("&sellerNick=").append(h[9]);
-  body.append("&event_submit_do_create_rate=").append(h[10]);
-  body.append("&action=").append(h[11]);
+  for (const patterns::FieldCapture& f : patterns::rating_header::kFields) {
+    if (!body.empty()) body.append("&");
+    body.append(f.field).append("=").append(h[f.capture]);
+  }
   body.append("&good-all=on&");
 
   const std::string review = EscapeReviewText(reviewText);
   const std::vector<PatternMatch> items = ItemPattern().All(page);
   for (size_t i = 0; i < items.size(); ++i) {
     const PatternMatch& m = items[i];
-    if (m.captures.size() < 12) continue;
-    const std::string& k = m[1];
+    if (m.captures.size() < patterns::rating_item::kCaptures + 1) continue;
+    const std::string& k = m[patterns::rating_item::kBizOrderId];
     body.append("bizOrderIds=").append(k).append("&");
-    body.append("auctionId").append(k).append("=").append(m[2]).append("&");
-    body.append("auctionPictUrl").append(k).append("=").append(m[3]).append("&");
-    body.append("auctionSku").append(k).append("=").append(FormUrlEncode(m[4])).append("&");
-    body.append("prompt").append(k).append("=").append(FormUrlEncode(m[5])).append("&");
-    body.append("leafCatId").append(k).append("=").append(m[6]).append("&");
-    body.append("rootCatId").append(k).append("=").append(m[7]).append("&");
-    body.append("auctionTitle").append(k).append("=").append(FormUrlEncode(m[8])).append("&");
-    body.append("hiddenGoodNormalBad").append(k).append("=").append(m[9]).append("&");
-    body.append("isTaoModouOrder").append(k).append("=").append(m[10]).append("&");
+    for (const patterns::FieldCapture& f : patterns::rating_item::kFields) {
+      const std::string& value = m[f.capture];
+      body.append(f.field).append(k).append("=").append(f.encoded ? FormUrlEncode(value) : value).append("&");
+    }
     body.append("rates").append(k).append("=").append(score).append("&");
     body.append("rateContents").append(k).append("=").append(review);
     if (i + 1 < items.size()) body.append("&");
   }
-  return RatingPost{h[2], std::move(body)};
+  return RatingPost{h[patterns::rating_header::kParentTradeId], std::move(body)};
 }
 
 int32_t RatingReplySucceeded(std::string_view replyBody) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "shell/shell.h"
+#include "text/ascii.h"
 
 namespace rovanta {
 
@@ -16,11 +17,11 @@ inline constexpr std::string_view kGoodScore = "1";
 inline constexpr std::string_view kBadScore = "-1";
 
 // An order number may go into an address: one or more ASCII digits, nothing else.
-bool IsOrderNumber(std::string_view orderNumber);
+[[nodiscard]] inline bool IsOrderNumber(std::string_view orderNumber) { return AllAsciiDigits(orderNumber); }
 
 // The review text as it goes into the body: "&", "+" and "%" as %26, %2B and %25 (so that the
 // text arrives whole), every other byte unchanged. None of the three is ever a GBK trail byte.
-std::string EscapeReviewText(std::string_view reviewText);
+[[nodiscard]] std::string EscapeReviewText(std::string_view reviewText);
 
 // The form post built from a rating form page: the body and the parentTradeId it goes to.
 struct RatingPost {
@@ -31,7 +32,7 @@ struct RatingPost {
 std::optional<RatingPost> BuildRatingPost(std::string_view page, std::string_view score, std::string_view reviewText);
 
 // 1 when the reply page (UTF-8 bytes) shows success, else 0.
-int32_t RatingReplySucceeded(std::string_view replyBody);
+[[nodiscard]] int32_t RatingReplySucceeded(std::string_view replyBody);
 
 // The step at which a rating that gave 0 stopped, for the rating history.
 enum class RatingFailure {
@@ -47,16 +48,19 @@ enum class RatingFailure {
   kLoginLost,         // the login is known to be gone: nothing was sent
 };
 
+// A few ASCII words for the diagnostic log: "none", "form-empty", ...
+[[nodiscard]] std::string_view RatingFailureName(RatingFailure failure);
+
 // Posts one rating through `requester` to the rating host (host[:port]). 1 on success, else 0.
 // An order number that is not digits, or no requester, gives 0 with no request; a form whose
 // parentTradeId is not digits gives 0 with no post. On 0, `why` (when given) names the step.
-int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std::string_view orderNumber,
+[[nodiscard]] int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std::string_view orderNumber,
                      std::string_view reviewText, std::string_view score, RatingFailure* why = nullptr);
 
 // The same on the shell's HttpRequester and rating host. While the session's login is known to
 // be gone it gives 0 with no request; a rating whose request ended on the login host reports
 // the lost login.
-int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_view reviewText,
+[[nodiscard]] int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_view reviewText,
                      std::string_view score, RatingFailure* why = nullptr);
 
 }  // namespace rovanta

@@ -7,10 +7,6 @@
 
 namespace rovanta {
 
-inline constexpr uint32_t kClosePressedHover = 0x808080;
-inline constexpr uint32_t kCloseRestingHover = 0x0000FF;
-inline constexpr uint32_t kMinimisePressedHover = 0xE03058;
-inline constexpr uint32_t kMinimiseRestingHover = 0xFF8080;
 inline constexpr int kTrayBalloonKind = 1;  // information
 inline constexpr int kTrayBalloonTimeoutMs = 3000;
 

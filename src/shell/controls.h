@@ -21,7 +21,7 @@ class Label : public Notifier {
   bool visible_;
 };
 
-// Colours are Windows colour values 0x00BBGGRR.
+// Colours are values 0x00BBGGRR, red in the lowest byte.
 class SuperButton : public Notifier {
  public:
   SuperButton(std::string caption, uint32_t hoverBackground, bool enabled = true)
@@ -80,10 +80,29 @@ class StatusBar : public Notifier {
   int ProgressValue() const { return progressValue_; }
   int ProgressMaximum() const { return progressMaximum_; }
 
+  // Whether the deadline reader is at work; while it is, and no count of the above is set, the
+  // bar beside part 1 counts the orders whose deal time has been read. A change of it is no
+  // change of the texts: it goes to the listeners of SubscribeToReader only.
+  void SetDeadlineReaderRunning(bool running) { reader_.Set(running); }
+  bool DeadlineReaderRunning() const { return reader_.running; }
+  [[nodiscard]] Subscription SubscribeToReader(std::function<void()> listener) {
+    return reader_.Subscribe(std::move(listener));
+  }
+
  private:
+  struct ReaderState : Notifier {
+    void Set(bool now) {
+      if (running == now) return;
+      running = now;
+      Notify();
+    }
+    bool running = false;
+  };
+
   std::vector<std::string> parts_;
   int progressValue_ = 0;
   int progressMaximum_ = 0;
+  ReaderState reader_;
 };
 
 struct Balloon {

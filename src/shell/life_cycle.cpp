@@ -15,6 +15,7 @@ void OnMainWindowCreated(Shell& shell, CookieStore& cookies, Registry& registry,
                          std::string_view browserVersion) {
   HttpOptions options;
   options.extraCaFile = shell.endpoints.caFile;
+  options.log = shell.services.log;
   shell.globals.HttpRequester = std::make_shared<HttpRequester>(cookies, options);
   registry.SetMachineString(kBrowserVersionValue, std::string(browserVersion));
   WriteBrowserFeatureValues(registry, exeFileName);

@@ -11,7 +11,7 @@ class CookieStore;
 class Registry;
 
 // Main window created: HttpRequester over the shared cookie store (trusting the extra CA of
-// endpoints.ini), then the browser feature values under the executable's file name, with
+// endpoints.ini, writing its requests to the services' diagnostic log), then the browser feature values under the executable's file name, with
 // `browserVersion` (the embedded engine's own version text) as the browser version read. No
 // result is looked at.
 void OnMainWindowCreated(Shell& shell, CookieStore& cookies, Registry& registry, std::string_view exeFileName,

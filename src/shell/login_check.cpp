@@ -2,29 +2,23 @@
 
 #include <string>
 
+#include "platform/endpoints.h"
 #include "platform/http_requester.h"
+#include "text/ascii.h"
 
 namespace rovanta {
 
 namespace {
 
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // "host[:port]" of an absolute address, lower case; empty when it has none.
 std::string AuthorityOf(std::string_view url) {
   const size_t scheme = url.find("://");
   if (scheme == std::string_view::npos) return {};
-  const bool https = LowerAscii(url.substr(0, scheme)) == "https";
+  const bool https = AsciiLowered(url.substr(0, scheme)) == "https";
   std::string_view rest = url.substr(scheme + 3);
   rest = rest.substr(0, rest.find_first_of("/?#"));
   if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-  std::string authority = LowerAscii(rest);
+  std::string authority = AsciiLowered(rest);
   constexpr std::string_view kDefaultHttpsPort = ":443";
   if (https && authority.size() > kDefaultHttpsPort.size() &&
       authority.compare(authority.size() - kDefaultHttpsPort.size(), kDefaultHttpsPort.size(), kDefaultHttpsPort) == 0) {
@@ -38,13 +32,13 @@ std::string AuthorityOf(std::string_view url) {
 bool IsOnLoginHost(std::string_view url, const Endpoints& endpoints) {
   if (endpoints.login.empty()) return false;
   const std::string authority = AuthorityOf(url);
-  return !authority.empty() && authority == AuthorityOf("https://" + endpoints.login);
+  return !authority.empty() && authority == AuthorityOf(HttpsAddress(endpoints.login));
 }
 
 bool NoteLoginPageReply(Shell& shell) {
   const HttpRequester* requester = shell.globals.HttpRequester.get();
   if (!requester || !IsOnLoginHost(requester->FinalUrl(), shell.endpoints)) return false;
-  shell.session.login.ReportLost();
+  shell.session.login.ReportLost("redirected-to-login");
   return true;
 }
 

@@ -9,7 +9,7 @@ namespace rovanta {
 
 // Whether `url` ("scheme://host[:port]/...") is on the login host of `endpoints` (host names
 // compared without regard to ASCII case; ":443" on an https address counts as no port).
-bool IsOnLoginHost(std::string_view url, const Endpoints& endpoints);
+[[nodiscard]] bool IsOnLoginHost(std::string_view url, const Endpoints& endpoints);
 
 // After a request of HttpRequester: when it ended on the login host, reports the lost login to
 // the session and gives true.

@@ -7,9 +7,9 @@ namespace rovanta {
 MainWindowModel::MainWindowModel()
     : window(Local(txt::kMainTitle)),
       标签1(Local(txt::kMainTitle)),
-      超级按钮3(Local(txt::kButtonConfig), 0xFF8080, false),
-      超级按钮2(Local(txt::kButtonMinimise), 0xFF8080),
-      超级按钮1(Local(txt::kButtonClose), 0x0000FF),
+      超级按钮3(Local(txt::kButtonConfig), kConfigHover, false),
+      超级按钮2(Local(txt::kButtonMinimise), kMinimiseRestingHover),
+      超级按钮1(Local(txt::kButtonClose), kCloseRestingHover),
       透明标签1(Local(txt::kList1Heading), false),
       透明标签2(Local(txt::kList2Heading), false),
       超级列表框1({Local(txt::kColOrderNumber), Local(txt::kColBuyerName), Local(txt::kColDealTime),

@@ -5,6 +5,15 @@
 
 namespace rovanta {
 
+// Hover backgrounds (0xBBGGRR) of the three buttons on the title bar: at rest, and while the
+// left button holds the close or minimise button down. The configuration button looks like
+// the minimise button at rest.
+inline constexpr uint32_t kCloseRestingHover = 0x0000FF;
+inline constexpr uint32_t kClosePressedHover = 0x808080;
+inline constexpr uint32_t kMinimiseRestingHover = 0xFF8080;
+inline constexpr uint32_t kMinimisePressedHover = 0xE03058;
+inline constexpr uint32_t kConfigHover = kMinimiseRestingHover;
+
 struct MainWindowModel {
   MainWindowModel();
 

@@ -1,29 +1,23 @@
 #include "shell/order_index.h"
 
+#include <optional>
+
+#include "text/ascii.h"
+
 namespace rovanta {
 
 namespace {
 constexpr size_t kMaxDigits = 18;  // below 10^18, so a value fits 64 bits with room to spare
 }
 
-bool OrderIndex::DigitKey(std::string_view orderNumber, uint64_t& value, uint8_t& length) {
-  if (orderNumber.empty() || orderNumber.size() > kMaxDigits) return false;
-  uint64_t v = 0;
-  for (char c : orderNumber) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  value = v;
-  length = static_cast<uint8_t>(orderNumber.size());  // keeps "007" apart from "7"
-  return true;
+std::optional<OrderIndex::DigitKey> OrderIndex::DigitKeyOf(std::string_view orderNumber) {
+  const std::optional<uint64_t> v = AsciiDigitsValue(orderNumber, kMaxDigits);
+  if (!v) return std::nullopt;
+  return DigitKey{*v, static_cast<uint8_t>(orderNumber.size())};
 }
 
 std::string OrderIndex::FoldedKey(std::string_view orderNumber) {
-  std::string key(orderNumber);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
+  return AsciiLowered(orderNumber);
 }
 
 size_t OrderIndex::Home(uint64_t value) const {
@@ -53,34 +47,32 @@ void OrderIndex::Grow() {
 }
 
 void OrderIndex::Add(std::string_view orderNumber) {
-  uint64_t value;
-  uint8_t length;
-  if (!DigitKey(orderNumber, value, length)) {
+  const std::optional<DigitKey> key = DigitKeyOf(orderNumber);
+  if (!key) {
     ++others_[FoldedKey(orderNumber)];
     return;
   }
   if ((used_ + 1) * 2 > slots_.size()) Grow();
-  const size_t found = Find(value, length);
+  const size_t found = Find(key->value, key->length);
   if (found != slots_.size()) {
     ++slots_[found].count;
     return;
   }
   const size_t mask = slots_.size() - 1;
-  size_t i = Home(value);
+  size_t i = Home(key->value);
   while (slots_[i].length != 0) i = (i + 1) & mask;
-  slots_[i] = Slot{value, length, 1};
+  slots_[i] = Slot{key->value, key->length, 1};
   ++used_;
 }
 
 void OrderIndex::Remove(std::string_view orderNumber) {
-  uint64_t value;
-  uint8_t length;
-  if (!DigitKey(orderNumber, value, length)) {
+  const std::optional<DigitKey> key = DigitKeyOf(orderNumber);
+  if (!key) {
     auto it = others_.find(FoldedKey(orderNumber));
     if (it != others_.end() && --it->second <= 0) others_.erase(it);
     return;
   }
-  size_t hole = Find(value, length);
+  size_t hole = Find(key->value, key->length);
   if (hole == slots_.size()) return;
   if (--slots_[hole].count > 0) return;
   // Backward-shift deletion: pull later entries of the probe run into the hole so that every
@@ -101,10 +93,9 @@ void OrderIndex::Remove(std::string_view orderNumber) {
 }
 
 bool OrderIndex::Contains(std::string_view orderNumber) const {
-  uint64_t value;
-  uint8_t length;
-  if (!DigitKey(orderNumber, value, length)) return others_.count(FoldedKey(orderNumber)) != 0;
-  return Find(value, length) != slots_.size();
+  const std::optional<DigitKey> key = DigitKeyOf(orderNumber);
+  if (!key) return others_.count(FoldedKey(orderNumber)) != 0;
+  return Find(key->value, key->length) != slots_.size();
 }
 
 void OrderIndex::Clear() {

@@ -5,28 +5,38 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+
+#include "platform/diagnostic_log.h"
 
 namespace rovanta {
 
 class LoginState {
  public:
-  bool IsLost() const { return lost_; }
-  // A request of the tool found the login gone. The first report since the login was last
-  // restored runs the reaction (stop the timers, tell the seller, show the login page); later
-  // ones only confirm it.
-  void ReportLost() {
+  [[nodiscard]] bool IsLost() const { return lost_; }
+  // A request of the tool found the login gone; `cause` says which (a few ASCII words for the
+  // diagnostic log). The first report since the login was last restored runs the reaction (stop
+  // the timers, tell the seller, show the login page); later ones only confirm it.
+  void ReportLost(std::string_view cause = {}) {
     if (lost_) return;
     lost_ = true;
+    if (log_) log_->Write("login", std::string("state=lost cause=").append(cause.empty() ? "unknown" : cause));
     if (reaction_) reaction_();
   }
-  // The seller has logged in again.
-  void MarkRestored() { lost_ = false; }
+  // The seller has logged in (again).
+  void MarkRestored() {
+    if (log_) log_->Write("login", lost_ ? "state=restored" : "state=in");
+    lost_ = false;
+  }
   void SetReaction(std::function<void()> reaction) { reaction_ = std::move(reaction); }
+  // Where the changes above are written; null for nowhere. Must outlive this state.
+  void SetLog(DiagnosticLog* log) { log_ = log; }
 
  private:
   bool lost_ = false;
   std::function<void()> reaction_;
+  DiagnosticLog* log_ = nullptr;
 };
 
 inline constexpr int32_t kDefaultRefreshMinutes = 30;

@@ -2,6 +2,7 @@
 // Everything a handler works on: the globals, the main window's models, the installation
 // settings and the services of the running application. Handlers take a Shell&.
 #include <map>
+#include <string_view>
 #include <string>
 
 #include "platform/browser.h"
@@ -25,6 +26,7 @@ struct Services {
   WindowOpener* windows = nullptr;
   const Clock* clock = nullptr;
   CookieStore* cookies = nullptr;
+  DiagnosticLog* log = nullptr;  // the diagnostic log the seller asked for; null: none
 };
 
 // Where this run keeps the account files, chosen at start-up, and the presets of an account
@@ -43,5 +45,16 @@ struct Shell {
   Services services;
   Session session;
 };
+
+// One line in the diagnostic log, when there is one (see diagnostic_log.h for what may go in).
+inline void LogEvent(const Shell& shell, std::string_view kind, std::string_view fields) {
+  if (shell.services.log) shell.services.log->Write(kind, fields);
+}
+
+// The clock the services name, else the computer's own.
+[[nodiscard]] inline const Clock& ClockOf(const Shell& shell) {
+  static const SystemClock kComputer;
+  return shell.services.clock ? *shell.services.clock : kComputer;
+}
 
 }  // namespace rovanta

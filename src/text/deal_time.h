@@ -11,10 +11,10 @@ namespace rovanta {
 inline constexpr int kRatingWindowDays = 15;
 
 // "12.5天": the days left of the 15-day window at `now`, one decimal, halves away from zero.
-std::string FormatDaysLeft(const DateTime& dealTime, const DateTime& now);
-std::string FormatDaysLeft(const DateTime& dealTime, const Clock& clock);
+[[nodiscard]] std::string FormatDaysLeft(const DateTime& dealTime, const DateTime& now);
+[[nodiscard]] std::string FormatDaysLeft(const DateTime& dealTime, const Clock& clock);
 
 // 1, -1 or 0 as a is later than, earlier than or the same moment as b (date-time readings).
-int32_t CompareDealTimes(std::string_view a, std::string_view b);
+[[nodiscard]] int32_t CompareDealTimes(std::string_view a, std::string_view b);
 
 }  // namespace rovanta

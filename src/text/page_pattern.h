@@ -25,12 +25,12 @@ class PagePattern {
   PagePattern(PagePattern&&) noexcept;
   PagePattern& operator=(PagePattern&&) noexcept;
 
-  bool IsValid() const;
+  [[nodiscard]] bool IsValid() const;
   std::optional<PatternMatch> First(std::string_view text) const;
   // Successive non-overlapping matches, left to right.
   std::vector<PatternMatch> All(std::string_view text) const;
   // Same as All(text).size(), without keeping the captures.
-  size_t Count(std::string_view text) const;
+  [[nodiscard]] size_t Count(std::string_view text) const;
 
  private:
   struct Impl;

@@ -2,6 +2,7 @@
 // The program's page patterns, each exactly as the marketplace pages require. Search them with
 // PagePattern; they are plain ASCII, so no conversion is needed (the profile pattern is in
 // system_texts.h because it holds Chinese text: use Local(txt::kProfilePattern)).
+#include <cstddef>
 #include <string_view>
 
 #include "text/system_texts.h"
@@ -27,5 +28,49 @@ inline constexpr std::string_view kRatingHeader =
 // Rating form: the fields of one item.
 inline constexpr std::string_view kRatingItem =
     R"re(name="bizOrderIds" value="(.*?)".*?name="auctionId.*?" value="(.*?)".*?name="auctionPictUrl.*?" value="(.*?)".*?name="auctionSku.*?" value="(.*?)".*?name="prompt.*?" value="(.*?)".*?name="leafCatId.*?" value="(.*?)".*?name="rootCatId.*?" value="(.*?)".*?name="auctionTitle.*?" value="(.*?)".*?name="hiddenGoodNormalBad.*?" value="(.*?)".*?name="isTaoModouOrder.*?" value="(.*?)".*?name="rates.*?" value="(.*?)")re";
+
+// A form field and the capture of a pattern that holds its value. The tables below name every
+// capture of the two rating-form patterns in the order of the pattern; a test checks each
+// against the field name written before that capture, so a field moved in a pattern cannot
+// silently send another field's value.
+struct FieldCapture {
+  std::string_view field;
+  size_t capture;
+  bool encoded = false;  // form-encoded on the way into the post (free text of the page)
+};
+
+namespace rating_header {
+inline constexpr size_t kTbToken = 1, kParentTradeId = 2, kRaterType = 3, kRaterUid = 4, kRatedUid = 5,
+                        kBizType = 6, kNeedRateNum = 7, kBuyerNick = 8, kSellerNick = 9, kEventSubmit = 10,
+                        kAction = 11, kCaptures = 11;
+// In the order the post sends them.
+inline constexpr FieldCapture kFields[] = {
+    {"_tb_token_", kTbToken},     {"parentTradeId", kParentTradeId},
+    {"raterType", kRaterType},    {"raterUid", kRaterUid},
+    {"ratedUid", kRatedUid},      {"bizType", kBizType},
+    {"needRateNum", kNeedRateNum}, {"buyerNick", kBuyerNick},
+    {"sellerNick", kSellerNick},  {"event_submit_do_create_rate", kEventSubmit},
+    {"action", kAction},
+};
+}  // namespace rating_header
+
+namespace rating_item {
+inline constexpr size_t kBizOrderId = 1, kAuctionId = 2, kAuctionPictUrl = 3, kAuctionSku = 4, kPrompt = 5,
+                        kLeafCatId = 6, kRootCatId = 7, kAuctionTitle = 8, kHiddenGoodNormalBad = 9,
+                        kIsTaoModouOrder = 10, kRates = 11, kCaptures = 11;
+// The fields after bizOrderIds that the post sends with the item's order id appended to the name,
+// in the order it sends them; the score and the review text follow them.
+inline constexpr FieldCapture kFields[] = {
+    {"auctionId", kAuctionId},
+    {"auctionPictUrl", kAuctionPictUrl},
+    {"auctionSku", kAuctionSku, true},
+    {"prompt", kPrompt, true},
+    {"leafCatId", kLeafCatId},
+    {"rootCatId", kRootCatId},
+    {"auctionTitle", kAuctionTitle, true},
+    {"hiddenGoodNormalBad", kHiddenGoodNormalBad},
+    {"isTaoModouOrder", kIsTaoModouOrder},
+};
+}  // namespace rating_item
 
 }  // namespace rovanta::patterns

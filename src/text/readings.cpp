@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "text/ascii.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -37,7 +38,6 @@ std::string FoldFullWidth(std::string_view text) {
   return out;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -80,7 +80,7 @@ class DateTimeReader {
   // Up to maxDigits decimal digits; none gives 0.
   int Digits(int maxDigits) {
     int v = 0;
-    for (int k = 0; k < maxDigits && i_ < s_.size() && IsDigit(s_[i_]); ++k, ++i_) v = v * 10 + (s_[i_] - '0');
+    for (int k = 0; k < maxDigits && i_ < s_.size() && IsAsciiDigit(s_[i_]); ++k, ++i_) v = v * 10 + (s_[i_] - '0');
     return v;
   }
 
@@ -113,7 +113,7 @@ int32_t ReadInteger(std::string_view text) {
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   uint32_t v = 0;  // unsigned, so that overlong numbers wrap instead of overflowing
-  for (; i < s.size() && IsDigit(s[i]); ++i) v = v * 10u + static_cast<uint32_t>(s[i] - '0');
+  for (; i < s.size() && IsAsciiDigit(s[i]); ++i) v = v * 10u + static_cast<uint32_t>(s[i] - '0');
   if (negative) v = 0u - v;
   return static_cast<int32_t>(v);
 }

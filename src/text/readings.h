@@ -8,7 +8,7 @@ namespace rovanta {
 // Full-width ASCII forms (lead byte 0xA3) count as ASCII, the ideographic space as a blank;
 // leading blanks skipped, optional sign, decimal digits up to the first other character.
 // No leading digits gives 0. Values beyond 32 bits wrap as the low 32 bits.
-int32_t ReadInteger(std::string_view text);
+[[nodiscard]] int32_t ReadInteger(std::string_view text);
 
 struct DateTime {
   int year = 100;
@@ -26,9 +26,9 @@ inline constexpr DateTime kEarliestDateTime{};
 
 // Reads "2017-05-01 12:00:00" and the other separators and unit characters; anything
 // malformed or out of range reads as kEarliestDateTime.
-DateTime ReadDateTime(std::string_view text);
+[[nodiscard]] DateTime ReadDateTime(std::string_view text);
 
 // a - b in days, with fractions.
-double DaysBetween(const DateTime& a, const DateTime& b);
+[[nodiscard]] double DaysBetween(const DateTime& a, const DateTime& b);
 
 }  // namespace rovanta

@@ -6,7 +6,7 @@
 namespace rovanta {
 
 // The code-page-936 form of one of the constants below (converted once, then cached).
-const std::string& Local(std::string_view utf8Constant);
+[[nodiscard]] const std::string& Local(std::string_view utf8Constant);
 
 namespace txt {
 // Windows and controls

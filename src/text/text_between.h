@@ -5,6 +5,6 @@
 namespace rovanta {
 
 // The bytes between the first `left` and the next `right` behind it; empty when either is missing.
-std::string TextBetween(std::string_view subject, std::string_view left, std::string_view right);
+[[nodiscard]] std::string TextBetween(std::string_view subject, std::string_view left, std::string_view right);
 
 }  // namespace rovanta

@@ -24,8 +24,8 @@ class LoginPagesTest : public test::ShellFixture {
   LoginPagesTest() {
     shell.programDir = dir.path();
     auto record = [this](const char* what) { return [this, what] { shows.push_back(what); }; };
-    shell.main.透明标签1.Subscribe(record("label1"));
-    shell.main.透明标签2.Subscribe(record("label2"));
+    subscriptions.push_back(shell.main.透明标签1.Subscribe(record("label1")));
+    subscriptions.push_back(shell.main.透明标签2.Subscribe(record("label2")));
     OrderList::Observer o1;
     o1.visibilityChanged = record("list1");
     shell.main.超级列表框1.SetObserver(o1);
@@ -44,6 +44,7 @@ class LoginPagesTest : public test::ShellFixture {
 
   test::TempDir dir;
   std::vector<std::string> shows;
+  std::vector<Subscription> subscriptions;
 };
 
 TEST_F(LoginPagesTest, NavigationToTheHomePageHidesTheBrowserAndShowsTheListsInOrder) {

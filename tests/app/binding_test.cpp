@@ -10,12 +10,12 @@
 #include <QWebEngineProfile>
 #include <memory>
 
-#include "app/main_window_widget.h"
+#include "app/main_window.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
 #include "app/qt_wait.h"
 #include "app/status_bar_widget.h"
-#include "app/super_button.h"
+#include "app/super_button_widget.h"
 #include "app/timer_binding.h"
 #include "app/tray_binding.h"
 #include "shell/chrome.h"
@@ -244,6 +244,7 @@ TEST_F(Bound, StatusBarShowsPartOneAndCountsDeadlinesWhileTheyAreRead) {
   Fill(list, 4);
   StatusBarWidget* bar = window->状态条1;
   shell.main.状态条1.SetText(1, Local(txt::kReadingDeadlines));
+  shell.main.状态条1.SetDeadlineReaderRunning(true);
   EXPECT_EQ(bar->Part(1)->text(), Q(txt::kReadingDeadlines));
   EXPECT_EQ(bar->Part(0)->text(), Q(txt::kStatusPart0));
   ASSERT_FALSE(bar->Progress()->isHidden());
@@ -255,6 +256,7 @@ TEST_F(Bound, StatusBarShowsPartOneAndCountsDeadlinesWhileTheyAreRead) {
   list.DeleteRow(0);  // a row rated meanwhile
   EXPECT_EQ(bar->Progress()->maximum(), 3);
   EXPECT_EQ(bar->Progress()->value(), 1);
+  shell.main.状态条1.SetDeadlineReaderRunning(false);
   shell.main.状态条1.SetText(1, Local(txt::kReadingDone));
   EXPECT_TRUE(bar->Progress()->isHidden());
   EXPECT_EQ(bar->Part(1)->text(), Q(txt::kReadingDone));

@@ -9,7 +9,7 @@
 #include <QWebEngineProfile>
 #include <iostream>
 
-#include "app/main_window_widget.h"
+#include "app/main_window.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
 #include "app/status_bar_widget.h"

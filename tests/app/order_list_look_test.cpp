@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/main_window_widget.h"
+#include "app/main_window.h"
 #include "app/order_cell_delegate.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"

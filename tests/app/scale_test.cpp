@@ -6,7 +6,7 @@
 #include <QWebEngineProfile>
 #include <memory>
 
-#include "app/main_window_widget.h"
+#include "app/main_window.h"
 #include "app/order_list_view.h"
 #include "shell/main_window.h"
 

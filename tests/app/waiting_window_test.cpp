@@ -14,11 +14,11 @@
 #include <thread>
 
 #include "app/application.h"
-#include "app/main_window_widget.h"
+#include "app/main_window.h"
 #include "app/order_list_view.h"
-#include "app/status_bar_widget.h"
 #include "app/qt_wait.h"
-#include "app/super_button.h"
+#include "app/status_bar_widget.h"
+#include "app/super_button_widget.h"
 #include "app/ui_reply_waiter.h"
 #include "cookies/read_cookies.h"
 #include "platform/cookie_store.h"

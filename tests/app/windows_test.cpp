@@ -14,12 +14,12 @@
 #include <memory>
 
 #include "app/config_dialog.h"
-#include "app/main_window_widget.h"
+#include "app/main_window.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
 #include "app/secondary_window.h"
 #include "app/status_bar_widget.h"
-#include "app/super_button.h"
+#include "app/super_button_widget.h"
 #include "app/web_browser.h"
 #include "config/config_window.h"
 #include "shell/main_window.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/program_dir.h"
+#include "platform/paths.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"
 #include "text/charset.h"

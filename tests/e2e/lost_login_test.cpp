@@ -19,11 +19,11 @@
 
 #include "app/application.h"
 #include "app/browser_driver.h"
-#include "app/main_window_widget.h"
+#include "app/main_window.h"
 #include "app/order_list_view.h"
 #include "app/qt_wait.h"
 #include "app/start_up.h"
-#include "app/super_button.h"
+#include "app/super_button_widget.h"
 #include "app/web_browser.h"
 #include "e2e/seller_actions.h"
 #include "orders/rating_deadlines.h"

@@ -35,9 +35,11 @@ class ShellFixture : public testing::Test {
     shell.services.eventLoop = &loop;
     shell.services.program = &program;
     shell.services.clock = &clock;
-    shell.main.状态条1.Subscribe([this] { statusTexts.push_back(shell.main.状态条1.Text(1)); });
-    shell.main.时钟1.Subscribe([this] { timerEvents.push_back("1:" + std::to_string(shell.main.时钟1.Interval())); });
-    shell.main.时钟2.Subscribe([this] { timerEvents.push_back("2:" + std::to_string(shell.main.时钟2.Interval())); });
+    subscriptions.push_back(shell.main.状态条1.Subscribe([this] { statusTexts.push_back(shell.main.状态条1.Text(1)); }));
+    subscriptions.push_back(
+        shell.main.时钟1.Subscribe([this] { timerEvents.push_back("1:" + std::to_string(shell.main.时钟1.Interval())); }));
+    subscriptions.push_back(
+        shell.main.时钟2.Subscribe([this] { timerEvents.push_back("2:" + std::to_string(shell.main.时钟2.Interval())); }));
   }
 
   int StatusCount(std::string_view utf8) const {
@@ -53,6 +55,7 @@ class ShellFixture : public testing::Test {
   ManualClock clock;
   std::vector<std::string> statusTexts;  // part 1, every time the status bar changed
   std::vector<std::string> timerEvents;  // "1:600000", "2:0", ... in the order they were set
+  std::vector<Subscription> subscriptions;
 };
 
 }  // namespace rovanta::test

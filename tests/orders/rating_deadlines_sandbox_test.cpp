@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "orders/rating_deadlines.h"
 #include "orders/sandbox_shell.h"
 #include "orders/sold_orders.h"
@@ -90,6 +92,32 @@ TEST_F(DeadlinesSandboxTest, RowsDeletedDuringThePauseAreSkipped) {
   EXPECT_EQ(DetailRequests(), (std::vector<std::string>{"bizOrderId=" + Order(3), "bizOrderId=" + Order(2)}));
   EXPECT_EQ(list.RowCount(), 2);
   EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kReadingDone));
+}
+
+// The status bar's count of the reader follows the reader itself, not the text of part 1: a
+// reader that stops short (the browser sent to the detail page) leaves it hidden though the
+// text still says reading, and a command that writes its own text during a pause leaves it on.
+TEST_F(DeadlinesSandboxTest, TheStatusBarKnowsWhileTheReaderRunsWhateverItsTextSays) {
+  Start(test::OrdersSeed("five_orders.json"));
+  StatusBar& status = shell.main.状态条1;
+  std::vector<bool> runningAtPauses;
+  std::function<void()> watch = [&] {
+    runningAtPauses.push_back(status.DeadlineReaderRunning());
+    status.SetText(1, Local(txt::kRated));  // a double-click rating during the pause
+    loop.Post(watch);
+  };
+
+  QuerySoldOrders(shell, 1);  // cut short at the third of five
+  ASSERT_EQ(status.Text(1), Local(txt::kReadingDeadlines));
+  EXPECT_FALSE(status.DeadlineReaderRunning());
+
+  sb->PassSecurityCheck();
+  loop.Post(watch);
+  ReadRatingDeadlines(shell);
+  loop.pending.clear();
+  EXPECT_EQ(runningAtPauses, std::vector<bool>(3, true));
+  EXPECT_FALSE(status.DeadlineReaderRunning());
+  EXPECT_EQ(status.Text(1), Local(txt::kReadingDone));
 }
 
 }  // namespace

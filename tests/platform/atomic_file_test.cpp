@@ -93,7 +93,7 @@ TEST(AtomicFile, ProcessKilledMidWriteLeavesOldOrNewContent) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (;;) WriteWholeFileAtomic(path, newContent);
+      for (;;) static_cast<void>(WriteWholeFileAtomic(path, newContent));
     }
     ::usleep(static_cast<useconds_t>(500 + round * 3000));
     ::kill(child, SIGKILL);

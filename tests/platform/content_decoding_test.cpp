@@ -41,10 +41,10 @@ TEST(DecodeContent, UndoesTheListedCodingsAndRefusesBrokenOrUnknownOnes) {
       {"unknown coding", "br", gz, false, ""},
   };
   for (Case& c : cases) {
-    std::string body = c.body;
-    EXPECT_EQ(DecodeContent(c.encoding, body), c.ok) << c.what;
-    if (c.ok) {
-      EXPECT_EQ(body, c.decoded) << c.what;
+    const std::optional<std::string> body = DecodeContent(c.encoding, c.body);
+    EXPECT_EQ(body.has_value(), c.ok) << c.what;
+    if (c.ok && body) {
+      EXPECT_EQ(*body, c.decoded) << c.what;
     }
   }
 }

@@ -34,14 +34,14 @@ TEST(HttpRequesterProxy, RequestsTakeTheSystemProxyWithItsExceptionsAndLoopbackS
     HttpFailure failure;
   } cases[] = {
       {"a remote address over http", nullptr, "http://www.rovanta.invalid/page", true,
-       "GET http://www.rovanta.invalid/page HTTP/1.1", HttpFailure::None},
+       "GET http://www.rovanta.invalid/page HTTP/1.1", HttpFailure::kNone},
       {"a remote address named in no_proxy", ".rovanta.invalid", "http://www.rovanta.invalid/page", true, "",
-       HttpFailure::Connect},
-      {"loopback, by default direct", nullptr, login, true, "", HttpFailure::None},
-      {"loopback with <-loopback>: a tunnel", "<-loopback>", login, true, tunnel, HttpFailure::None},
-      {"the same tunnel with an untrusted certificate", "<-loopback>", login, false, tunnel, HttpFailure::Tls},
+       HttpFailure::kConnect},
+      {"loopback, by default direct", nullptr, login, true, "", HttpFailure::kNone},
+      {"loopback with <-loopback>: a tunnel", "<-loopback>", login, true, tunnel, HttpFailure::kNone},
+      {"the same tunnel with an untrusted certificate", "<-loopback>", login, false, tunnel, HttpFailure::kTls},
       {"loopback with <-loopback> but named in no_proxy", "<-loopback>,.market.localhost", login, true, "",
-       HttpFailure::None},
+       HttpFailure::kNone},
   };
   for (const Case& c : cases) {
     ProxyEnvironment env(proxyUrl, c.noProxy);
@@ -65,7 +65,7 @@ TEST(HttpRequesterProxy, RequestsTakeTheSystemProxyWithItsExceptionsAndLoopbackS
       // The proxy's credentials from the setting (base64 of "seller:pa55").
       EXPECT_NE(heads[0].find("Proxy-Authorization: Basic c2VsbGVyOnBhNTU="), std::string::npos) << c.what;
     }
-    if (c.failure == HttpFailure::None) {
+    if (c.failure == HttpFailure::kNone) {
       const bool remote = c.url.find("rovanta.invalid") != std::string::npos;
       EXPECT_EQ(http.ResponseBody().rfind(remote ? "via proxy" : "<", 0), 0u) << c.what;
       EXPECT_EQ(sb->RequestLog().size(), remote ? 0u : 1u) << c.what;

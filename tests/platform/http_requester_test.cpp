@@ -226,7 +226,7 @@ TEST_F(HttpRequesterTest, CutOffCompressedReplyIsAFailure) {
   http.Open("get", Url("localhost", "/encoded?enc=cut"));
   http.Send();
   EXPECT_EQ(http.ResponseBody(), "");
-  EXPECT_EQ(http.LastFailure(), HttpFailure::ContentCoding);
+  EXPECT_EQ(http.LastFailure(), HttpFailure::kContentCoding);
   EXPECT_EQ(HttpFailureName(http.LastFailure()), "content-coding");
 }
 
@@ -236,9 +236,9 @@ TEST_F(HttpRequesterTest, AtMostTwoCodingsAreUndoneAndABodyPastTheCapFailsAsAWho
     std::string reply;
     HttpFailure failure;
   } cases[] = {
-      {"/layers?n=2", "layered page", HttpFailure::None},
-      {"/layers?n=3", "", HttpFailure::ContentCoding},
-      {"/endless", "", HttpFailure::TooLarge},
+      {"/layers?n=2", "layered page", HttpFailure::kNone},
+      {"/layers?n=3", "", HttpFailure::kContentCoding},
+      {"/endless", "", HttpFailure::kTooLarge},
   };
   HttpRequester http(store, TrustingTestCa());
   for (const Case& c : cases) {
@@ -307,12 +307,12 @@ TEST_F(HttpRequesterTest, EndlessRedirectsGiveEmptyReply) {
   http.Open("get", Url("localhost", "/loop"));
   http.Send();
   EXPECT_EQ(http.ResponseBody(), "");
-  EXPECT_EQ(http.LastFailure(), HttpFailure::TooManyRedirects);
+  EXPECT_EQ(http.LastFailure(), HttpFailure::kTooManyRedirects);
   // A fresh Open forgets the reason, and a Send that gets its reply leaves none.
   http.Open("get", Url("localhost", "/echo"));
-  EXPECT_EQ(http.LastFailure(), HttpFailure::None);
+  EXPECT_EQ(http.LastFailure(), HttpFailure::kNone);
   http.Send();
-  EXPECT_EQ(http.LastFailure(), HttpFailure::None);
+  EXPECT_EQ(http.LastFailure(), HttpFailure::kNone);
   EXPECT_EQ(http.LastFailureDetail(), "");
 }
 
@@ -337,12 +337,12 @@ TEST_F(HttpRequesterTest, RequestsThatCannotBeMadeGiveEmptyReply) {
     HttpFailure failure;
   };
   std::vector<Case> cases = {
-      {"asynchronous", "get", Url("localhost", "/echo"), true, TrustingTestCa(), HttpFailure::RefusedAddress},
-      {"not an address", "get", "no address", false, TrustingTestCa(), HttpFailure::RefusedAddress},
-      {"other scheme", "get", "file:///etc/passwd", false, TrustingTestCa(), HttpFailure::RefusedAddress},
-      {"empty verb", "", Url("localhost", "/echo"), false, TrustingTestCa(), HttpFailure::RefusedAddress},
+      {"asynchronous", "get", Url("localhost", "/echo"), true, TrustingTestCa(), HttpFailure::kRefusedAddress},
+      {"not an address", "get", "no address", false, TrustingTestCa(), HttpFailure::kRefusedAddress},
+      {"other scheme", "get", "file:///etc/passwd", false, TrustingTestCa(), HttpFailure::kRefusedAddress},
+      {"empty verb", "", Url("localhost", "/echo"), false, TrustingTestCa(), HttpFailure::kRefusedAddress},
       {"refused connection", "get", "https://localhost:" + std::to_string(test::ClosedPort()) + "/", false,
-       TrustingTestCa(), HttpFailure::Connect},
+       TrustingTestCa(), HttpFailure::kConnect},
   };
   for (const Case& c : cases) {
     HttpRequester http(store, c.options);
@@ -378,7 +378,7 @@ TEST(HttpRequesterTls, CertificateThatDoesNotVerifyGivesEmptyReply) {
     http.Open("get", "https://localhost:" + std::to_string(server.Port()) + "/");
     http.Send();
     EXPECT_EQ(http.ResponseBody(), "") << c.cert;
-    EXPECT_EQ(http.LastFailure(), HttpFailure::Tls) << c.cert << ": " << http.LastFailureDetail();
+    EXPECT_EQ(http.LastFailure(), HttpFailure::kTls) << c.cert << ": " << http.LastFailureDetail();
   }
 }
 
@@ -394,7 +394,7 @@ TEST(HttpRequesterTimeout, ReplyThatNeverComesEndsWithinTheTotalTimeout) {
     http.Send();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(http.ResponseBody(), "") << scheme;
-    EXPECT_EQ(http.LastFailure(), HttpFailure::Timeout) << scheme;
+    EXPECT_EQ(http.LastFailure(), HttpFailure::kTimeout) << scheme;
     EXPECT_EQ(HttpFailureName(http.LastFailure()), "time-out");
     EXPECT_GE(ms, 550) << scheme;
     EXPECT_LT(ms, 2000) << scheme;

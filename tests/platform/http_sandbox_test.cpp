@@ -171,7 +171,7 @@ TEST_F(HttpSandboxTest, RedirectToPlainHttpEndsTheRequestBeforeAnythingGoesOutIn
     http.SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
     http.Send("_tb_token_=secret&rateContents=x");
     EXPECT_EQ(http.ResponseBody(), "") << c.kind;
-    EXPECT_EQ(http.LastFailure(), HttpFailure::Downgrade) << c.kind << ": " << http.LastFailureDetail();
+    EXPECT_EQ(http.LastFailure(), HttpFailure::kDowngrade) << c.kind << ": " << http.LastFailureDetail();
     const auto log = sb().RequestLog();
     ASSERT_EQ(log.size(), 1u) << c.kind;  // the https request only
     EXPECT_EQ(log[0].scheme, "https") << c.kind;
@@ -230,7 +230,7 @@ TEST_F(HttpSandboxTest, DecompressionBombFailsFastWithoutTheMemory) {
   http.Send();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(http.ResponseBody().empty()) << http.ResponseBody().size() << " bytes";
-  EXPECT_EQ(http.LastFailure(), HttpFailure::TooLarge) << http.LastFailureDetail();
+  EXPECT_EQ(http.LastFailure(), HttpFailure::kTooLarge) << http.LastFailureDetail();
   EXPECT_LT(PeakResidentKiB() - peakBefore, 160L * 1024);
   EXPECT_LT(ms, 2000);
   EXPECT_EQ(sb().RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size(), 1u);
@@ -241,7 +241,7 @@ TEST_F(HttpSandboxTest, DecompressionBombFailsFastWithoutTheMemory) {
   http.SetRequestHeader("Accept-Encoding", "identity");
   http.Send();
   EXPECT_TRUE(http.ResponseBody().empty()) << http.ResponseBody().size() << " bytes";
-  EXPECT_EQ(http.LastFailure(), HttpFailure::TooLarge) << http.LastFailureDetail();
+  EXPECT_EQ(http.LastFailure(), HttpFailure::kTooLarge) << http.LastFailureDetail();
 }
 
 TEST_F(HttpSandboxTest, StatusOfAnErrorPageIsNotLookedAt) {
@@ -273,7 +273,7 @@ TEST(HttpSandboxCertificates, HostOnlyInTheCommonNameOrAnAnchorThatIsNoCaIsRefus
     http.Open("get", sb->Url(SandboxHost::kLogin, "/member/login.jhtml"), false);
     http.Send();
     EXPECT_EQ(!http.ResponseBody().empty(), c.served) << c.certificate;
-    EXPECT_EQ(http.LastFailure(), c.served ? HttpFailure::None : HttpFailure::Tls)
+    EXPECT_EQ(http.LastFailure(), c.served ? HttpFailure::kNone : HttpFailure::kTls)
         << c.certificate << ": " << http.LastFailureDetail();
     // A refused certificate lets no request through.
     EXPECT_EQ(sb->RequestLog().size(), c.served ? 1u : 0u) << c.certificate;

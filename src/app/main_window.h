@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/main_window.h"
 
@@ -94,6 +95,7 @@ class MainWindow : public QWidget {
   MainWindowModel& model_;
   MainWindowHandlers handlers_;
   int minimisesSeen_ = 0;
+  std::vector<Subscription> subscriptions_;  // last: detach before the widgets go
 };
 
 }  // namespace rovanta

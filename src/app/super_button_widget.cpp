@@ -1,4 +1,4 @@
-#include "app/super_button.h"
+#include "app/super_button_widget.h"
 
 #include <QMouseEvent>
 
@@ -15,7 +15,7 @@ SuperButtonWidget::SuperButtonWidget(SuperButton& model, QColor restingBackgroun
   connect(this, &QPushButton::clicked, this, [this] {
     if (handlers_.clicked) handlers_.clicked();
   });
-  model_.Subscribe([this] { Refresh(); });
+  subscription_ = model_.Subscribe([this] { Refresh(); });
   Refresh();
 }
 

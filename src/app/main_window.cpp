@@ -1,4 +1,4 @@
-#include "app/main_window_widget.h"
+#include "app/main_window.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -11,7 +11,7 @@
 #include "app/pictures.h"
 #include "app/qt_text.h"
 #include "app/status_bar_widget.h"
-#include "app/super_button.h"
+#include "app/super_button_widget.h"
 #include "app/web_browser.h"
 #include "text/system_texts.h"
 
@@ -196,7 +196,7 @@ void MainWindow::BindWindow() {
   };
   setWindowTitle(ToQString(model_.window.Title()));
   setWindowIcon(BuiltInIcon());
-  model_.window.Subscribe(refresh);
+  subscriptions_.push_back(model_.window.Subscribe(refresh));
 }
 
 void MainWindow::BindLabel(QLabel* widget, Label& label) {
@@ -205,12 +205,13 @@ void MainWindow::BindLabel(QLabel* widget, Label& label) {
     widget->setVisible(label.IsVisible());
   };
   refresh();
-  label.Subscribe(refresh);
+  subscriptions_.push_back(label.Subscribe(refresh));
 }
 
 void MainWindow::BindPicture(QLabel* widget, PictureHolder& picture) {
   // The built-in picture shows until a picture is given; an empty or unreadable one shows none.
-  picture.Subscribe([widget, &picture] { widget->setPixmap(PixmapFromBytes(picture.Picture())); });
+  subscriptions_.push_back(
+      picture.Subscribe([widget, &picture] { widget->setPixmap(PixmapFromBytes(picture.Picture())); }));
 }
 
 void MainWindow::SetHandlers(MainWindowHandlers handlers) {

@@ -32,6 +32,7 @@ class SuperButtonWidget : public QPushButton {
   SuperButton& model_;
   QColor resting_;
   Handlers handlers_;
+  Subscription subscription_;  // last: detaches before the rest goes
 };
 
 }  // namespace rovanta
