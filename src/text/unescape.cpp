@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "text/ascii.h"
 #include "text/charset.h"
 
 #include "text/vector_paths.h"
@@ -14,14 +15,10 @@ namespace rovanta {
 
 namespace {
 
+// HexDigitValue as a table: the hot loop reads a digit without branches.
 constexpr std::array<int8_t, 256> MakeHexTable() {
   std::array<int8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    t[c] = c >= '0' && c <= '9' ? static_cast<int8_t>(c - '0')
-           : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
-           : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
-                                  : int8_t{-1};
-  }
+  for (int c = 0; c < 256; ++c) t[c] = static_cast<int8_t>(HexDigitValue(static_cast<char>(c)));
   return t;
 }
 constexpr std::array<int8_t, 256> kHexValue = MakeHexTable();
