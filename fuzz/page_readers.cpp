@@ -5,7 +5,7 @@
 
 #include "fuzz_support.h"
 #include "orders/cut_between.h"
-#include "orders/digits.h"
+#include "text/ascii.h"
 #include "orders/sold_orders.h"
 #include "rating/submit_rating.h"
 
@@ -15,7 +15,7 @@ void CheckList(const rovanta::OrderList& list) {
   std::set<std::string> seen;
   for (int r = 0; r < list.RowCount(); ++r) {
     const std::string& order = list.Text(r, 0);
-    FUZZ_CHECK(rovanta::IsDecimalDigits(order));
+    FUZZ_CHECK(rovanta::AllAsciiDigits(order));
     FUZZ_CHECK(seen.insert(order).second);
     FUZZ_CHECK(list.ContainsOrder(order));
   }
