@@ -1,6 +1,13 @@
 # Shared by the figures scripts that run Rovanta on the marketplace sandbox: a work directory with
 # the sandbox running, the demo account, and launching, awaiting and measuring a program.
-# Source it after setting $root and $sandbox (the sandbox executable).
+# Source it after setting $root and $build (the build directory); it sets $bare, $driver and
+# $sandbox, the three programs the figures need.
+bare="$build/bench/bare_webview"
+driver="$build/bench/startup_driver"
+sandbox="$build/sandbox/rovanta-sandbox"
+for exe in "$bare" "$driver" "$sandbox"; do
+  [ -x "$exe" ] || { echo "not built: $exe (targets bare_webview startup_driver rovanta-sandbox)" >&2; exit 1; }
+done
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 work=$(mktemp -d /tmp/rovanta-bench-XXXXXX)

@@ -10,12 +10,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${RUNS:-5}
-bare="$build/bench/bare_webview"
-driver="$build/bench/startup_driver"
-sandbox="$build/sandbox/rovanta-sandbox"
-for exe in "$bare" "$driver" "$sandbox"; do
-  [ -x "$exe" ] || { echo "not built: $exe (targets bare_webview startup_driver rovanta-sandbox)" >&2; exit 1; }
-done
 # shellcheck source=bench/sandbox_run.sh
 . "$root/bench/sandbox_run.sh"
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }

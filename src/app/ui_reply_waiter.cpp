@@ -10,8 +10,6 @@
 #include <QWidget>
 #include <QThread>
 #include <QWindow>
-#include <condition_variable>
-#include <mutex>
 #include <typeinfo>
 
 namespace rovanta {
@@ -77,16 +75,7 @@ void UiReplyWaiter::Wait(TransferInFlight& transfer) {
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
   if (!dispatcher || waiting_ || QThread::currentThread() != thread()) {
     // Not the UI thread's own wait: block plainly.
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    transfer.WhenFinished([&] {
-      std::lock_guard<std::mutex> lock(m);
-      done = true;
-      cv.notify_one();
-    });
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return done; });
+    transfer.BlockUntilFinished();
     return;
   }
   waiting_ = true;

@@ -165,6 +165,10 @@ bool RatingHistory::OpenFile() {
     return false;
   }
   path_ = JoinPath(dir_, name);
+  return Connect() && Prepare();
+}
+
+bool RatingHistory::Connect() {
   const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     SetProblem(Describe(db_, rc));
@@ -174,7 +178,7 @@ bool RatingHistory::OpenFile() {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  return Prepare();
+  return true;
 }
 
 bool RatingHistory::Prepare() {
@@ -225,15 +229,7 @@ bool RatingHistory::MoveAsideAndRecreate() {
   }
   const size_t slash = aside.rfind('/');
   notice_ = Local(txt::kHistoryKeptAsidePrefix) + Utf8ToLocal(aside.substr(slash == std::string::npos ? 0 : slash + 1));
-  const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    SetProblem(Describe(db_, rc));
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
-  }
-  sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (!Connect()) return false;
   // A fresh file found corrupt as well is a fault of the disk: reported, not moved again.
   recreating_ = true;
   const bool ok = Prepare();

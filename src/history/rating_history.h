@@ -100,6 +100,7 @@ class RatingHistory : public Notifier {
 
  private:
   [[nodiscard]] bool OpenFile();
+  [[nodiscard]] bool Connect();  // path_ into db_, or the problem said
   [[nodiscard]] bool Prepare();  // journal mode, schema; false when the file is unusable
   bool MoveAsideAndRecreate();
   void SetProblem(std::string cause);

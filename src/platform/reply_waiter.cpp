@@ -21,6 +21,11 @@ void TransferInFlight::WhenFinished(std::function<void()> wake) {
   wake_ = std::move(wake);
 }
 
+void TransferInFlight::BlockUntilFinished() const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  finishedCv_.wait(lock, [this] { return finished_; });
+}
+
 void TransferInFlight::MarkFinished() {
   std::function<void()> wake;
   {
@@ -28,6 +33,7 @@ void TransferInFlight::MarkFinished() {
     finished_ = true;
     wake = std::move(wake_);
   }
+  finishedCv_.notify_all();
   if (wake) wake();
 }
 
@@ -55,16 +61,7 @@ void RunWhileWaiting(ReplyWaiter& waiter, const std::function<void()>& work) {
   }
   // A waiter that gave up early still must not leave the worker running on the caller's state.
   if (!transfer.Finished()) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    transfer.WhenFinished([&] {
-      std::lock_guard<std::mutex> lock(m);
-      done = true;
-      cv.notify_one();
-    });
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return done; });
+    transfer.BlockUntilFinished();
   }
   worker.join();
 }

@@ -17,12 +17,15 @@ class TransferInFlight {
   // `wake` runs once the transfer has finished: on the worker thread as it finishes, or at once
   // (on the calling thread) when it has already. A later call replaces an earlier `wake`.
   void WhenFinished(std::function<void()> wake);
+  // Blocks the calling thread plainly until the transfer has finished.
+  void BlockUntilFinished() const;
 
   // The worker's side.
   void MarkFinished();
 
  private:
   mutable std::mutex mutex_;
+  mutable std::condition_variable finishedCv_;
   bool finished_ = false;
   std::function<void()> wake_;
 };

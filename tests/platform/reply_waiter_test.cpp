@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "support/local_servers.h"
@@ -41,16 +39,7 @@ class MeddlingWaiter : public ReplyWaiter {
       http->Send();
       nestedReplyEmpty = http->ResponseBody().empty();
     }
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    transfer.WhenFinished([&] {
-      std::lock_guard<std::mutex> lock(m);
-      done = true;
-      cv.notify_one();
-    });
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return done; });
+    transfer.BlockUntilFinished();
   }
 };
 
