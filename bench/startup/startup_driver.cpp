@@ -48,13 +48,13 @@ int main(int argc, char** argv) {
   const std::string account = argv[3];
   const std::string password = argv[4];
 
-  auto status = [&](std::string_view text) { return app.shell().main.状态条1.Text(1) == rovanta::Local(text); };
+  auto status = [&](std::string_view text) { return app.ShellState().main.状态条1.Text(1) == rovanta::Local(text); };
   enum class Step { kLogin, kVerification, kReading, kDone } step = Step::kLogin;
   bool loginLoaded = false;
   QTimer poll;
   poll.setInterval(20);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    rovanta::WebBrowser* browser = app.mainBrowser();
+    rovanta::WebBrowser* browser = app.MainBrowser();
     switch (step) {
       case Step::kLogin:
         if (!loginLoaded) return;
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   });
   app.Start();
   // The moment the login page's document-loaded event has been handled.
-  QObject::connect(app.mainBrowser(), &rovanta::WebBrowser::documentLoadedDelivered, [&] {
+  QObject::connect(app.MainBrowser(), &rovanta::WebBrowser::documentLoadedDelivered, [&] {
     if (loginLoaded || !status(rovanta::txt::kStartedPleaseLogIn)) return;
     loginLoaded = true;
     PrintTime("loaded_ms");

@@ -73,7 +73,7 @@ struct Outcome {
 };
 
 Outcome RateOnce(Application& app, test::SandboxProcess& sb, const std::string& order) {
-  Shell& shell = app.shell();
+  Shell& shell = app.ShellState();
   shell.main.超级列表框1.InsertTop({order});
   shell.main.超级列表框1.SelectOnly(0);
   shell.main.状态条1.SetText(1, "");
@@ -114,15 +114,15 @@ int main(int argc, char** argv) {
   options.registryPath = dir.File("registry.ini");
   Application app(options);
   app.Start();
-  sb->LogInto(app.cookies());
-  app.shell().globals.GeneralGoodReview = Local("好评");
-  HttpRequester& http = *app.shell().globals.HttpRequester;
+  sb->LogInto(app.Cookies());
+  app.ShellState().globals.GeneralGoodReview = Local("好评");
+  HttpRequester& http = *app.ShellState().globals.HttpRequester;
 
   // Baseline: the transfer blocks the thread that asked for it.
   http.SetWaiter(nullptr);
   const Outcome blocking = RateOnce(app, *sb, "1001");
   // The application's waiting (non-owning: the application keeps its waiter).
-  http.SetWaiter(std::shared_ptr<ReplyWaiter>(std::shared_ptr<ReplyWaiter>(), app.replyWaiter()));
+  http.SetWaiter(std::shared_ptr<ReplyWaiter>(std::shared_ptr<ReplyWaiter>(), app.Waiter()));
   const Outcome waiting = RateOnce(app, *sb, "1002");
 
   const bool rated = blocking.status == Local(txt::kRated) && waiting.status == Local(txt::kRated);

@@ -78,7 +78,7 @@ void BM_OpenHistoryWindowAgainstBareTable(benchmark::State& state) {
       HistoryWindow window(history, shell);
       ShowAndPaint(window);
       windowMs += Ms(Clock::now() - t0);
-      benchmark::DoNotOptimize(window.model()->rowCount());
+      benchmark::DoNotOptimize(window.Model()->rowCount());
       state.PauseTiming();
     }
     QCoreApplication::processEvents();

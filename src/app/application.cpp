@@ -164,7 +164,7 @@ Application::~Application() {
   profile_ = nullptr;
 }
 
-WebBrowser* Application::mainBrowser() const { return mainWindow_ ? mainWindow_->超文本浏览框1 : nullptr; }
+WebBrowser* Application::MainBrowser() const { return mainWindow_ ? mainWindow_->超文本浏览框1 : nullptr; }
 
 void Application::Start() {
   mainWindow_ = std::make_unique<MainWindow>(shell_.main, profile_, trustedCas_, StartAddress(shell_.endpoints));

@@ -54,18 +54,18 @@ class Application {
   // The exit routine: releases the globals (once).
   void ReleaseAtExit();
 
-  Shell& shell() { return shell_; }
-  CookieStore& cookies() { return *cookies_; }
-  QWebEngineProfile* profile() const { return profile_; }
-  MainWindow* mainWindow() const { return mainWindow_.get(); }
-  WebBrowser* mainBrowser() const;
-  TrayBinding* tray() const { return tray_.get(); }
-  HistoryBinding* history() const { return history_.get(); }
+  Shell& ShellState() { return shell_; }
+  CookieStore& Cookies() { return *cookies_; }
+  QWebEngineProfile* Profile() const { return profile_; }
+  MainWindow* MainWidget() const { return mainWindow_.get(); }
+  WebBrowser* MainBrowser() const;
+  TrayBinding* Tray() const { return tray_.get(); }
+  HistoryBinding* History() const { return history_.get(); }
   // While open, else null.
-  SecondaryWindow* secondaryWindow() const { return secondary_; }
-  ConfigDialog* configDialog() const { return config_; }
-  const QList<QSslCertificate>& trustedCas() const { return trustedCas_; }
-  UiReplyWaiter* replyWaiter() const { return replyWaiter_.get(); }
+  SecondaryWindow* SecondaryWidget() const { return secondary_; }
+  ConfigDialog* ConfigWidget() const { return config_; }
+  const QList<QSslCertificate>& TrustedCas() const { return trustedCas_; }
+  UiReplyWaiter* Waiter() const { return replyWaiter_.get(); }
 
  private:
   class Windows;

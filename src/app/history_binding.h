@@ -33,10 +33,10 @@ class HistoryBinding : public QObject {
   // At exit: the database is closed cleanly.
   void Close();
 
-  RatingHistory& history() { return history_; }
-  HistoryWindow* window() const { return window_.get(); }
-  QMenu* trayMenu() const { return trayMenu_.get(); }
-  QAction* menuItem() const { return menuItem_; }
+  RatingHistory& Records() { return history_; }
+  HistoryWindow* Window() const { return window_.get(); }
+  QMenu* TrayMenu() const { return trayMenu_.get(); }
+  QAction* MenuItem() const { return menuItem_; }
 
  private:
   // Where the account's files are; the history lies beside them.

@@ -38,19 +38,19 @@ class HistoryWindow : public QWidget {
   // The filter as the controls now set it.
   HistoryFilter CurrentFilter() const;
 
-  QLabel* problemLine() const { return problem_; }
-  QLabel* infoLine() const { return info_; }
-  QLabel* exportLine() const { return exported_; }
-  HistoryCharts* charts() const { return charts_; }
-  QLineEdit* searchField() const { return search_; }
-  QComboBox* resultFilter() const { return result_; }
-  QComboBox* sourceFilter() const { return source_; }
-  QCheckBox* dateRangeOn() const { return dateOn_; }
-  QDateEdit* fromDate() const { return from_; }
-  QDateEdit* toDate() const { return to_; }
-  QPushButton* exportButton() const { return export_; }
-  QTableView* table() const { return table_; }
-  HistoryTableModel* model() const { return model_; }
+  QLabel* ProblemLine() const { return problem_; }
+  QLabel* InfoLine() const { return info_; }
+  QLabel* ExportLine() const { return exported_; }
+  HistoryCharts* Charts() const { return charts_; }
+  QLineEdit* SearchField() const { return search_; }
+  QComboBox* ResultFilter() const { return result_; }
+  QComboBox* SourceFilter() const { return source_; }
+  QCheckBox* DateRangeOn() const { return dateOn_; }
+  QDateEdit* FromDate() const { return from_; }
+  QDateEdit* ToDate() const { return to_; }
+  QPushButton* ExportButton() const { return export_; }
+  QTableView* Table() const { return table_; }
+  HistoryTableModel* Model() const { return model_; }
 
  private:
   void ApplyFilter();

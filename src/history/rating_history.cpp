@@ -190,7 +190,7 @@ bool RatingHistory::Prepare() {
   int version = 0;
   if (rc == SQLITE_OK) {
     SqliteStatement read(db_, "PRAGMA user_version");
-    rc = read.Step() == SQLITE_ROW ? SQLITE_OK : read.rc();
+    rc = read.Step() == SQLITE_ROW ? SQLITE_OK : read.Code();
     if (rc == SQLITE_OK) version = static_cast<int>(read.Int(0));
   }
   if (rc == SQLITE_OK && version > kSchemaVersion) {

@@ -18,7 +18,7 @@ class SqliteStatement {
   SqliteStatement& operator=(const SqliteStatement&) = delete;
 
   // SQLITE_OK once prepared; after Step, its result.
-  int rc() const { return rc_; }
+  int Code() const { return rc_; }
   [[nodiscard]] bool Ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
 
   void Bind(const char* name, std::string_view utf8) {

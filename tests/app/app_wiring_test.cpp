@@ -53,29 +53,29 @@ class Wired : public ::testing::Test {
 };
 
 TEST_F(Wired, TheCreationStepMadeTheRequesterAndWroteTheFeatureValuesUnderTheExecutablesName) {
-  EXPECT_TRUE(app->shell().globals.HttpRequester);
-  EXPECT_FALSE(app->shell().globals.PageDocument);
+  EXPECT_TRUE(app->ShellState().globals.HttpRequester);
+  EXPECT_FALSE(app->ShellState().globals.PageDocument);
   const std::string registry = test::TempDir::Read(dir.File("registry.ini"));
   EXPECT_NE(registry.find("FEATURE_GPU_RENDERING]\r\nrovanta-test=dword:1"), std::string::npos) << registry;
-  EXPECT_TRUE(app->mainWindow()->isVisible());
-  EXPECT_EQ(app->shell().services.超文本浏览框1, app->mainBrowser());
+  EXPECT_TRUE(app->MainWidget()->isVisible());
+  EXPECT_EQ(app->ShellState().services.超文本浏览框1, app->MainBrowser());
 }
 
 TEST_F(Wired, TheMenuCopiesTheOrderNumberOfTheListItWasOpenedOn) {
-  Shell& shell = app->shell();
+  Shell& shell = app->ShellState();
   shell.main.超级列表框1.InsertTop({"111"});
   shell.main.超级列表框2.InsertTop({"222"});
   shell.main.超级列表框1.SelectOnly(0);
   shell.main.超级列表框2.SelectOnly(0);
-  QMenu* menu = app->mainWindow()->系统;
+  QMenu* menu = app->MainWidget()->系统;
   bool shown = false;
   auto pending1 = WhenReady([&] { return menu->isVisible(); },
                             [&] {
                               shown = true;
-                              menu->setActiveAction(app->mainWindow()->复制订单号);
+                              menu->setActiveAction(app->MainWidget()->复制订单号);
                               QTest::keyClick(menu, Qt::Key_Return);
                             });
-  OpenContextMenu(app->mainWindow()->超级列表框2);
+  OpenContextMenu(app->MainWidget()->超级列表框2);
   EXPECT_TRUE(shown);
   EXPECT_EQ(shell.globals.ActiveListName, Local(txt::kList2Name));
   ASSERT_TRUE(WaitFor([&] { return !shell.main.状态条1.Text(1).empty(); }, 3000));
@@ -84,27 +84,27 @@ TEST_F(Wired, TheMenuCopiesTheOrderNumberOfTheListItWasOpenedOn) {
 }
 
 TEST_F(Wired, NoMenuOnAListWithoutASelectedRow) {
-  app->shell().main.超级列表框1.InsertTop({"111"});
-  QMenu* menu = app->mainWindow()->系统;
+  app->ShellState().main.超级列表框1.InsertTop({"111"});
+  QMenu* menu = app->MainWidget()->系统;
   bool shown = false;
   auto pending2 = WhenReady([&] { return menu->isVisible(); },
                             [&] {
                               shown = true;
                               menu->close();
                             });
-  OpenContextMenu(app->mainWindow()->超级列表框1);
+  OpenContextMenu(app->MainWidget()->超级列表框1);
   test::Spin(200);
   EXPECT_FALSE(shown);
-  EXPECT_TRUE(app->shell().globals.ActiveListName.empty());
+  EXPECT_TRUE(app->ShellState().globals.ActiveListName.empty());
 }
 
 TEST_F(Wired, TheCloseButtonExpiresTheMarketplaceCookiesThenEndsWithCodeZero) {
-  CookieStore& store = app->cookies();
+  CookieStore& store = app->Cookies();
   const QUrl login("https://login.market.localhost/member/login.jhtml");
   store.StoreFromResponse(login, "t=abc; Domain=market.localhost; Path=/; HttpOnly");
   store.StoreFromResponse(login, "tracknick=x; Domain=market.localhost; Path=/");
   ASSERT_EQ(ReadCookies(store, "market.localhost"), "t=abc; tracknick=x");
-  QTest::mouseClick(app->mainWindow()->超级按钮1, Qt::LeftButton);
+  QTest::mouseClick(app->MainWidget()->超级按钮1, Qt::LeftButton);
   EXPECT_EQ(program.exits, std::vector<int>{0});
   EXPECT_EQ(ReadCookies(store, "market.localhost"), "");
 }
@@ -112,17 +112,17 @@ TEST_F(Wired, TheCloseButtonExpiresTheMarketplaceCookiesThenEndsWithCodeZero) {
 // The login hid the browser; an empty answer to the sold-order query (the login is gone) must
 // bring it back over the lists, or the seller sees neither the lists nor a login form.
 TEST_F(Wired, AnEmptySoldOrderAnswerShowsTheBrowserAboveTheLists) {
-  Shell& shell = app->shell();
-  MainWindow* main = app->mainWindow();
+  Shell& shell = app->ShellState();
+  MainWindow* main = app->MainWidget();
   shell.endpoints.trade = "127.0.0.1:9";
   shell.globals.SellerUserId = "2206512345678";
   shell.main.超级列表框1.SetVisible(true);
   shell.main.超级列表框2.SetVisible(true);
-  app->mainBrowser()->SetVisible(false);
-  app->mainBrowser()->LowerToBottom();
-  ASSERT_FALSE(app->mainBrowser()->View()->isVisible());
+  app->MainBrowser()->SetVisible(false);
+  app->MainBrowser()->LowerToBottom();
+  ASSERT_FALSE(app->MainBrowser()->View()->isVisible());
   QuerySoldOrdersWith(shell, 1, [](int32_t) { return std::string(); });
-  QWidget* view = app->mainBrowser()->View();
+  QWidget* view = app->MainBrowser()->View();
   EXPECT_TRUE(view->isVisible());
   const QObjectList& stack = main->children();
   EXPECT_GT(stack.indexOf(view), stack.indexOf(main->超级列表框1));
@@ -134,24 +134,24 @@ TEST_F(Wired, AnEmptySoldOrderAnswerShowsTheBrowserAboveTheLists) {
 }
 
 TEST_F(Wired, TheConfigurationWindowClosesItselfBeforeALogin) {
-  app->shell().services.windows->OpenConfigWindowModal();  // returns at once
-  EXPECT_EQ(app->configDialog(), nullptr);
+  app->ShellState().services.windows->OpenConfigWindowModal();  // returns at once
+  EXPECT_EQ(app->ConfigWidget(), nullptr);
 }
 
 TEST_F(Wired, TheConfigurationWindowShowsTheAccountsSettingsAfterALogin) {
-  Shell& shell = app->shell();
+  Shell& shell = app->ShellState();
   shell.globals.SellerNick = Utf8ToLocal("星河小铺");
   shell.globals.GeneralGoodReview = Utf8ToLocal("好评文字");
   shell.globals.GeneralBadReview = Utf8ToLocal("差评文字");
   shell.globals.AutoRateDays = 7;
   shell.main.超级按钮3.SetEnabled(true);
   bool seen = false;
-  auto pending3 = WhenReady([&] { return app->configDialog() && app->configDialog()->isVisible(); },
+  auto pending3 = WhenReady([&] { return app->ConfigWidget() && app->ConfigWidget()->isVisible(); },
                             [&] {
-                              ConfigDialog* d = app->configDialog();
+                              ConfigDialog* d = app->ConfigWidget();
                               seen = true;
                               EXPECT_TRUE(d->isModal());
-                              EXPECT_EQ(d->parentWidget(), app->mainWindow());
+                              EXPECT_EQ(d->parentWidget(), app->MainWidget());
                               EXPECT_EQ(d->编辑框3->toPlainText(), QString::fromUtf8("好评文字"));
                               EXPECT_EQ(d->编辑框4->toPlainText(), QString::fromUtf8("差评文字"));
                               EXPECT_EQ(d->编辑框5->text(), QStringLiteral("7"));
@@ -161,78 +161,78 @@ TEST_F(Wired, TheConfigurationWindowShowsTheAccountsSettingsAfterALogin) {
                               QTest::mouseClick(d->按钮13, Qt::LeftButton);
                               d->close();
                             });
-  QTest::mouseClick(app->mainWindow()->超级按钮3, Qt::LeftButton);
+  QTest::mouseClick(app->MainWidget()->超级按钮3, Qt::LeftButton);
   EXPECT_TRUE(seen);
   EXPECT_EQ(shell.globals.AutoRateDays, 712);
 }
 
 TEST_F(Wired, TheSecondaryWindowShowsThePendingAddressAndClearsItWhenClosed) {
-  Shell& shell = app->shell();
+  Shell& shell = app->ShellState();
   shell.globals.PendingDetailUrl = "https://127.0.0.1:9/RateDetailSeller.htm?parentTradeId=123";
   std::string shown;
   bool modal = false;
   auto pending4 =
-      WhenReady([&] { return app->secondaryWindow() && app->secondaryWindow()->超文本浏览框2->LoadedEvents() > 0; },
+      WhenReady([&] { return app->SecondaryWidget() && app->SecondaryWidget()->超文本浏览框2->LoadedEvents() > 0; },
                 [&] {
-                  shown = app->secondaryWindow()->超文本浏览框2->Address();
-                  modal = app->secondaryWindow()->isModal();
-                  EXPECT_EQ(shell.services.超文本浏览框2, app->secondaryWindow()->超文本浏览框2);
-                  app->secondaryWindow()->close();
+                  shown = app->SecondaryWidget()->超文本浏览框2->Address();
+                  modal = app->SecondaryWidget()->isModal();
+                  EXPECT_EQ(shell.services.超文本浏览框2, app->SecondaryWidget()->超文本浏览框2);
+                  app->SecondaryWidget()->close();
                 });
   shell.services.windows->OpenSecondaryWindowModal();
   EXPECT_EQ(shown, "https://127.0.0.1:9/RateDetailSeller.htm?parentTradeId=123");
   EXPECT_TRUE(modal);
   EXPECT_TRUE(shell.globals.PendingDetailUrl.empty());
   EXPECT_EQ(shell.services.超文本浏览框2, nullptr);
-  EXPECT_EQ(app->secondaryWindow(), nullptr);
+  EXPECT_EQ(app->SecondaryWidget(), nullptr);
 }
 
 // The rating history's ways in, and a rating it records.
 TEST_F(Wired, TheMenuSystemAndTheTrayMenuOpenTheRatingHistory) {
-  app->shell().globals.SellerNick = Utf8ToLocal("星河小铺");
-  QMenu* menu = app->mainWindow()->系统;
+  app->ShellState().globals.SellerNick = Utf8ToLocal("星河小铺");
+  QMenu* menu = app->MainWidget()->系统;
   const QList<QAction*> items = menu->actions();
   ASSERT_GE(items.size(), 5);
   EXPECT_EQ(items.last()->text(), QString::fromUtf8("评价记录"));
   EXPECT_TRUE(items.at(items.size() - 2)->isSeparator());
   items.last()->trigger();
-  ASSERT_TRUE(test::WaitFor([&] { return app->history()->window() && app->history()->window()->isVisible(); }, 3000));
-  EXPECT_FALSE(app->history()->window()->isModal());
-  app->history()->window()->close();
+  ASSERT_TRUE(test::WaitFor([&] { return app->History()->Window() && app->History()->Window()->isVisible(); }, 3000));
+  EXPECT_FALSE(app->History()->Window()->isModal());
+  app->History()->Window()->close();
 
-  QMenu* tray = app->tray()->Icon()->contextMenu();
+  QMenu* tray = app->Tray()->Icon()->contextMenu();
   ASSERT_TRUE(tray);
   ASSERT_EQ(tray->actions().size(), 2);
   EXPECT_EQ(tray->actions().at(0)->text(), QString::fromUtf8("显示主窗口"));
   EXPECT_EQ(tray->actions().at(1)->text(), QString::fromUtf8("评价记录"));
-  app->shell().main.window.SetVisible(false);
+  app->ShellState().main.window.SetVisible(false);
   tray->actions().at(0)->trigger();
-  EXPECT_TRUE(app->mainWindow()->isVisible());
+  EXPECT_TRUE(app->MainWidget()->isVisible());
   tray->actions().at(1)->trigger();
-  EXPECT_TRUE(app->history()->window()->isVisible());
+  EXPECT_TRUE(app->History()->Window()->isVisible());
 }
 
 TEST_F(Wired, ADoubleClickIsRecordedInTheHistoryAndTheExitRoutineClosesItsFile) {
-  Shell& shell = app->shell();
+  Shell& shell = app->ShellState();
   shell.globals.SellerNick = Utf8ToLocal("星河小铺");
   shell.main.超级列表框1.InsertTop({"3188000000000000001", Utf8ToLocal("张三")});
   shell.main.超级列表框1.SetVisible(true);
   shell.main.超级列表框1.SelectOnly(0);
-  OrderListView* view = app->mainWindow()->超级列表框1;
+  OrderListView* view = app->MainWidget()->超级列表框1;
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->RowRect(0).center());
-  const std::vector<RatingRecord> rows = app->history()->history().Page({}, 0, 10);
+  const std::vector<RatingRecord> rows = app->History()->Records().Page({}, 0, 10);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].buyerName, Utf8ToLocal("张三"));
   EXPECT_EQ(rows[0].source, RatingSource::kDoubleClick);
   EXPECT_EQ(rows[0].result, RatingResult::kFailed);  // nothing answers on the rating host
   // The step, then the requester's own reason.
   EXPECT_EQ(rows[0].reason, Utf8ToLocal("评价页面无回应：connect: Couldn't connect to server"));
-  const std::string db = app->history()->history().Path();
+  const std::string db = app->History()->Records().Path();
   EXPECT_TRUE(std::filesystem::exists(db + "-wal"));
 
   // The exit routine, which the immediate exit runs too (the e2e session watches that one).
   app->ReleaseAtExit();
-  EXPECT_FALSE(app->history()->history().IsOpen());
+  EXPECT_FALSE(app->History()->Records().IsOpen());
   EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
 }
 

@@ -31,25 +31,25 @@ class ConfigEdits : public ::testing::Test {
  protected:
   void SetUp() override {
     app = test::StartOfflineApplication(dir, program);
-    Globals& g = app->shell().globals;
+    Globals& g = app->ShellState().globals;
     g.SellerNick = Utf8ToLocal("星河小铺");
     g.GeneralGoodReview = Utf8ToLocal("好评");
     g.GeneralBadReview = Utf8ToLocal("差评");
     g.AutoRateDays = 123;
-    app->shell().main.超级按钮3.SetEnabled(true);
+    app->ShellState().main.超级按钮3.SetEnabled(true);
   }
   void TearDown() override { app.reset(); }
 
   // Opens the window with "配置", runs `act` in it, then closes it.
   void InConfigWindow(const std::function<void(ConfigDialog&)>& act) {
     bool ran = false;
-    auto pending = WhenReady([&] { return app->configDialog() && app->configDialog()->isVisible(); },
+    auto pending = WhenReady([&] { return app->ConfigWidget() && app->ConfigWidget()->isVisible(); },
                              [&] {
                                ran = true;
-                               act(*app->configDialog());
-                               app->configDialog()->close();
+                               act(*app->ConfigWidget());
+                               app->ConfigWidget()->close();
                              });
-    QTest::mouseClick(app->mainWindow()->超级按钮3, Qt::LeftButton);
+    QTest::mouseClick(app->MainWidget()->超级按钮3, Qt::LeftButton);
     EXPECT_TRUE(ran);
   }
   static void Paste(QWidget* box, const QString& text) {
@@ -61,7 +61,7 @@ class ConfigEdits : public ::testing::Test {
     c.setPosition(position);
     box->setTextCursor(c);
   }
-  AccountFiles Files() { return AccountFiles(dir.path(), app->shell().globals.SellerNick); }
+  AccountFiles Files() { return AccountFiles(dir.path(), app->ShellState().globals.SellerNick); }
 
   test::TempDir dir;
   test::RecordingProgram program;
@@ -89,13 +89,13 @@ TEST_F(ConfigEdits, TheFullDaysBoxRefusesAKeyAndAPasteInsertsWhatFitsAtTheCaret)
     stored.push_back(Files().ReadAutoRateDaysText());
   });
   EXPECT_EQ(stored, (std::vector<std::string>{"123", "182"}));
-  EXPECT_EQ(app->shell().globals.AutoRateDays, 182);
+  EXPECT_EQ(app->ShellState().globals.AutoRateDays, 182);
 }
 
 TEST_F(ConfigEdits, AFullReviewBoxKeepsItsTailAndAPasteInsertsWhatFits) {
   // 255 bytes: the most the good-review box takes.
   const QString full = QStringLiteral("head") + QString(247, QLatin1Char('x')) + QStringLiteral("tail");
-  app->shell().globals.GeneralGoodReview = FromQString(full);
+  app->ShellState().globals.GeneralGoodReview = FromQString(full);
   std::string stored;
   InConfigWindow([&](ConfigDialog& d) {
     QPlainTextEdit* box = d.编辑框3;

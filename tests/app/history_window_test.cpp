@@ -82,10 +82,10 @@ class HistoryWindowTest : public ::testing::Test {
     Add("3188000000000000104", "2026-12-30 09:59:00", RatingSource::kAuto, RatingResult::kUnknown, "欢迎光临！", "王五");
   }
 
-  QString Cell(int row, int column) const { return window->model()->index(row, column).data().toString(); }
+  QString Cell(int row, int column) const { return window->Model()->index(row, column).data().toString(); }
   std::vector<QString> Column(int column) const {
     std::vector<QString> out;
-    for (int r = 0; r < window->model()->rowCount(); ++r) out.push_back(Cell(r, column));
+    for (int r = 0; r < window->Model()->rowCount(); ++r) out.push_back(Cell(r, column));
     return out;
   }
   void Open() {
@@ -106,59 +106,59 @@ TEST_F(HistoryWindowTest, TheTableShowsTheHistoryNewestFirstInItsSevenColumns) {
   EXPECT_EQ(window->windowTitle(), Q("评价记录"));
   EXPECT_FALSE(window->isModal());
   const char* titles[] = {"时间", "订单编号", "买家名称", "评价", "方式", "结果", "评价内容"};
-  ASSERT_EQ(window->model()->columnCount(), 7);
-  for (int c = 0; c < 7; ++c) EXPECT_EQ(window->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), Q(titles[c]));
-  ASSERT_EQ(window->model()->rowCount(), 4);
+  ASSERT_EQ(window->Model()->columnCount(), 7);
+  for (int c = 0; c < 7; ++c) EXPECT_EQ(window->Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), Q(titles[c]));
+  ASSERT_EQ(window->Model()->rowCount(), 4);
   EXPECT_EQ(Column(1), (std::vector<QString>{Q("3188000000000000104"), Q("3188000000000000103"),
                                              Q("3188000000000000102"), Q("3188000000000000101")}));
   const QString expected[] = {Q("2026-12-20 09:30:00"), Q("3188000000000000102"), Q("李四"), Q("差评"), Q("批量"),
                               Q("失败：回复不是评价成功页面"), Q("差评,\"理由\"\n第二行")};
   for (int c = 0; c < 7; ++c) EXPECT_EQ(Cell(2, c), expected[c]) << c;
   EXPECT_EQ(Cell(0, 5), Q("未知"));
-  EXPECT_FALSE(window->problemLine()->isVisible());
+  EXPECT_FALSE(window->ProblemLine()->isVisible());
 }
 
 TEST_F(HistoryWindowTest, TheSearchFieldAndTheFiltersNarrowTheTable) {
   AddSample();
   Open();
-  window->searchField()->insert(Q("李"));  // typed through an input method
+  window->SearchField()->insert(Q("李"));  // typed through an input method
   EXPECT_EQ(Column(1), std::vector<QString>{Q("3188000000000000102")});
-  window->searchField()->clear();
-  QTest::keyClicks(window->searchField(), QStringLiteral("0000103"));
+  window->SearchField()->clear();
+  QTest::keyClicks(window->SearchField(), QStringLiteral("0000103"));
   EXPECT_EQ(Column(1), std::vector<QString>{Q("3188000000000000103")});
-  window->searchField()->clear();
+  window->SearchField()->clear();
 
-  window->resultFilter()->setCurrentIndex(window->resultFilter()->findText(Q("成功")));
+  window->ResultFilter()->setCurrentIndex(window->ResultFilter()->findText(Q("成功")));
   EXPECT_EQ(Column(1), (std::vector<QString>{Q("3188000000000000103"), Q("3188000000000000101")}));
-  window->sourceFilter()->setCurrentIndex(window->sourceFilter()->findText(Q("自动")));
+  window->SourceFilter()->setCurrentIndex(window->SourceFilter()->findText(Q("自动")));
   EXPECT_EQ(Column(1), std::vector<QString>{Q("3188000000000000103")});
-  window->resultFilter()->setCurrentIndex(0);
-  window->sourceFilter()->setCurrentIndex(0);
+  window->ResultFilter()->setCurrentIndex(0);
+  window->SourceFilter()->setCurrentIndex(0);
 
-  window->dateRangeOn()->setChecked(true);
-  window->fromDate()->setDate(QDate(2026, 12, 20));
-  window->toDate()->setDate(QDate(2026, 12, 29));
+  window->DateRangeOn()->setChecked(true);
+  window->FromDate()->setDate(QDate(2026, 12, 20));
+  window->ToDate()->setDate(QDate(2026, 12, 29));
   EXPECT_EQ(Column(1), (std::vector<QString>{Q("3188000000000000103"), Q("3188000000000000102")}));
-  window->dateRangeOn()->setChecked(false);
-  EXPECT_EQ(window->model()->rowCount(), 4);
+  window->DateRangeOn()->setChecked(false);
+  EXPECT_EQ(window->Model()->rowCount(), 4);
 }
 
 TEST_F(HistoryWindowTest, RowsAreFetchedAPageAtATimeAsTheTableScrolls) {
   for (int i = 0; i < 450; ++i) Add(std::to_string(1000 + i).c_str(), "2026-12-29 12:00:00", RatingSource::kAuto, RatingResult::kSucceeded);
   Open();
-  EXPECT_EQ(window->model()->rowCount(), HistoryTableModel::kPageRows);
-  EXPECT_TRUE(window->model()->canFetchMore({}));
-  window->table()->scrollToBottom();
-  ASSERT_TRUE(test::WaitFor([&] { return window->model()->rowCount() > HistoryTableModel::kPageRows; }, 3000));
-  while (window->model()->canFetchMore({})) window->model()->fetchMore({});
-  EXPECT_EQ(window->model()->rowCount(), 450);
+  EXPECT_EQ(window->Model()->rowCount(), HistoryTableModel::kPageRows);
+  EXPECT_TRUE(window->Model()->canFetchMore({}));
+  window->Table()->scrollToBottom();
+  ASSERT_TRUE(test::WaitFor([&] { return window->Model()->rowCount() > HistoryTableModel::kPageRows; }, 3000));
+  while (window->Model()->canFetchMore({})) window->Model()->fetchMore({});
+  EXPECT_EQ(window->Model()->rowCount(), 450);
   EXPECT_EQ(Cell(449, 1), QStringLiteral("1000"));
 }
 
 TEST_F(HistoryWindowTest, TheExportHoldsTheRowsTheFiltersLetThrough) {
   AddSample();
   Open();
-  window->resultFilter()->setCurrentIndex(window->resultFilter()->findText(Q("失败")));
+  window->ResultFilter()->setCurrentIndex(window->ResultFilter()->findText(Q("失败")));
   const std::string path = dir.File("导出.csv");
   ASSERT_TRUE(window->ExportCsv(path));
   const std::string csv = test::TempDir::Read(path);
@@ -167,16 +167,16 @@ TEST_F(HistoryWindowTest, TheExportHoldsTheRowsTheFiltersLetThrough) {
             "时间,订单编号,买家名称,评价,方式,结果,评价内容\r\n"
             "2026-12-20 09:30:00,3188000000000000102,李四,差评,批量,失败：回复不是评价成功页面,"
             "\"差评,\"\"理由\"\"\n第二行\"\r\n");
-  EXPECT_TRUE(window->exportLine()->text().startsWith(Q("已导出 1 行")));
+  EXPECT_TRUE(window->ExportLine()->text().startsWith(Q("已导出 1 行")));
 
   EXPECT_FALSE(window->ExportCsv(dir.File("no-such-dir/x.csv")));
-  EXPECT_TRUE(window->exportLine()->text().startsWith(Q("导出失败")));
+  EXPECT_TRUE(window->ExportLine()->text().startsWith(Q("导出失败")));
 }
 
 TEST_F(HistoryWindowTest, TheChartsCountTheWindowsEndingAndTheRatingsPosted) {
   AddSample();
   Open();
-  QChart* due = window->charts()->DueView()->chart();
+  QChart* due = window->Charts()->DueView()->chart();
   QBarSeries* bars = nullptr;
   QLineSeries* line = nullptr;
   for (QAbstractSeries* s : due->series()) {
@@ -193,7 +193,7 @@ TEST_F(HistoryWindowTest, TheChartsCountTheWindowsEndingAndTheRatingsPosted) {
   EXPECT_EQ(line->name(), Q("自动评价时限 5 天"));
 
   QStackedBarSeries* stacked = nullptr;
-  for (QAbstractSeries* s : window->charts()->PostedView()->chart()->series()) {
+  for (QAbstractSeries* s : window->Charts()->PostedView()->chart()->series()) {
     if (!stacked) stacked = qobject_cast<QStackedBarSeries*>(s);
   }
   ASSERT_TRUE(stacked);
@@ -207,12 +207,12 @@ TEST_F(HistoryWindowTest, TheChartsCountTheWindowsEndingAndTheRatingsPosted) {
   EXPECT_EQ(failed->at(19), 1);
   EXPECT_EQ(ok->at(28), 1);
   EXPECT_EQ(ok->at(29) + failed->at(29), 0);  // 未知 is neither
-  EXPECT_TRUE(window->charts()->PostedView()->accessibleDescription().contains(Q("12-20：成功 0，失败 1")));
+  EXPECT_TRUE(window->Charts()->PostedView()->accessibleDescription().contains(Q("12-20：成功 0，失败 1")));
 }
 
 TEST_F(HistoryWindowTest, AHistoryThatCannotBeWrittenSaysSoAndWhyInTheOpenWindow) {
   Open();
-  EXPECT_FALSE(window->problemLine()->isVisible());
+  EXPECT_FALSE(window->ProblemLine()->isVisible());
   history.Close();
   test::ReadOnlyDir readOnly(dir.path());
   if (!readOnly.Holds()) GTEST_SKIP() << "this file system cannot make a directory read-only for root";
@@ -222,14 +222,14 @@ TEST_F(HistoryWindowTest, AHistoryThatCannotBeWrittenSaysSoAndWhyInTheOpenWindow
   r.orderNumber = "5";
   history.Use(dir.path() + "/", shell.globals.SellerNick);
   EXPECT_EQ(history.Begin(r), -1);
-  EXPECT_TRUE(window->problemLine()->isVisible());
-  EXPECT_TRUE(window->problemLine()->text().startsWith(Q("评价记录无法写入，评价照常进行。原因："))) << window->problemLine()->text().toStdString();
+  EXPECT_TRUE(window->ProblemLine()->isVisible());
+  EXPECT_TRUE(window->ProblemLine()->text().startsWith(Q("评价记录无法写入，评价照常进行。原因："))) << window->ProblemLine()->text().toStdString();
 }
 
 TEST_F(HistoryWindowTest, AScreenReaderFindsTheTableItsHeadersAndCells) {
   AddSample();
   Open();
-  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->table());
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->Table());
   ASSERT_TRUE(table && table->tableInterface());
   EXPECT_EQ(table->role(), QAccessible::Table);
   EXPECT_EQ(table->text(QAccessible::Name), Q("评价记录表"));
@@ -238,9 +238,9 @@ TEST_F(HistoryWindowTest, AScreenReaderFindsTheTableItsHeadersAndCells) {
   QAccessibleInterface* cell = table->tableInterface()->cellAt(2, 2);
   ASSERT_TRUE(cell);
   EXPECT_EQ(cell->text(QAccessible::Name), Q("李四"));
-  QAccessibleInterface* search = QAccessible::queryAccessibleInterface(window->searchField());
+  QAccessibleInterface* search = QAccessible::queryAccessibleInterface(window->SearchField());
   EXPECT_EQ(search->text(QAccessible::Name), Q("查找"));
-  EXPECT_FALSE(window->charts()->DueView()->accessibleDescription().isEmpty());
+  EXPECT_FALSE(window->Charts()->DueView()->accessibleDescription().isEmpty());
 }
 
 TEST_F(HistoryWindowTest, Screenshot) {

@@ -110,8 +110,8 @@ class WaitingWindow : public ::testing::Test {
     options.program = &program;
     app = std::make_unique<Application>(options);
     app->Start();
-    sb->LogInto(app->cookies());
-    Shell& shell = app->shell();
+    sb->LogInto(app->Cookies());
+    Shell& shell = app->ShellState();
     shell.globals.GeneralGoodReview = Local("好评");
     // 1002 on top and selected; 1001 moves up into its place once 1002 has been rated.
     shell.main.超级列表框1.InsertTop({"1001"});
@@ -126,8 +126,8 @@ class WaitingWindow : public ::testing::Test {
     sb.reset();
   }
 
-  QWidget* List1Viewport() const { return app->mainWindow()->超级列表框1->viewport(); }
-  QPoint Row0Centre() const { return app->mainWindow()->超级列表框1->RowRect(0).center(); }
+  QWidget* List1Viewport() const { return app->MainWidget()->超级列表框1->viewport(); }
+  QPoint Row0Centre() const { return app->MainWidget()->超级列表框1->RowRect(0).center(); }
   // Double-click on row 0 as the seller does it; returns when the rating handler has ended.
   void DoubleClickRow0() { QTest::mouseDClick(List1Viewport(), Qt::LeftButton, {}, Row0Centre()); }
   int Count(std::string_view hostLabel, std::string_view method) const {
@@ -143,8 +143,8 @@ class WaitingWindow : public ::testing::Test {
 };
 
 TEST_F(WaitingWindow, PaintsMeanwhileDropsTheSecondDoubleClickAndRunsTheDueTimerOnceAfterwards) {
-  MainWindow* window = app->mainWindow();
-  WaitWatcher watcher(window, app->replyWaiter());
+  MainWindow* window = app->MainWidget();
+  WaitWatcher watcher(window, app->Waiter());
   LaterPoster later;
   // Mid-wait: the window system uncovers the window, and the seller double-clicks row 0 again.
   later.Add(window->windowHandle(), new QExposeEvent(QRegion(window->rect())));
@@ -153,7 +153,7 @@ TEST_F(WaitingWindow, PaintsMeanwhileDropsTheSecondDoubleClickAndRunsTheDueTimer
     later.Add(List1Viewport(), Mouse(type, List1Viewport(), Row0Centre()));
   }
   // The keep-alive timer falls due several times while the reply is stalled.
-  app->shell().main.时钟1.SetInterval(200);
+  app->ShellState().main.时钟1.SetInterval(200);
   later.PostAfter(kStallMs / 3);
 
   // A repaint is due as the request starts; the stalled reply must not hold it up.
@@ -169,7 +169,7 @@ TEST_F(WaitingWindow, PaintsMeanwhileDropsTheSecondDoubleClickAndRunsTheDueTimer
   EXPECT_TRUE(watcher.waitCursorShown);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   // The first rating went through; nothing the second double-click aimed at was rated.
-  EXPECT_EQ(app->shell().main.状态条1.Text(1), Local(txt::kRated));
+  EXPECT_EQ(app->ShellState().main.状态条1.Text(1), Local(txt::kRated));
   EXPECT_EQ(Count("rate", "POST"), 1);
   EXPECT_EQ(Count("trade", "GET"), 0) << "a timer handler ran inside the wait";
 
@@ -177,20 +177,20 @@ TEST_F(WaitingWindow, PaintsMeanwhileDropsTheSecondDoubleClickAndRunsTheDueTimer
   ASSERT_TRUE(test::WaitFor([&] { return Count("trade", "GET") >= 1; }, 5000));
   test::Spin(600);
   EXPECT_EQ(Count("trade", "GET"), 1);
-  EXPECT_EQ(app->shell().main.时钟1.Interval(), 600000);
+  EXPECT_EQ(app->ShellState().main.时钟1.Interval(), 600000);
   EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{"1002"});
-  ASSERT_EQ(app->shell().main.超级列表框1.RowCount(), 1);
-  EXPECT_EQ(app->shell().main.超级列表框1.Text(0, 0), "1001");
+  ASSERT_EQ(app->ShellState().main.超级列表框1.RowCount(), 1);
+  EXPECT_EQ(app->ShellState().main.超级列表框1.Text(0, 0), "1001");
   EXPECT_EQ(Count("rate", "GET"), 1);
 }
 
 TEST_F(WaitingWindow, TheCloseButtonPressedMeanwhileLogsOutAndEndsOnceTheRatingHasFinished) {
-  CookieStore& store = app->cookies();
+  CookieStore& store = app->Cookies();
   // A login cookie that the logout's "http://" form reaches.
   store.StoreFromResponse(QUrl("https://login.market.localhost/member/login.jhtml"),
                           "tracknick=seller; Domain=market.localhost; Path=/");
   ASSERT_NE(ReadCookies(store, "market.localhost").find("tracknick=seller"), std::string::npos);
-  SuperButtonWidget* close = app->mainWindow()->超级按钮1;
+  SuperButtonWidget* close = app->MainWidget()->超级按钮1;
   const QPoint centre = close->rect().center();
   LaterPoster later;
   later.Add(close, Mouse(QEvent::MouseButtonPress, close, centre));
@@ -202,7 +202,7 @@ TEST_F(WaitingWindow, TheCloseButtonPressedMeanwhileLogsOutAndEndsOnceTheRatingH
   // The rating ran to its end undisturbed; the program ends only after it.
   EXPECT_TRUE(program.exits.empty());
   EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{"1002"});
-  EXPECT_EQ(app->shell().main.状态条1.Text(1), Local(txt::kRated));
+  EXPECT_EQ(app->ShellState().main.状态条1.Text(1), Local(txt::kRated));
 
   ASSERT_TRUE(test::WaitFor([&] { return !program.exits.empty(); }, 5000));
   EXPECT_EQ(program.exits, std::vector<int>{0});

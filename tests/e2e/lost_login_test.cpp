@@ -107,9 +107,9 @@ TEST(LostLoginChild, DISABLED_Run) {
   options.exeFileName = "rovanta";
   Application app(options);
   app.Start();
-  MainWindow* main = app.mainWindow();
-  WebBrowser* browser = app.mainBrowser();
-  Shell& shell = app.shell();
+  MainWindow* main = app.MainWidget();
+  WebBrowser* browser = app.MainBrowser();
+  Shell& shell = app.ShellState();
 
   // A first login, to the end of the reading.
   ASSERT_TRUE(WaitFor([&] { return StatusReads(shell, txt::kStartedPleaseLogIn); }, 60000));
@@ -136,7 +136,7 @@ TEST(LostLoginChild, DISABLED_Run) {
   EXPECT_EQ(shell.main.托盘图标1.LastBalloon().kind, 2);
 
   // The same browser, above the lists, on the login page switched to its password form.
-  EXPECT_EQ(app.mainBrowser(), browser);
+  EXPECT_EQ(app.MainBrowser(), browser);
   EXPECT_TRUE(browser->IsVisible());
   const QObjectList& siblings = browser->View()->parentWidget()->children();
   EXPECT_GT(siblings.indexOf(static_cast<QObject*>(browser->View())), siblings.indexOf(static_cast<QObject*>(main->超级列表框1)));

@@ -156,9 +156,9 @@ TEST(ReadingSessionChild, DISABLED_Run) {
   options.exeFileName = "rovanta";
   Application app(options);
   app.Start();
-  MainWindow* main = app.mainWindow();
-  WebBrowser* browser = app.mainBrowser();
-  Shell& shell = app.shell();
+  MainWindow* main = app.MainWidget();
+  WebBrowser* browser = app.MainBrowser();
+  Shell& shell = app.ShellState();
   OrderList& list1 = shell.main.超级列表框1;
   OrderList& list2 = shell.main.超级列表框2;
 
@@ -193,9 +193,9 @@ TEST(ReadingSessionChild, DISABLED_Run) {
   };
   // Each opening of "Velkaro": how long until its page is there for the seller, then close it.
   auto watchSecondaryWindow = [&](const char* elementId) {
-    pending.push_back(WhenReady([&] { return app.secondaryWindow() != nullptr; },
+    pending.push_back(WhenReady([&] { return app.SecondaryWidget() != nullptr; },
                                 [&, elementId] {
-                                  SecondaryWindow* window = app.secondaryWindow();
+                                  SecondaryWindow* window = app.SecondaryWidget();
                                   Shown s;
                                   s.duringReading = reading();
                                   QElapsedTimer clock;
@@ -257,7 +257,7 @@ TEST(ReadingSessionChild, DISABLED_Run) {
   EXPECT_TRUE(main->isVisible()) << "the window was hidden with no tray to bring it back";
   EXPECT_TRUE(main->isMinimized());
   EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), 0);
-  EXPECT_EQ(app.tray()->BalloonsShown(), 0);
+  EXPECT_EQ(app.Tray()->BalloonsShown(), 0);
   main->setWindowState(Qt::WindowNoState);  // the seller clicks it in the task bar
   EXPECT_TRUE(main->isVisible() && !main->isMinimized());
   notes.Add(::testing::Test::HasFailure() ? "checks failed" : "checks passed");

@@ -80,7 +80,7 @@ class Notes {
 };
 
 inline bool StatusIs(Application& app, std::string_view utf8Text) {
-  return app.shell().main.状态条1.Text(1) == Utf8ToLocal(utf8Text);
+  return app.ShellState().main.状态条1.Text(1) == Utf8ToLocal(utf8Text);
 }
 
 inline void ClickRow(OrderListView* view, int row) {

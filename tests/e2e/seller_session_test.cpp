@@ -133,7 +133,7 @@ using test::Notes;
 
 QString Q(std::string_view utf8Constant) { return ToQString(Local(utf8Constant)); }
 
-bool StatusIs(Application& app, std::string_view text) { return app.shell().main.状态条1.Text(1) == Local(text); }
+bool StatusIs(Application& app, std::string_view text) { return app.ShellState().main.状态条1.Text(1) == Local(text); }
 
 int StackPlace(QWidget* w) { return static_cast<int>(w->parentWidget()->children().indexOf(w)); }
 
@@ -159,9 +159,9 @@ TEST(SellerSessionChild, DISABLED_Run) {
   options.atImmediateExit = [&] {
     notes.Add("globals released");
     // The history's file was closed whole: its journal is gone, and both ratings are in it.
-    HistoryBinding& history = *appPtr->history();
-    const std::string db = history.history().Path();
-    const bool closedWhole = !history.history().IsOpen() && !std::filesystem::exists(db + "-wal");
+    HistoryBinding& history = *appPtr->History();
+    const std::string db = history.Records().Path();
+    const bool closedWhole = !history.Records().IsOpen() && !std::filesystem::exists(db + "-wal");
     RatingHistory reopened;
     reopened.Use(programDir, Utf8ToLocal(nick));
     int succeeded = 0;
@@ -172,9 +172,9 @@ TEST(SellerSessionChild, DISABLED_Run) {
     // A request with the program's own cookie store, after the logout.
     Application& app = *appPtr;
     HttpOptions http;
-    http.extraCaFile = app.shell().endpoints.caFile;
-    HttpRequester requester(app.cookies(), http);
-    requester.Open("GET", "https://" + app.shell().endpoints.home + "/my_taobao.htm", false);
+    http.extraCaFile = app.ShellState().endpoints.caFile;
+    HttpRequester requester(app.Cookies(), http);
+    requester.Open("GET", "https://" + app.ShellState().endpoints.home + "/my_taobao.htm", false);
     requester.Send();
     const bool loggedOut = requester.ResponseBody().find("J_Quick2Static") != std::string::npos;
     notes.Add(loggedOut ? "after logout: logged out" : "after logout: still logged in");
@@ -182,9 +182,9 @@ TEST(SellerSessionChild, DISABLED_Run) {
   Application app(options);
   appPtr = &app;
   app.Start();
-  MainWindow* main = app.mainWindow();
-  WebBrowser* browser = app.mainBrowser();
-  Shell& shell = app.shell();
+  MainWindow* main = app.MainWidget();
+  WebBrowser* browser = app.MainBrowser();
+  Shell& shell = app.ShellState();
 
   // 1. The login page, switched to its password form by the tool itself.
   ASSERT_TRUE(WaitFor([&] { return StatusIs(app, txt::kStartedPleaseLogIn); }, 60000));
@@ -259,12 +259,12 @@ TEST(SellerSessionChild, DISABLED_Run) {
   std::string shownAddress;
   QString secondaryTitle;
   auto pending1 =
-      WhenReady([&] { return app.secondaryWindow() && app.secondaryWindow()->超文本浏览框2->LoadedEvents() > 0; },
+      WhenReady([&] { return app.SecondaryWidget() && app.SecondaryWidget()->超文本浏览框2->LoadedEvents() > 0; },
                 [&] {
-                  secondaryTitle = app.secondaryWindow()->windowTitle();
-                  shownAddress = app.secondaryWindow()->超文本浏览框2->Address();
+                  secondaryTitle = app.SecondaryWidget()->windowTitle();
+                  shownAddress = app.SecondaryWidget()->超文本浏览框2->Address();
                   EXPECT_EQ(list2.RowCount(), 6);  // not before the window has been closed
-                  app.secondaryWindow()->close();
+                  app.SecondaryWidget()->close();
                 });
   DoubleClickRow(main->超级列表框2, 0);
   EXPECT_EQ(secondaryTitle, QStringLiteral("Velkaro"));
@@ -275,12 +275,12 @@ TEST(SellerSessionChild, DISABLED_Run) {
   notes.Add("rated-bad " + bad);
 
   // 7a. The rating history from the tray icon's menu, with both ratings, drawn to a file.
-  QMenu* trayMenu = app.tray()->Icon()->contextMenu();
+  QMenu* trayMenu = app.Tray()->Icon()->contextMenu();
   ASSERT_TRUE(trayMenu);
   trayMenu->actions().at(1)->trigger();
-  HistoryWindow* historyWindow = app.history()->window();
+  HistoryWindow* historyWindow = app.History()->Window();
   ASSERT_TRUE(historyWindow && historyWindow->isVisible());
-  EXPECT_EQ(historyWindow->model()->rowCount(), 2);
+  EXPECT_EQ(historyWindow->Model()->rowCount(), 2);
   test::Spin(100);
   EXPECT_TRUE(historyWindow->grab().save(QString::fromStdString(artefacts + "/history_window.png")));
   historyWindow->close();
@@ -288,9 +288,9 @@ TEST(SellerSessionChild, DISABLED_Run) {
   // 8. The configuration window with the account's settings, drawn to a file.
   bool configShown = false;
   auto pending2 =
-      WhenReady([&] { return app.configDialog() != nullptr && app.configDialog()->isVisible(); },
+      WhenReady([&] { return app.ConfigWidget() != nullptr && app.ConfigWidget()->isVisible(); },
                 [&] {
-                  ConfigDialog* dialog = app.configDialog();
+                  ConfigDialog* dialog = app.ConfigWidget();
                   configShown = true;
                   EXPECT_EQ(dialog->编辑框3->toPlainText(), Q(txt::kDefaultGoodReview));
                   EXPECT_EQ(dialog->编辑框4->toPlainText(), Q(txt::kDefaultBadReview));
