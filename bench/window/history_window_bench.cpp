@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "app/history_model.h"
+#include "app/history_table_model.h"
 #include "app/history_window.h"
 #include "app/qt_text.h"
 #include "history/history_table.h"

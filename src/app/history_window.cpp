@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/history_chart.h"
-#include "app/history_model.h"
+#include "app/history_table_model.h"
 #include "app/qt_text.h"
 #include "history/day_numbers.h"
 #include "history/history_table.h"

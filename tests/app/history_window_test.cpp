@@ -24,7 +24,7 @@
 #include "app/application.h"
 #include "app/history_binding.h"
 #include "app/history_chart.h"
-#include "app/history_model.h"
+#include "app/history_table_model.h"
 #include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/order_list_view.h"

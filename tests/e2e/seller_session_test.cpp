@@ -27,7 +27,7 @@
 #include "app/browser_driver.h"
 #include "app/config_dialog.h"
 #include "app/history_binding.h"
-#include "app/history_model.h"
+#include "app/history_table_model.h"
 #include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/order_list_view.h"

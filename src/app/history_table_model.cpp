@@ -1,4 +1,4 @@
-#include "app/history_model.h"
+#include "app/history_table_model.h"
 
 #include "app/qt_text.h"
 
