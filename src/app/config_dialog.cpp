@@ -3,6 +3,7 @@
 #include <QTextCursor>
 #include <algorithm>
 
+#include "app/control_layout.h"
 #include "app/qt_text.h"
 #include "text/system_texts.h"
 
@@ -34,16 +35,14 @@ int EditInto(EditBox& box, const QString& was, const QString& now, int caret) {
   return static_cast<int>(Shown(std::string_view(box.Text()).substr(0, caretBytes)).size());
 }
 
-QLabel* MakeLabel(std::string_view caption, QWidget* parent, int left, int top, int width, int height) {
+QLabel* MakeLabel(std::string_view caption, QWidget* parent) {
   auto* label = new QLabel(ToQString(Local(caption)), parent);
   label->setTextFormat(Qt::PlainText);
-  label->setGeometry(left, top, width, height);
   return label;
 }
 
-QPushButton* MakeButton(std::string_view caption, QWidget* parent, int left, int top, int width, int height) {
+QPushButton* MakeButton(std::string_view caption, QWidget* parent) {
   auto* button = new QPushButton(ToQString(Local(caption)), parent);
-  button->setGeometry(left, top, width, height);
   button->setAutoDefault(false);
   return button;
 }
@@ -59,56 +58,32 @@ ConfigDialog::ConfigDialog(ConfigWindowModel& model, QWidget* owner)
   setFixedSize(389, 469);
   setSizeGripEnabled(false);
 
-  分组框1 = new QGroupBox(ToQString(Local(txt::kGroupPresets)), this);
-  分组框1->setObjectName(QStringLiteral("分组框1"));
-  分组框1->setGeometry(0, 8, 384, 176);
-  编辑框1 = new QLineEdit(分组框1);
-  编辑框1->setObjectName(QStringLiteral("编辑框1"));
-  编辑框1->setGeometry(48, 22, 120, 28);
-  编辑框2 = new QPlainTextEdit(分组框1);
-  编辑框2->setObjectName(QStringLiteral("编辑框2"));
-  编辑框2->setGeometry(16, 56, 352, 104);
-  按钮12 = MakeButton(txt::kButtonStorePreset, 分组框1, 296, 22, 64, 28);
-  按钮12->setObjectName(QStringLiteral("按钮12"));
-  按钮11 = MakeButton(txt::kButtonFind, 分组框1, 224, 22, 64, 28);
-  按钮11->setObjectName(QStringLiteral("按钮11"));
-  标签1 = MakeLabel(txt::kLabelOrderNumber, 分组框1, 8, 24, 40, 24);
-  标签1->setObjectName(QStringLiteral("标签1"));
-  标签2 = MakeLabel(txt::kLabelContent, 分组框1, 176, 36, 40, 24);
-  标签2->setObjectName(QStringLiteral("标签2"));
+  CreateControls();
+  NameAndPlace({
+      {分组框1, "分组框1", {0, 8, 384, 176}},
+      {编辑框1, "编辑框1", {48, 22, 120, 28}},
+      {编辑框2, "编辑框2", {16, 56, 352, 104}},
+      {按钮12, "按钮12", {296, 22, 64, 28}},
+      {按钮11, "按钮11", {224, 22, 64, 28}},
+      {标签1, "标签1", {8, 24, 40, 24}},
+      {标签2, "标签2", {176, 36, 40, 24}},
+      {分组框2, "分组框2", {0, 183, 384, 184}},
+      {编辑框3, "编辑框3", {16, 36, 176, 132}},
+      {编辑框4, "编辑框4", {192, 36, 176, 132}},
+      {标签3, "标签3", {76, 10, 56, 24}},
+      {标签4, "标签4", {252, 10, 56, 24}},
+      {编辑框5, "编辑框5", {88, 376, 24, 24}},
+      {按钮13, "按钮13", {151, 403, 80, 32}},
+      {标签5, "标签5", {8, 376, 80, 24}},
+      {标签6, "标签6", {120, 376, 245, 24}},
+      // Two plain lines below the controls, in the window's own palette: where the files are,
+      // and why the last change was not saved (empty while nothing failed).
+      {filesLocation, "filesLocation", {8, 437, 373, 15}},
+      {saveFailure, "saveFailure", {8, 452, 373, 15}},
+  });
   // Its place overlaps the top edge of 编辑框2 by a few pixels; the field stays on top.
   标签2->lower();
 
-  分组框2 = new QGroupBox(this);
-  分组框2->setObjectName(QStringLiteral("分组框2"));
-  分组框2->setGeometry(0, 183, 384, 184);
-  编辑框3 = new QPlainTextEdit(分组框2);
-  编辑框3->setObjectName(QStringLiteral("编辑框3"));
-  编辑框3->setGeometry(16, 36, 176, 132);
-  编辑框4 = new QPlainTextEdit(分组框2);
-  编辑框4->setObjectName(QStringLiteral("编辑框4"));
-  编辑框4->setGeometry(192, 36, 176, 132);
-  标签3 = MakeLabel(txt::kLabelGoodReview, 分组框2, 76, 10, 56, 24);
-  标签3->setObjectName(QStringLiteral("标签3"));
-  标签4 = MakeLabel(txt::kLabelBadReview, 分组框2, 252, 10, 56, 24);
-  标签4->setObjectName(QStringLiteral("标签4"));
-
-  编辑框5 = new QLineEdit(this);
-  编辑框5->setObjectName(QStringLiteral("编辑框5"));
-  编辑框5->setGeometry(88, 376, 24, 24);
-  按钮13 = MakeButton(txt::kButtonStoreSettings, this, 151, 403, 80, 32);
-  按钮13->setObjectName(QStringLiteral("按钮13"));
-  标签5 = MakeLabel(txt::kLabelAutoRateDays, this, 8, 376, 80, 24);
-  标签5->setObjectName(QStringLiteral("标签5"));
-  标签6 = MakeLabel(txt::kLabelAutoRateNote, this, 120, 376, 245, 24);
-  标签6->setObjectName(QStringLiteral("标签6"));
-
-  // Two plain lines below the controls, in the window's own palette: where the files are, and
-  // why the last change was not saved (empty while nothing failed).
-  filesLocation = MakeLabel({}, this, 8, 437, 373, 15);
-  filesLocation->setObjectName(QStringLiteral("filesLocation"));
-  saveFailure = MakeLabel({}, this, 8, 452, 373, 15);
-  saveFailure->setObjectName(QStringLiteral("saveFailure"));
   Bind(filesLocation, model_.filesLocation);
   Bind(saveFailure, model_.saveFailure);
 
@@ -126,6 +101,30 @@ ConfigDialog::ConfigDialog(ConfigWindowModel& model, QWidget* owner)
   connect(按钮11, &QPushButton::clicked, this, [this] {
     if (handlers_.button11Clicked) handlers_.button11Clicked();
   });
+}
+
+// Creation order is the stacking and tab order.
+void ConfigDialog::CreateControls() {
+  分组框1 = new QGroupBox(ToQString(Local(txt::kGroupPresets)), this);
+  编辑框1 = new QLineEdit(分组框1);
+  编辑框2 = new QPlainTextEdit(分组框1);
+  按钮12 = MakeButton(txt::kButtonStorePreset, 分组框1);
+  按钮11 = MakeButton(txt::kButtonFind, 分组框1);
+  标签1 = MakeLabel(txt::kLabelOrderNumber, 分组框1);
+  标签2 = MakeLabel(txt::kLabelContent, 分组框1);
+
+  分组框2 = new QGroupBox(this);
+  编辑框3 = new QPlainTextEdit(分组框2);
+  编辑框4 = new QPlainTextEdit(分组框2);
+  标签3 = MakeLabel(txt::kLabelGoodReview, 分组框2);
+  标签4 = MakeLabel(txt::kLabelBadReview, 分组框2);
+
+  编辑框5 = new QLineEdit(this);
+  按钮13 = MakeButton(txt::kButtonStoreSettings, this);
+  标签5 = MakeLabel(txt::kLabelAutoRateDays, this);
+  标签6 = MakeLabel(txt::kLabelAutoRateNote, this);
+  filesLocation = MakeLabel({}, this);
+  saveFailure = MakeLabel({}, this);
 }
 
 void ConfigDialog::Bind(QLabel* widget, Label& line) {

@@ -46,6 +46,7 @@ class ConfigDialog : public QDialog {
   QLabel* saveFailure;
 
  private:
+  void CreateControls();
   void Bind(QLabel* widget, Label& line);
   void Bind(QLineEdit* widget, EditBox& box);
   void Bind(QPlainTextEdit* widget, EditBox& box);

@@ -43,11 +43,6 @@ QComboBox* FilterBox(const QString& name, std::string_view label, QWidget* paren
   return box;
 }
 
-DateTime Now(const Shell& shell) {
-  const SystemClock system;
-  return shell.services.clock ? shell.services.clock->Now() : system.Now();
-}
-
 QDate ToQDate(const DateTime& t) { return QDate(t.year, t.month, t.day); }
 
 std::string DayOf(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")).toStdString(); }
@@ -62,6 +57,27 @@ HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget
   resize(900, 640);
 
   auto* layout = new QVBoxLayout(this);
+  CreateNotices(layout);
+  charts_ = new HistoryCharts(this);
+  charts_->setFixedHeight(210);
+  layout->addWidget(charts_);
+  layout->addLayout(CreateFilters());
+  layout->addWidget(CreateTable(), 1);
+  layout->addLayout(CreateBottomLine());
+
+  refresh_ = new QTimer(this);
+  refresh_->setSingleShot(true);
+  refresh_->setInterval(150);
+  Connect();
+
+  // The window may go before the history; its subscription goes with it.
+  subscription_ = history_.Subscribe([this] { ScheduleRefresh(); });
+  Refresh();
+}
+
+HistoryWindow::~HistoryWindow() = default;
+
+void HistoryWindow::CreateNotices(QVBoxLayout* layout) {
   problem_ = new QLabel(this);
   problem_->setObjectName(QStringLiteral("problem"));
   problem_->setWordWrap(true);
@@ -73,12 +89,9 @@ HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget
   info_->setWordWrap(true);
   info_->setTextFormat(Qt::PlainText);
   layout->addWidget(info_);
+}
 
-  charts_ = new HistoryCharts(this);
-  charts_->setFixedHeight(210);
-  layout->addWidget(charts_);
-
-  auto* filters = new QHBoxLayout();
+QHBoxLayout* HistoryWindow::CreateFilters() {
   search_ = new QLineEdit(this);
   search_->setObjectName(QStringLiteral("search"));
   search_->setPlaceholderText(Text(txt::kHistSearchHint));
@@ -95,7 +108,7 @@ HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget
   }
   dateOn_ = new QCheckBox(Text(txt::kHistDateLabel), this);
   dateOn_->setObjectName(QStringLiteral("dateRange"));
-  const QDate today = ToQDate(Now(shell_));
+  const QDate today = ToQDate(ClockOf(shell_).Now());
   from_ = new QDateEdit(today.addDays(-29), this);
   to_ = new QDateEdit(today, this);
   for (QDateEdit* d : {from_, to_}) {
@@ -110,6 +123,7 @@ HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget
   export_ = new QPushButton(Text(txt::kHistExport), this);
   export_->setObjectName(QStringLiteral("export"));
 
+  auto* filters = new QHBoxLayout();
   filters->addWidget(LabelFor(search_, txt::kHistSearchLabel, this));
   filters->addWidget(search_, 2);
   filters->addWidget(LabelFor(result_, txt::kHistResultLabel, this));
@@ -122,8 +136,10 @@ HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget
   filters->addWidget(to_);
   filters->addStretch(1);
   filters->addWidget(export_);
-  layout->addLayout(filters);
+  return filters;
+}
 
+QTableView* HistoryWindow::CreateTable() {
   model_ = new HistoryTableModel(history_, this);
   table_ = new QTableView(this);
   table_->setObjectName(QStringLiteral("table"));
@@ -138,7 +154,10 @@ HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget
   const int widths[kHistoryColumnCount] = {140, 170, 110, 50, 50, 170, 200};  // 19-digit order numbers whole
   for (int c = 0; c < kHistoryColumnCount; ++c) table_->setColumnWidth(c, widths[c]);
   table_->horizontalHeader()->setStretchLastSection(true);
-  layout->addWidget(table_, 1);
+  return table_;
+}
+
+QHBoxLayout* HistoryWindow::CreateBottomLine() {
   auto* bottom = new QHBoxLayout();
   count_ = new QLabel(this);
   count_->setObjectName(QStringLiteral("count"));
@@ -148,11 +167,10 @@ HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget
   exported_->setTextFormat(Qt::PlainText);
   exported_->setVisible(false);
   bottom->addWidget(exported_, 1);
-  layout->addLayout(bottom);
+  return bottom;
+}
 
-  refresh_ = new QTimer(this);
-  refresh_->setSingleShot(true);
-  refresh_->setInterval(150);
+void HistoryWindow::Connect() {
   connect(refresh_, &QTimer::timeout, this, &HistoryWindow::Refresh);
 
   connect(search_, &QLineEdit::textChanged, this, &HistoryWindow::ApplyFilter);
@@ -168,13 +186,7 @@ HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget
   connect(export_, &QPushButton::clicked, this, &HistoryWindow::ChooseAndExport);
   connect(model_, &QAbstractItemModel::rowsInserted, this, &HistoryWindow::RefreshCount);
   connect(model_, &QAbstractItemModel::modelReset, this, &HistoryWindow::RefreshCount);
-
-  // The window may go before the history; its subscription goes with it.
-  subscription_ = history_.Subscribe([this] { ScheduleRefresh(); });
-  Refresh();
 }
-
-HistoryWindow::~HistoryWindow() = default;
 
 HistoryFilter HistoryWindow::CurrentFilter() const {
   HistoryFilter f;
@@ -213,7 +225,7 @@ void HistoryWindow::RefreshStatus() {
 }
 
 void HistoryWindow::RefreshCharts() {
-  const DateTime now = Now(shell_);
+  const DateTime now = ClockOf(shell_).Now();
   const std::string today = DayText(DayNumber(now));
   const std::vector<int> ends = RatingWindowEndsPerDay(shell_.main.超级列表框1, now, kChartDaysAhead);
   charts_->Show(today, ends, shell_.globals.AutoRateDays, history_.PostedPerDay(today, kChartDaysBack));

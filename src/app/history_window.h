@@ -12,11 +12,13 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTimer;
+class QVBoxLayout;
 
 namespace rovanta {
 
@@ -53,6 +55,11 @@ class HistoryWindow : public QWidget {
   HistoryTableModel* Model() const { return model_; }
 
  private:
+  void CreateNotices(QVBoxLayout* layout);
+  QHBoxLayout* CreateFilters();
+  QTableView* CreateTable();
+  QHBoxLayout* CreateBottomLine();
+  void Connect();
   void ApplyFilter();
   void RefreshStatus();
   void RefreshCharts();

@@ -7,6 +7,7 @@
 #include <QWebEngineView>
 #include <QWindow>
 
+#include "app/control_layout.h"
 #include "app/order_list_view.h"
 #include "app/pictures.h"
 #include "app/qt_text.h"
@@ -22,7 +23,12 @@ namespace {
 const QColor kWindowBackground(128, 128, 255);
 const QColor kStripBackground(72, 72, 200);
 
-void Place(QWidget* w, int left, int top, int width, int height) { w->setGeometry(left, top, width, height); }
+void SetBackground(QWidget* w, const QColor& colour) {
+  w->setAutoFillBackground(true);
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, colour);
+  w->setPalette(pal);
+}
 
 }  // namespace
 
@@ -59,110 +65,23 @@ MainWindow::MainWindow(MainWindowModel& model, QWebEngineProfile* profile, QList
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), model_(model) {
   setObjectName(QStringLiteral("Rovanta"));
   setFixedSize(kWidth, kHeight);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, kWindowBackground);
-  setPalette(pal);
+  SetBackground(this, kWindowBackground);
 
-  // Creation order is the layout's; the browser then goes below the title strip and the status
-  // bar, which stay on top of it whatever its place among the lists.
+  // Creation order is the stacking order; the browser then goes below the title strip and the
+  // status bar, which stay on top of it whatever its place among the lists.
   超文本浏览框1 = new WebBrowser(this, profile, std::move(trustedCas));
-  超文本浏览框1->View()->setObjectName(QStringLiteral("超文本浏览框1"));
-  Place(超文本浏览框1->View(), -256, -52, 1200, 1080);
-
-  外形框1 = new TitleStrip(this);
-  外形框1->setObjectName(QStringLiteral("外形框1"));
-  外形框1->setAutoFillBackground(true);
-  QPalette strip = 外形框1->palette();
-  strip.setColor(QPalette::Window, kStripBackground);
-  strip.setColor(QPalette::WindowText, Qt::white);
-  外形框1->setPalette(strip);
-  Place(外形框1, 0, 0, 925, 64);
-
-  图片框1 = new QLabel(外形框1);
-  图片框1->setObjectName(QStringLiteral("图片框1"));
-  图片框1->setScaledContents(true);
-  图片框1->setPixmap(BuiltInPicture(48));
-  Place(图片框1, 8, 8, 48, 48);
-
-  标签1 = new QLabel(外形框1);
-  标签1->setObjectName(QStringLiteral("标签1"));
-  标签1->setTextFormat(Qt::PlainText);
-  QFont titleFont = 标签1->font();
-  titleFont.setPixelSize(20);
-  titleFont.setBold(true);
-  标签1->setFont(titleFont);
-  Place(标签1, 64, 16, 288, 32);
-
-  画板1 = new QLabel(外形框1);
-  画板1->setObjectName(QStringLiteral("画板1"));
-  画板1->setScaledContents(true);
-  Place(画板1, 672, 0, 32, 32);
-  画板1->hide();
-
-  超级按钮3 = new SuperButtonWidget(model_.超级按钮3, kStripBackground, 外形框1);
-  超级按钮3->setObjectName(QStringLiteral("超级按钮3"));
-  Place(超级按钮3, 720, 1, 48, 28);
-  超级按钮2 = new SuperButtonWidget(model_.超级按钮2, kStripBackground, 外形框1);
-  超级按钮2->setObjectName(QStringLiteral("超级按钮2"));
-  Place(超级按钮2, 784, 1, 48, 28);
-  超级按钮1 = new SuperButtonWidget(model_.超级按钮1, kStripBackground, 外形框1);
-  超级按钮1->setObjectName(QStringLiteral("超级按钮1"));
-  Place(超级按钮1, 848, 1, 72, 28);
-
-  auto heading = [this](const char* name) {
-    auto* label = new QLabel(this);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setAutoFillBackground(false);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(14);
-    f.setBold(true);
-    label->setFont(f);
-    return label;
-  };
-  透明标签1 = heading("透明标签1");
-  Place(透明标签1, 16, 64, 100, 40);
-  透明标签2 = heading("透明标签2");
-  Place(透明标签2, 517, 64, 100, 40);
-
-  超级列表框1 = new OrderListView(model_.超级列表框1,
-                                  {{110, Qt::AlignLeft | Qt::AlignVCenter},
-                                   {150, Qt::AlignLeft | Qt::AlignVCenter},
-                                   {130, Qt::AlignLeft | Qt::AlignVCenter},
-                                   {60, Qt::AlignHCenter | Qt::AlignVCenter}},
-                                  2, this);
-  超级列表框1->setObjectName(QStringLiteral("超级列表框1"));
-  Place(超级列表框1, 16, 97, 486, 508);
-  超级列表框2 = new OrderListView(model_.超级列表框2,
-                                  {{120, Qt::AlignLeft | Qt::AlignVCenter},
-                                   {150, Qt::AlignLeft | Qt::AlignVCenter},
-                                   {90, Qt::AlignLeft | Qt::AlignVCenter}},
-                                  -1, this);
-  超级列表框2->setObjectName(QStringLiteral("超级列表框2"));
-  Place(超级列表框2, 516, 97, 392, 508);
-
-  // A status bar sits at the bottom edge of its window whatever place it is given.
+  CreateTitleStrip();
+  CreateLists();
   状态条1 = new StatusBarWidget(model_.状态条1, this);
-  状态条1->setObjectName(QStringLiteral("状态条1"));
-  Place(状态条1, 0, kHeight - 20, 925, 20);
   状态条1->WatchProgressOf(超级列表框1->ListModel());
+  NameAndPlaceControls();
 
   超文本浏览框1->SetAfterRaise([this] {
     外形框1->raise();
     状态条1->raise();
   });
   超文本浏览框1->View()->lower();
-
-  // The menu 系统 is only ever a pop-up: there is no menu bar.
-  系统 = new QMenu(QString::fromUtf8("系统"), this);
-  系统->setObjectName(QStringLiteral("系统"));
-  复制订单号 = 系统->addAction(ToQString(Local(txt::kMenuCopyOrderNumber)));
-  复制订单号->setObjectName(QStringLiteral("复制订单号"));
-  系统->addSeparator();
-  评价选中订单 = 系统->addAction(ToQString(Local(txt::kMenuRateSelected)));
-  评价选中订单->setObjectName(QStringLiteral("评价选中订单"));
+  CreateMenu();
 
   BindWindow();
   BindLabel(标签1, model_.标签1);
@@ -172,6 +91,84 @@ MainWindow::MainWindow(MainWindowModel& model, QWebEngineProfile* profile, QList
   BindPicture(画板1, model_.画板1);
 
   超文本浏览框1->StartLoad(startUrl);
+}
+
+void MainWindow::CreateTitleStrip() {
+  外形框1 = new TitleStrip(this);
+  SetBackground(外形框1, kStripBackground);
+  QPalette strip = 外形框1->palette();
+  strip.setColor(QPalette::WindowText, Qt::white);
+  外形框1->setPalette(strip);
+
+  图片框1 = new QLabel(外形框1);
+  图片框1->setScaledContents(true);
+  图片框1->setPixmap(BuiltInPicture(48));
+
+  标签1 = new QLabel(外形框1);
+  标签1->setTextFormat(Qt::PlainText);
+  QFont titleFont = 标签1->font();
+  titleFont.setPixelSize(20);
+  titleFont.setBold(true);
+  标签1->setFont(titleFont);
+
+  画板1 = new QLabel(外形框1);
+  画板1->setScaledContents(true);
+  画板1->hide();
+
+  超级按钮3 = new SuperButtonWidget(model_.超级按钮3, kStripBackground, 外形框1);
+  超级按钮2 = new SuperButtonWidget(model_.超级按钮2, kStripBackground, 外形框1);
+  超级按钮1 = new SuperButtonWidget(model_.超级按钮1, kStripBackground, 外形框1);
+}
+
+void MainWindow::CreateLists() {
+  auto heading = [this] {
+    auto* label = new QLabel(this);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setAutoFillBackground(false);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPixelSize(14);
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+  };
+  透明标签1 = heading();
+  透明标签2 = heading();
+
+  constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+  constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
+  超级列表框1 = new OrderListView(model_.超级列表框1, {{110, kLeft}, {150, kLeft}, {130, kLeft}, {60, kCentre}}, 2, this);
+  超级列表框2 = new OrderListView(model_.超级列表框2, {{120, kLeft}, {150, kLeft}, {90, kLeft}}, -1, this);
+}
+
+void MainWindow::NameAndPlaceControls() {
+  NameAndPlace({
+      {超文本浏览框1->View(), "超文本浏览框1", {-256, -52, 1200, 1080}},
+      {外形框1, "外形框1", {0, 0, 925, 64}},
+      {图片框1, "图片框1", {8, 8, 48, 48}},
+      {标签1, "标签1", {64, 16, 288, 32}},
+      {画板1, "画板1", {672, 0, 32, 32}},
+      {超级按钮3, "超级按钮3", {720, 1, 48, 28}},
+      {超级按钮2, "超级按钮2", {784, 1, 48, 28}},
+      {超级按钮1, "超级按钮1", {848, 1, 72, 28}},
+      {透明标签1, "透明标签1", {16, 64, 100, 40}},
+      {透明标签2, "透明标签2", {517, 64, 100, 40}},
+      {超级列表框1, "超级列表框1", {16, 97, 486, 508}},
+      {超级列表框2, "超级列表框2", {516, 97, 392, 508}},
+      // A status bar sits at the bottom edge of its window whatever place it is given.
+      {状态条1, "状态条1", {0, kHeight - 20, 925, 20}},
+  });
+}
+
+void MainWindow::CreateMenu() {
+  // The menu 系统 is only ever a pop-up: there is no menu bar.
+  系统 = new QMenu(QString::fromUtf8("系统"), this);
+  系统->setObjectName(QStringLiteral("系统"));
+  复制订单号 = 系统->addAction(ToQString(Local(txt::kMenuCopyOrderNumber)));
+  复制订单号->setObjectName(QStringLiteral("复制订单号"));
+  系统->addSeparator();
+  评价选中订单 = 系统->addAction(ToQString(Local(txt::kMenuRateSelected)));
+  评价选中订单->setObjectName(QStringLiteral("评价选中订单"));
 }
 
 MainWindow::~MainWindow() = default;

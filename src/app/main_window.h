@@ -88,6 +88,10 @@ class MainWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void CreateTitleStrip();
+  void CreateLists();
+  void NameAndPlaceControls();
+  void CreateMenu();
   void BindWindow();
   void BindLabel(QLabel* widget, Label& label);
   void BindPicture(QLabel* widget, PictureHolder& picture);
