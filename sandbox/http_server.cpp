@@ -137,6 +137,116 @@ bool ReadChunked(Stream& s, std::string& buf, std::string& body) {
   }
 }
 
+// Takes the head, up to the first empty line, from buf/stream into `head`; false when the
+// stream ends first or the head grows past kMaxHead.
+bool ReadHead(Stream& s, std::string& buf, std::string& head) {
+  size_t end;
+  while ((end = buf.find("\r\n\r\n")) == std::string::npos) {
+    if (buf.size() > kMaxHead || !s.Fill(buf)) return false;
+  }
+  head = buf.substr(0, end + 4);
+  buf.erase(0, end + 4);
+  return true;
+}
+
+// Splits req.head into the request line's parts and the header lines; false when the request
+// line has no two spaces.
+bool ParseHead(HttpRequest& req) {
+  size_t lineEnd = req.head.find("\r\n");
+  std::string_view line(req.head.data(), lineEnd);
+  size_t sp1 = line.find(' ');
+  size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
+  if (sp2 == std::string_view::npos) return false;
+  req.method = std::string(line.substr(0, sp1));
+  req.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
+  req.version = std::string(line.substr(sp2 + 1));
+  size_t q = req.target.find('?');
+  req.path = req.target.substr(0, q);
+  req.query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
+
+  size_t pos = lineEnd + 2;
+  while (pos < req.head.size()) {
+    size_t e = req.head.find("\r\n", pos);
+    std::string_view h(req.head.data() + pos, e - pos);
+    pos = e + 2;
+    if (h.empty()) break;
+    size_t colon = h.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view value = h.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    req.headers.emplace_back(std::string(h.substr(0, colon)), std::string(value));
+  }
+  return true;
+}
+
+enum class BodyRead { kRead, kTooLarge, kBroken };
+
+// Reads the body the head announces into req.body, chunked or by length, after a
+// "100 Continue" when the client waits for one.
+BodyRead ReadBody(Stream& s, std::string& buf, HttpRequest& req) {
+  bool chunked = ContainsTokenNoCase(req.Header("Transfer-Encoding"), "chunked");
+  std::string lengthText = req.Header("Content-Length");
+  size_t length = lengthText.empty() ? 0 : std::strtoull(lengthText.c_str(), nullptr, 10);
+  if (length > kMaxBody) return BodyRead::kTooLarge;
+  if (EqualsNoCase(req.Header("Expect"), "100-continue") && (chunked || buf.size() < length))
+    s.Write("HTTP/1.1 100 Continue\r\n\r\n");
+  if (chunked) return ReadChunked(s, buf, req.body) ? BodyRead::kRead : BodyRead::kBroken;
+  while (buf.size() < length)
+    if (!s.Fill(buf)) return BodyRead::kBroken;
+  req.body = buf.substr(0, length);
+  buf.erase(0, length);
+  return BodyRead::kRead;
+}
+
+bool WantsClose(const HttpRequest& req) {
+  return EqualsNoCase(req.version, "HTTP/1.0") ? !ContainsTokenNoCase(req.Header("Connection"), "keep-alive")
+                                               : ContainsTokenNoCase(req.Header("Connection"), "close");
+}
+
+// The head announces the whole body even when the reply is cut short after res.cutAfter bytes.
+std::string ReplyBytes(const HttpRequest& req, const HttpResponse& res, bool close, bool cut) {
+  std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + Reason(res.status) + "\r\n";
+  for (const auto& [n, v] : res.headers) out += n + ": " + v + "\r\n";
+  out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
+  if (close) out += "Connection: close\r\n";
+  out += "\r\n";
+  if (req.method != "HEAD") out += cut ? res.body.substr(0, size_t(res.cutAfter)) : res.body;
+  return out;
+}
+
+// Answers the requests of one connection until it is to end; gives whether it ends with a reset.
+bool ServeRequests(Stream& stream, const Handler& handler, long long connection, bool tls) {
+  std::string buf;
+  for (;;) {
+    HttpRequest req;
+    req.connection = connection;
+    req.tls = tls;
+    if (!ReadHead(stream, buf, req.head)) return false;
+    if (!ParseHead(req)) {
+      stream.Write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      return false;
+    }
+    switch (ReadBody(stream, buf, req)) {
+      case BodyRead::kRead:
+        break;
+      case BodyRead::kTooLarge:
+        stream.Write("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return false;
+      case BodyRead::kBroken:
+        return false;
+    }
+    const bool close = WantsClose(req);
+
+    HttpResponse res;
+    handler(req, res);
+    if (res.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(res.delayMs));
+    if (res.action == HttpResponse::Action::kReset) return true;
+    const bool cut = res.cutAfter >= 0 && size_t(res.cutAfter) < res.body.size();
+    if (!stream.Write(ReplyBytes(req, res, close, cut)) || close || cut) return false;
+  }
+}
+
 }  // namespace
 
 std::string HttpRequest::Header(std::string_view name) const {
@@ -215,91 +325,8 @@ void HttpServer::Serve(int fd) {
   SetTimeout(fd, SO_RCVTIMEO, kIdleSeconds);
   SetTimeout(fd, SO_SNDTIMEO, 60);
   Stream stream(fd, ssl);
-  std::string buf;
-  bool reset = false;
+  const bool reset = ServeRequests(stream, handler_, connection, ssl != nullptr);
 
-  for (;;) {
-    // The head: up to the first empty line.
-    size_t end;
-    while ((end = buf.find("\r\n\r\n")) == std::string::npos) {
-      if (buf.size() > kMaxHead || !stream.Fill(buf)) goto done;
-    }
-    {
-      HttpRequest req;
-      req.connection = connection;
-      req.tls = ssl != nullptr;
-      req.head = buf.substr(0, end + 4);
-      buf.erase(0, end + 4);
-
-      size_t lineEnd = req.head.find("\r\n");
-      std::string_view line(req.head.data(), lineEnd);
-      size_t sp1 = line.find(' ');
-      size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
-      if (sp2 == std::string_view::npos) {
-        stream.Write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        goto done;
-      }
-      req.method = std::string(line.substr(0, sp1));
-      req.target = std::string(line.substr(sp1 + 1, sp2 - sp1 - 1));
-      req.version = std::string(line.substr(sp2 + 1));
-      size_t q = req.target.find('?');
-      req.path = req.target.substr(0, q);
-      req.query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
-
-      size_t pos = lineEnd + 2;
-      while (pos < req.head.size()) {
-        size_t e = req.head.find("\r\n", pos);
-        std::string_view h(req.head.data() + pos, e - pos);
-        pos = e + 2;
-        if (h.empty()) break;
-        size_t colon = h.find(':');
-        if (colon == std::string_view::npos) continue;
-        std::string_view value = h.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-        req.headers.emplace_back(std::string(h.substr(0, colon)), std::string(value));
-      }
-
-      bool chunked = ContainsTokenNoCase(req.Header("Transfer-Encoding"), "chunked");
-      std::string lengthText = req.Header("Content-Length");
-      size_t length = lengthText.empty() ? 0 : std::strtoull(lengthText.c_str(), nullptr, 10);
-      if (length > kMaxBody) {
-        stream.Write("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        goto done;
-      }
-      if (EqualsNoCase(req.Header("Expect"), "100-continue") && (chunked || buf.size() < length))
-        stream.Write("HTTP/1.1 100 Continue\r\n\r\n");
-      if (chunked) {
-        if (!ReadChunked(stream, buf, req.body)) goto done;
-      } else {
-        while (buf.size() < length)
-          if (!stream.Fill(buf)) goto done;
-        req.body = buf.substr(0, length);
-        buf.erase(0, length);
-      }
-
-      bool close = EqualsNoCase(req.version, "HTTP/1.0") ? !ContainsTokenNoCase(req.Header("Connection"), "keep-alive")
-                                                         : ContainsTokenNoCase(req.Header("Connection"), "close");
-
-      HttpResponse res;
-      handler_(req, res);
-      if (res.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(res.delayMs));
-      if (res.action == HttpResponse::Action::kReset) {
-        reset = true;
-        goto done;
-      }
-      std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + Reason(res.status) + "\r\n";
-      for (const auto& [n, v] : res.headers) out += n + ": " + v + "\r\n";
-      out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
-      if (close) out += "Connection: close\r\n";
-      out += "\r\n";
-      bool cut = res.cutAfter >= 0 && size_t(res.cutAfter) < res.body.size();
-      if (req.method != "HEAD") out += cut ? res.body.substr(0, size_t(res.cutAfter)) : res.body;
-      if (!stream.Write(out) || close || cut) goto done;
-    }
-  }
-
-done:
   if (reset) {
     // Linger 0 turns the close into a TCP reset.
     linger l{1, 0};

@@ -46,14 +46,15 @@ std::string Absolute(const std::string& path) {
   return path;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  ::signal(SIGPIPE, SIG_IGN);
+struct Options {
   int port = -1, httpPort = 0;
   std::string state, seedPath = ROVANTA_SANDBOX_DEFAULT_SEED, scenarioPath;
   bool controlStdin = false;
   sandbox::CertificateFault certificateFault = sandbox::CertificateFault::kNone;
+};
+
+// False on an unknown option, a missing value, or a port or state directory that does not fit.
+bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -62,91 +63,94 @@ int main(int argc, char** argv) {
       return true;
     };
     std::string v;
-    if (a == "--port" && value(v)) port = std::atoi(v.c_str());
-    else if (a == "--http-port" && value(v)) httpPort = std::atoi(v.c_str());
-    else if (a == "--state" && value(v)) state = v;
-    else if (a == "--seed" && value(v)) seedPath = v;
-    else if (a == "--scenario" && value(v)) scenarioPath = v;
-    else if (a == "--control-stdin") controlStdin = true;
-    else if (a == "--certificate" && value(v) && sandbox::ParseCertificateFault(v, certificateFault)) continue;
-    else {
-      Usage();
-      return 2;
-    }
+    if (a == "--port" && value(v)) o.port = std::atoi(v.c_str());
+    else if (a == "--http-port" && value(v)) o.httpPort = std::atoi(v.c_str());
+    else if (a == "--state" && value(v)) o.state = v;
+    else if (a == "--seed" && value(v)) o.seedPath = v;
+    else if (a == "--scenario" && value(v)) o.scenarioPath = v;
+    else if (a == "--control-stdin") o.controlStdin = true;
+    else if (a == "--certificate" && value(v) && sandbox::ParseCertificateFault(v, o.certificateFault)) continue;
+    else return false;
   }
-  if (port < 0 || port > 65535 || httpPort < 0 || httpPort > 65535 || state.empty()) {
+  return o.port >= 0 && o.port <= 65535 && o.httpPort >= 0 && o.httpPort <= 65535 && !o.state.empty();
+}
+
+int Failed(const std::string& error) {
+  std::fprintf(stderr, "rovanta-sandbox: %s\n", error.c_str());
+  return 1;
+}
+
+// Every host on the HTTPS port, except the error host on the plain one.
+void WriteEndpoints(const std::string& state, const std::string& caFile, int httpsPort, int httpPort) {
+  std::ofstream ini(state + "/endpoints.ini", std::ios::binary | std::ios::trunc);
+  std::string p = ":" + std::to_string(httpsPort);
+  std::string d = "." + std::string(sandbox::kDomain);
+  ini << "[endpoints]\n"
+      << "home=www" << d << p << "\n"
+      << "login=login" << d << p << "\n"
+      << "security=sec" << d << p << "\n"
+      << "archive=archive" << d << p << "\n"
+      << "error=err" << d << ":" << httpPort << "\n"
+      << "trade=trade" << d << p << "\n"
+      << "rating=rate" << d << p << "\n"
+      << "avatar=avatar" << d << p << "\n"
+      << "cookie_domain=" << sandbox::kDomain << "\n"
+      << "[tls]\n"
+      << "ca_file=" << caFile << "\n";
+}
+
+// One answer line per command line, until standard input ends; then the whole program ends.
+[[noreturn]] void AnswerControlLines(sandbox::Market& market) {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::string answer = market.Control(line);
+    std::printf("%s\n", answer.c_str());
+    std::fflush(stdout);
+  }
+  std::fflush(stdout);
+  ::_exit(0);  // connection threads may still be running
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::signal(SIGPIPE, SIG_IGN);
+  Options o;
+  if (!ParseOptions(argc, argv, o)) {
     Usage();
     return 2;
   }
-  ::mkdir(state.c_str(), 0700);
-  state = Absolute(state);
+  ::mkdir(o.state.c_str(), 0700);
+  const std::string state = Absolute(o.state);
 
   sandbox::Seed seed;
   std::string error;
-  if (!sandbox::LoadSeed(seedPath, seed, error)) {
-    std::fprintf(stderr, "rovanta-sandbox: %s\n", error.c_str());
-    return 1;
-  }
+  if (!sandbox::LoadSeed(o.seedPath, seed, error)) return Failed(error);
   sandbox::Scenario scenario;
-  if (!scenarioPath.empty() && !sandbox::LoadScenario(scenarioPath, scenario, error)) {
-    std::fprintf(stderr, "rovanta-sandbox: %s\n", error.c_str());
-    return 1;
-  }
+  if (!o.scenarioPath.empty() && !sandbox::LoadScenario(o.scenarioPath, scenario, error)) return Failed(error);
 
   std::vector<std::string> names = {std::string(sandbox::kDomain)};
   for (const char* l : kHostLabels) names.push_back(std::string(l) + "." + std::string(sandbox::kDomain));
   std::string caFile = state + "/ca.pem";
-  SSL_CTX* ctx = sandbox::MakeServerContext(names, caFile, error, certificateFault);
-  if (!ctx) {
-    std::fprintf(stderr, "rovanta-sandbox: %s\n", error.c_str());
-    return 1;
-  }
+  SSL_CTX* ctx = sandbox::MakeServerContext(names, caFile, error, o.certificateFault);
+  if (!ctx) return Failed(error);
 
   sandbox::Market* market = nullptr;
   auto handler = [&market](const sandbox::HttpRequest& req, sandbox::HttpResponse& res) { market->Handle(req, res); };
   sandbox::HttpServer https(handler, ctx);
   sandbox::HttpServer http(handler, nullptr);
-  if (!https.Listen(port, error) || !http.Listen(httpPort, error)) {
-    std::fprintf(stderr, "rovanta-sandbox: %s\n", error.c_str());
-    return 1;
-  }
+  if (!https.Listen(o.port, error) || !http.Listen(o.httpPort, error)) return Failed(error);
   market = new sandbox::Market(std::move(seed), {https.Port(), http.Port(), state});
-  if (!scenarioPath.empty()) market->UseScenario(std::move(scenario));
-
-  {
-    std::ofstream ini(state + "/endpoints.ini", std::ios::binary | std::ios::trunc);
-    std::string p = ":" + std::to_string(https.Port());
-    std::string d = "." + std::string(sandbox::kDomain);
-    ini << "[endpoints]\n"
-        << "home=www" << d << p << "\n"
-        << "login=login" << d << p << "\n"
-        << "security=sec" << d << p << "\n"
-        << "archive=archive" << d << p << "\n"
-        << "error=err" << d << ":" << http.Port() << "\n"
-        << "trade=trade" << d << p << "\n"
-        << "rating=rate" << d << p << "\n"
-        << "avatar=avatar" << d << p << "\n"
-        << "cookie_domain=" << sandbox::kDomain << "\n"
-        << "[tls]\n"
-        << "ca_file=" << caFile << "\n";
-  }
+  if (!o.scenarioPath.empty()) market->UseScenario(std::move(scenario));
+  WriteEndpoints(state, caFile, https.Port(), http.Port());
 
   https.Start();
   http.Start();
   std::printf("port=%d\nhttp_port=%d\n", https.Port(), http.Port());
   std::fflush(stdout);
 
-  if (controlStdin) {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) continue;
-      std::string answer = market->Control(line);
-      std::printf("%s\n", answer.c_str());
-      std::fflush(stdout);
-    }
-    std::fflush(stdout);
-    ::_exit(0);  // connection threads may still be running
-  }
+  if (o.controlStdin) AnswerControlLines(*market);
   for (;;) ::pause();
 }

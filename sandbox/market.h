@@ -136,6 +136,9 @@ class Market {
   void AdminChannel(const HttpRequest& req, HttpResponse& res);
   Json StateJson() const;
   Json FaultsMetJson() const;  // how many requests met each fault, by "target:kind"
+  // Each command answers, or gives nothing when its arguments do not fit it.
+  using Command = std::optional<std::string> (*)(Market&, const Args&, bool privileged);
+  static const std::map<std::string, Command, std::less<>>& Commands();
 
   // simulated clock and scenario (market_clock.cpp)
   std::chrono::system_clock::time_point Now() const;  // the simulated time once set, else the wall clock

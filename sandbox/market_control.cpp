@@ -74,16 +74,8 @@ Json Market::StateJson() const {
       .Set("repeatPosts", Json::Number(repeatPosts_));
 }
 
-std::string Market::Control(std::string_view lineView, bool privileged) {
-  std::istringstream in{std::string(lineView)};
-  std::string cmd;
-  in >> cmd;
-  Args args;
-  for (std::string a; in >> a;) args.push_back(a);
-
-  // Each command answers, or gives nothing when its arguments do not fit it.
-  using Run = std::optional<std::string> (*)(Market&, const Args&, bool privileged);
-  static const std::map<std::string, Run, std::less<>> kCommands = {
+const std::map<std::string, Market::Command, std::less<>>& Market::Commands() {
+  static const std::map<std::string, Command, std::less<>> kCommands = {
       {"ping", [](Market&, const Args&, bool) -> std::optional<std::string> { return "ok"; }},
       {"seed",
        [](Market& m, const Args&, bool privileged) -> std::optional<std::string> {
@@ -143,11 +135,21 @@ std::string Market::Control(std::string_view lineView, bool privileged) {
       {"faults-met", [](Market& m, const Args&, bool) -> std::optional<std::string> { return Ok(m.FaultsMetJson()); }},
       {"clock", [](Market& m, const Args& a, bool) -> std::optional<std::string> { return m.SetClock(a); }},
   };
+  return kCommands;
+}
+
+std::string Market::Control(std::string_view lineView, bool privileged) {
+  std::istringstream in{std::string(lineView)};
+  std::string cmd;
+  in >> cmd;
+  Args args;
+  for (std::string a; in >> a;) args.push_back(a);
 
   std::lock_guard<std::mutex> lock(mu_);
-  auto it = kCommands.find(cmd);
+  const auto& commands = Commands();
+  auto it = commands.find(cmd);
   std::optional<std::string> answer;
-  if (it != kCommands.end()) answer = it->second(*this, args, privileged);
+  if (it != commands.end()) answer = it->second(*this, args, privileged);
   return answer ? *answer : "error unknown command " + cmd;
 }
 

@@ -24,6 +24,49 @@ std::string ResultPage(std::string_view title, std::string_view message) {
          "</title>\n</head>\n<body>\n<div class=\"msg\">" + std::string(message) + "</div>\n</body>\n</html>\n";
 }
 
+using Form = std::multimap<std::string, std::string>;
+
+bool FieldOf(const Form& f, const std::string& name, std::string& out) {
+  auto it = f.find(name);
+  if (it == f.end()) return false;
+  out = it->second;
+  return true;
+}
+
+// A field the form must send back with the value the rating form page gave it.
+struct Expect {
+  std::string name, value;
+  bool text;  // compared as UTF-8 or GBK text
+};
+
+// Why the post fails at the first field that is missing or differs; empty when all fit.
+std::string Mismatch(const Form& f, const std::vector<Expect>& fields) {
+  for (const auto& e : fields) {
+    std::string v;
+    if (!FieldOf(f, e.name, v)) return "缺少字段 " + e.name;
+    if (e.text ? !SameText(v, e.value) : v != e.value) return "字段 " + e.name + " 不正确";
+  }
+  return {};
+}
+
+// Checks one item's returned fields and reads its score and text; gives why the post fails,
+// empty when the item fits.
+std::string ReadItemRating(const Form& f, const SeedItem& item, std::string& score, std::string& content) {
+  const std::string& k = item.id;
+  std::vector<Expect> fields = {
+      {"auctionId" + k, item.auctionId, false}, {"auctionPictUrl" + k, item.pictUrl, false},
+      {"auctionSku" + k, item.sku, true},       {"prompt" + k, item.prompt, true},
+      {"leafCatId" + k, item.leafCatId, false}, {"rootCatId" + k, item.rootCatId, false},
+      {"auctionTitle" + k, item.title, true},   {"isTaoModouOrder" + k, "false", false},
+  };
+  if (std::string why = Mismatch(f, fields); !why.empty()) return why;
+  std::string ignored;
+  if (!FieldOf(f, "hiddenGoodNormalBad" + k, ignored)) return "缺少字段 hiddenGoodNormalBad" + k;
+  if (!FieldOf(f, "rates" + k, score) || (score != "1" && score != "0" && score != "-1")) return "评价等级不正确";
+  if (!FieldOf(f, "rateContents" + k, content)) return "缺少评价内容";
+  return {};
+}
+
 }  // namespace
 
 void Market::RatingForm(Ctx& c, HttpResponse& res) {
@@ -94,18 +137,8 @@ void Market::RatingPost(Ctx& c, HttpResponse& res) {
   const SeedOrder& s = o->seed;
 
   auto pairs = ParseForm(c.req.body);
-  std::multimap<std::string, std::string> f(pairs.begin(), pairs.end());
-  auto get = [&f](const std::string& name, std::string& out) {
-    auto it = f.find(name);
-    if (it == f.end()) return false;
-    out = it->second;
-    return true;
-  };
-  struct Expect {
-    std::string name, value;
-    bool text;  // compared as UTF-8 or GBK text
-  };
-  std::vector<Expect> head = {
+  const Form f(pairs.begin(), pairs.end());
+  const std::vector<Expect> head = {
       {"_tb_token_", sessions_[c.sid].token, false},   {"parentTradeId", s.parentTradeId, false},
       {"raterType", "1", false},                       {"raterUid", seed_.userId, false},
       {"ratedUid", s.buyerId, false},                  {"bizType", "200", false},
@@ -113,34 +146,16 @@ void Market::RatingPost(Ctx& c, HttpResponse& res) {
       {"buyerNick", s.buyer, true},                    {"sellerNick", seed_.nick, true},
       {"event_submit_do_create_rate", "true", false},  {"action", "rate/RateAction", false},
   };
-  for (const auto& e : head) {
-    std::string v;
-    if (!get(e.name, v)) return fail("缺少字段 " + e.name);
-    if (e.text ? !SameText(v, e.value) : v != e.value) return fail("字段 " + e.name + " 不正确");
-  }
+  if (std::string why = Mismatch(f, head); !why.empty()) return fail(why);
   std::vector<std::string> ids;
   for (auto [it, end] = f.equal_range("bizOrderIds"); it != end; ++it) ids.push_back(it->second);
 
   Rating rating{s.order, s.parentTradeId, LocalTimeText(Now()), NowEpoch(), {}};
   for (const auto& item : s.items) {
-    const std::string& k = item.id;
-    if (std::find(ids.begin(), ids.end(), k) == ids.end()) return fail("缺少宝贝 " + k);
-    std::vector<Expect> fields = {
-        {"auctionId" + k, item.auctionId, false}, {"auctionPictUrl" + k, item.pictUrl, false},
-        {"auctionSku" + k, item.sku, true},       {"prompt" + k, item.prompt, true},
-        {"leafCatId" + k, item.leafCatId, false}, {"rootCatId" + k, item.rootCatId, false},
-        {"auctionTitle" + k, item.title, true},   {"isTaoModouOrder" + k, "false", false},
-    };
-    for (const auto& e : fields) {
-      std::string v;
-      if (!get(e.name, v)) return fail("缺少字段 " + e.name);
-      if (e.text ? !SameText(v, e.value) : v != e.value) return fail("字段 " + e.name + " 不正确");
-    }
-    std::string score, content, ignored;
-    if (!get("hiddenGoodNormalBad" + k, ignored)) return fail("缺少字段 hiddenGoodNormalBad" + k);
-    if (!get("rates" + k, score) || (score != "1" && score != "0" && score != "-1")) return fail("评价等级不正确");
-    if (!get("rateContents" + k, content)) return fail("缺少评价内容");
-    rating.items.push_back({k, score, content});
+    if (std::find(ids.begin(), ids.end(), item.id) == ids.end()) return fail("缺少宝贝 " + item.id);
+    std::string score, content;
+    if (std::string why = ReadItemRating(f, item, score, content); !why.empty()) return fail(why);
+    rating.items.push_back({item.id, score, content});
   }
   o->sellerRated = true;
   MarkLeft(*o, "rated");

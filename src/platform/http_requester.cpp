@@ -85,6 +85,11 @@ QString AuthorityOf(const QUrl& u) {
          QString::number(u.port(IsHttps(u) ? 443 : 80));
 }
 
+long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
 std::string CapText() { return std::to_string(kMaxBodyBytes >> 20) + " MiB"; }
 
 HttpFailure FailureOf(CURLcode rc) {
@@ -271,17 +276,38 @@ struct HttpRequester::Impl {
   // status and redirect target are read by the caller.
   CURLcode Perform(const Hop& hop, const std::string& wireBody, long timeoutMs) {
     curl_easy_reset(curl);  // keeps live connections, TLS sessions and the DNS cache
+    StartHop(hop.url);
+    SetConnectionOptions(hop.url, timeoutMs);
+    SetTlsOptions();
+    SetReplyOptions();
+    const bool sendsBody = SetMethod(hop, wireBody);
+    Slist list;
+    if (CURLcode rc = SetHeaders(hop, wireBody.size(), sendsBody, list); rc != CURLE_OK) return rc;
+
+    CURLcode rc = Transfer();
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+
+    // Cookies count as soon as their headers arrived, also when the body then failed.
+    QUrl qurl = ToQUrl(hop.url);
+    for (const std::string& sc : hopSetCookies) cookies.StoreFromResponse(qurl, sc);
+    return rc;
+  }
+
+  void StartHop(const std::string& hopAddress) {
     hopBody.clear();
     hopSetCookies.clear();
     hopContentEncoding.clear();
     hopTooLarge = false;
-    hopUrl = hop.url;
+    hopUrl = hopAddress;
+  }
 
-    curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
+  // Address, proxy, protocol and time-outs.
+  void SetConnectionOptions(const std::string& address, long timeoutMs) {
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // The browser's proxy for this address; curl's own reading of the environment is never used.
-    const ProxyRoute route = SystemProxyFor(ToQUrl(hop.url));
+    const ProxyRoute route = SystemProxyFor(ToQUrl(address));
     curl_easy_setopt(curl, CURLOPT_PROXY, route.proxy.c_str());
     if (!route.user.empty()) {
       curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, route.user.c_str());
@@ -292,6 +318,9 @@ struct HttpRequester::Impl {
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(options.connectTimeoutMs, timeoutMs));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+  }
+
+  void SetTlsOptions() {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Impl::OnSslContext);
@@ -305,6 +334,10 @@ struct HttpRequester::Impl {
       curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
       if (!caPath.empty()) curl_easy_setopt(curl, CURLOPT_CAPATH, caPath.c_str());
     }
+  }
+
+  // The reply's head and body go to this hop's buffers.
+  void SetReplyOptions() {
     // The body comes raw and is decoded here: curl's own decoder passes a cut-off gzip body
     // as complete.
     curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
@@ -314,7 +347,10 @@ struct HttpRequester::Impl {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+  }
 
+  // Gives whether the request carries the body.
+  bool SetMethod(const Hop& hop, const std::string& wireBody) {
     if (hop.method == "GET") {
       curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else if (hop.method == "HEAD") {
@@ -327,16 +363,18 @@ struct HttpRequester::Impl {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(wireBody.size()));
       }
     }
-    bool sendsBody = hop.method != "GET" && hop.method != "HEAD" && (hop.withBody || hop.method == "POST");
+    return hop.method != "GET" && hop.method != "HEAD" && (hop.withBody || hop.method == "POST");
+  }
 
-    Slist list;
+  // The caller's headers as they fit this hop, then ours; `list` must outlive the transfer.
+  CURLcode SetHeaders(const Hop& hop, size_t wireBodySize, bool sendsBody, Slist& list) {
     bool userAgentSet = false;
     bool acceptEncodingSet = false;
     for (const auto& [name, value] : headers) {
       if (EqualsCaseInsensitiveAscii(name, "Cookie")) continue;  // cookies come from the store only
       if (EqualsCaseInsensitiveAscii(name, "Content-Length")) {
         // The bytes on the wire decide; a count of the local text would cut or stall the body.
-        if (sendsBody && !Append(list, name + ": " + std::to_string(wireBody.size()))) return CURLE_OUT_OF_MEMORY;
+        if (sendsBody && !Append(list, name + ": " + std::to_string(wireBodySize))) return CURLE_OUT_OF_MEMORY;
         continue;
       }
       if (EqualsCaseInsensitiveAscii(name, "Content-Type") && !sendsBody) continue;
@@ -352,14 +390,7 @@ struct HttpRequester::Impl {
     if (!cookie.empty() && !Append(list, "Cookie: " + cookie)) return CURLE_OUT_OF_MEMORY;
     if (!userAgentSet) curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent.data());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list.get());
-
-    CURLcode rc = Transfer();
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-
-    // Cookies count as soon as their headers arrived, also when the body then failed.
-    QUrl qurl = ToQUrl(hop.url);
-    for (const std::string& sc : hopSetCookies) cookies.StoreFromResponse(qurl, sc);
-    return rc;
+    return CURLE_OK;
   }
 
   // The transfer of one hop. With a waiter it runs on a worker thread; its callbacks touch only
@@ -384,47 +415,58 @@ struct HttpRequester::Impl {
     Hop hop{url, AsciiUppered(verb), !body.empty(), false};
     const QString firstAuthority = AuthorityOf(ToQUrl(url));
     for (int hopNo = 0;; ++hopNo) {
-      long elapsed = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now() - start)
-                                           .count());
-      long left = options.totalTimeoutMs - elapsed;
+      long left = options.totalTimeoutMs - MillisecondsSince(start);
       if (left <= 0) return Fail(HttpFailure::kTimeout, "total time-out reached between redirects");
       finalUrl = hop.url;
       if (CURLcode rc = Perform(hop, wireBody, left); rc != CURLE_OK) {
         if (hopTooLarge) return Fail(HttpFailure::kTooLarge, "reply body past " + CapText());
         return Fail(rc);
       }
-
-      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-      char* location = nullptr;
-      curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
-      bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
-                      location && *location;
-      if (!redirect) {
-        switch (DecodeContentWithin(hopContentEncoding, hopBody, kMaxBodyBytes)) {
-          case DecodeResult::kDecoded:
-            break;
-          case DecodeResult::kTooLarge:
-            return Fail(HttpFailure::kTooLarge, "decoded reply body past " + CapText());
-          case DecodeResult::kBadCoding:
-            return Fail(HttpFailure::kContentCoding, "unknown, corrupt, cut-off or too many content codings");
-        }
-        reply = std::move(hopBody);
-        return true;
-      }
+      const char* location = RedirectTarget();
+      if (!location) return TakeReply();
       if (hopNo + 1 > kMaxRedirects) return Fail(HttpFailure::kTooManyRedirects, "more than 20 redirects");
-      // Leaving TLS would put the session cookies, and a 307's body, on the wire in clear.
-      if (IsHttps(ToQUrl(hop.url)) && !IsHttps(ToQUrl(location))) {
-        return Fail(HttpFailure::kDowngrade, "redirect from https to plain http refused");
-      }
-      hop.url = location;
-      // As browsers do: 303 always, and 301/302 after a POST, continue as GET without the body.
-      if (status == 303 ? hop.method != "HEAD" : (status != 307 && status != 308 && hop.method == "POST")) {
-        hop.method = "GET";
-        hop.withBody = false;
-      }
-      hop.dropHost = AuthorityOf(ToQUrl(hop.url)) != firstAuthority;
+      if (!Redirect(hop, location, firstAuthority)) return false;
     }
+  }
+
+  // Reads the hop's status; gives where it redirects to, nullptr when it is the final reply.
+  const char* RedirectTarget() {
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
+                    location && *location;
+    return redirect ? location : nullptr;
+  }
+
+  // The final hop's body, decoded, becomes the reply.
+  bool TakeReply() {
+    switch (DecodeContentWithin(hopContentEncoding, hopBody, kMaxBodyBytes)) {
+      case DecodeResult::kDecoded:
+        break;
+      case DecodeResult::kTooLarge:
+        return Fail(HttpFailure::kTooLarge, "decoded reply body past " + CapText());
+      case DecodeResult::kBadCoding:
+        return Fail(HttpFailure::kContentCoding, "unknown, corrupt, cut-off or too many content codings");
+    }
+    reply = std::move(hopBody);
+    return true;
+  }
+
+  // Turns `hop` into the next one, towards `location`.
+  bool Redirect(Hop& hop, const char* location, const QString& firstAuthority) {
+    // Leaving TLS would put the session cookies, and a 307's body, on the wire in clear.
+    if (IsHttps(ToQUrl(hop.url)) && !IsHttps(ToQUrl(location))) {
+      return Fail(HttpFailure::kDowngrade, "redirect from https to plain http refused");
+    }
+    hop.url = location;
+    // As browsers do: 303 always, and 301/302 after a POST, continue as GET without the body.
+    if (status == 303 ? hop.method != "HEAD" : (status != 307 && status != 308 && hop.method == "POST")) {
+      hop.method = "GET";
+      hop.withBody = false;
+    }
+    hop.dropHost = AuthorityOf(ToQUrl(hop.url)) != firstAuthority;
+    return true;
   }
 };
 
@@ -482,9 +524,8 @@ void HttpRequester::Send(std::string_view body) {
   s.hopBody.clear();
   if (s.options.log) {
     // The address as opened (the log drops its query); the reply's size, never its content.
-    const long ms = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-    s.options.log->Request(AsciiUppered(s.verb), s.url, s.status, s.reply.size(), ms, HttpFailureName(s.failure));
+    s.options.log->Request(AsciiUppered(s.verb), s.url, s.status, s.reply.size(), MillisecondsSince(start),
+                           HttpFailureName(s.failure));
   }
 }
 

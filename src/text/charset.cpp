@@ -245,15 +245,137 @@ size_t ThreeByteRunsSse2(const unsigned char* s, size_t i, size_t n, char*& w, c
 }
 #endif
 
-// UTF-8 straight to local text, decoding as the system conversion does with flags 0: each
-// invalid byte gives one U+FFFD, a truncated but valid prefix gives one U+FFFD for the whole
-// prefix; U+FFFD and every character GBK lacks then become "?".
+#if ROVANTA_LITTLE_ENDIAN
+// Two three-byte characters per step, read as one eight-byte word, while both are double-byte
+// GBK characters. Gives the position reached.
+size_t ThreeBytePairs(const unsigned char* s, size_t i, size_t n, char*& w, const uint16_t* gbk) {
+  while (i + 8 <= n) {
+    uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    if ((v & 0xC0C0F0C0C0F0ULL) != 0x8080E08080E0ULL) break;
+    const uint32_t c1 = static_cast<uint32_t>((v & 0x0F) << 12 | ((v >> 8) & 0x3F) << 6 | ((v >> 16) & 0x3F));
+    const uint32_t c2 =
+        static_cast<uint32_t>(((v >> 24) & 0x0F) << 12 | ((v >> 32) & 0x3F) << 6 | ((v >> 40) & 0x3F));
+    // Neither overlong nor an encoded surrogate.
+    if (c1 < 0x800 || c2 < 0x800 || c1 - 0xD800 < 0x800 || c2 - 0xD800 < 0x800) break;
+    const uint32_t g1 = gbk[c1], g2 = gbk[c2];
+    if (g1 < 0x100 || g2 < 0x100) break;
+    const uint32_t pair = g1 >> 8 | (g1 & 0xFF) << 8 | (g2 >> 8) << 16 | (g2 & 0xFF) << 24;
+    std::memcpy(w, &pair, 4);
+    w += 4;
+    i += 6;
+  }
+  return i;
+}
+
+// What the fast path reads, looked up once per text rather than once per run.
+struct FastPath {
+  const uint16_t* gbk;     // GbkOfUnit::data
+  const uint16_t* stored;  // GbkOfUnit::stored
+  bool ssse3;
+};
+
+FastPath ChooseFastPath() {
+#if ROVANTA_TEXT_SSSE3
+  const bool ssse3 = text_detail::HasSsse3();
+#else
+  const bool ssse3 = false;
+#endif
+  return {GbkTable().data(), GbkTable().stored(), ssse3};
+}
+
+// The fast path, for the bulk of Chinese text: runs of three-byte characters that GBK holds as
+// two bytes, several per step, five where the layout of sixteen bytes shows them, else two. It
+// stops before anything else and gives the position reached; the character there, and the last
+// few bytes of the input, are left to the one-character path.
+size_t FastThreeByteRuns(const unsigned char* s, size_t i, size_t n, char*& w, FastPath t) {
+#if ROVANTA_TEXT_SSSE3
+  if (t.ssse3) {
+    i = ThreeByteRuns(s, i, n, w, t.stored);
+  } else
+#endif
+  {
+    i = ThreeByteRunsSse2(s, i, n, w, t.gbk);
+  }
+  return ThreeBytePairs(s, i, n, w, t.gbk);
+}
+#endif
+
+// The full rules, for four-byte characters and every malformed sequence: decodes as the system
+// conversion does with flags 0, where each invalid byte is one U+FFFD and a truncated but valid
+// prefix is one U+FFFD for the whole prefix; U+FFFD and every character GBK lacks then become
+// "?". Gives the position after what it read.
+size_t PutCheckedCharacter(const unsigned char* s, size_t i, size_t n, char*& w, const uint16_t* gbk) {
+  const unsigned char lead = s[i];
+  int len = 0;
+  uint32_t cp = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    cp = lead & 0x0F;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;  // no encoded surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    cp = lead & 0x07;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    *w++ = '?';
+    return i + 1;
+  }
+  size_t j = 1;
+  bool bad = false;
+  for (; j < static_cast<size_t>(len); ++j) {
+    if (i + j >= n) break;
+    const unsigned char c = s[i + j];
+    const unsigned char minc = j == 1 ? lo : 0x80;
+    const unsigned char maxc = j == 1 ? hi : 0xBF;
+    if (c < minc || c > maxc) {
+      bad = true;
+      break;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if (bad || j < static_cast<size_t>(len)) {
+    // The valid prefix read so far becomes one replacement character.
+    *w++ = '?';
+    return i + j;
+  }
+  // Beyond U+FFFF GBK has nothing: the pair of units is one "?".
+  w = cp >= 0x10000 ? (*w = '?', w + 1) : PutCode(w, gbk[cp]);
+  return i + static_cast<size_t>(len);
+}
+
+// The one-character path for what the fast path leaves, and for every character on a big-endian
+// machine: a short way for well-formed two- and three-byte characters, the full rules only for
+// the rest. Writes one character's local form (or one "?") and gives the position after it.
+size_t PutOneCharacter(const unsigned char* s, size_t i, size_t n, char*& w, const uint16_t* gbk) {
+  const unsigned char lead = s[i];
+  if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+    w = PutCode(w, gbk[(lead & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu)]);
+    return i + 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+    const uint32_t cp = (lead & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
+    if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+      w = PutCode(w, gbk[cp]);
+      return i + 3;
+    }
+  }
+  return PutCheckedCharacter(s, i, n, w, gbk);
+}
+
+// UTF-8 straight to local text: ASCII copied in blocks, runs of Chinese characters by the fast
+// path, everything else one character at a time.
 std::string Utf8ToLocalBytes(std::string_view in) {
   // A plain pointer: stores through char* could otherwise make every look-up reload the table.
   const uint16_t* gbk = GbkTable().data();
-#if ROVANTA_TEXT_SSSE3 && ROVANTA_LITTLE_ENDIAN
-  const uint16_t* stored = GbkTable().stored();
-  const bool ssse3 = text_detail::HasSsse3();
+#if ROVANTA_LITTLE_ENDIAN
+  const FastPath fast = ChooseFastPath();
 #endif
   // A character never takes more local bytes than UTF-8 bytes.
   std::string out(in.size(), '\0');
@@ -262,98 +384,15 @@ std::string Utf8ToLocalBytes(std::string_view in) {
   const size_t n = in.size();
   size_t i = 0;
   while (i < n) {
-    const unsigned char b = s[i];
-    if (b < 0x80) {
+    if (s[i] < 0x80) {
       i += CopyAscii(s + i, n - i, w);
       continue;
     }
 #if ROVANTA_LITTLE_ENDIAN
-    // Runs of three-byte characters that GBK holds as two bytes, the bulk of Chinese text: five
-    // characters per step where the layout of sixteen bytes shows them, else two.
-#if ROVANTA_TEXT_SSSE3
-    if (ssse3) {
-      i = ThreeByteRuns(s, i, n, w, stored);
-    } else
-#endif
-    {
-      i = ThreeByteRunsSse2(s, i, n, w, gbk);
-    }
-    while (i + 8 <= n) {
-      uint64_t v;
-      std::memcpy(&v, s + i, 8);
-      if ((v & 0xC0C0F0C0C0F0ULL) != 0x8080E08080E0ULL) break;
-      const uint32_t c1 = static_cast<uint32_t>((v & 0x0F) << 12 | ((v >> 8) & 0x3F) << 6 | ((v >> 16) & 0x3F));
-      const uint32_t c2 =
-          static_cast<uint32_t>(((v >> 24) & 0x0F) << 12 | ((v >> 32) & 0x3F) << 6 | ((v >> 40) & 0x3F));
-      // Neither overlong nor an encoded surrogate.
-      if (c1 < 0x800 || c2 < 0x800 || c1 - 0xD800 < 0x800 || c2 - 0xD800 < 0x800) break;
-      const uint32_t g1 = gbk[c1], g2 = gbk[c2];
-      if (g1 < 0x100 || g2 < 0x100) break;
-      const uint32_t pair = g1 >> 8 | (g1 & 0xFF) << 8 | (g2 >> 8) << 16 | (g2 & 0xFF) << 24;
-      std::memcpy(w, &pair, 4);
-      w += 4;
-      i += 6;
-    }
+    i = FastThreeByteRuns(s, i, n, w, fast);
     if (i >= n || s[i] < 0x80) continue;
 #endif
-    const unsigned char lead = s[i];
-    // Well-formed two- and three-byte characters take a short path.
-    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
-      w = PutCode(w, gbk[(lead & 0x1Fu) << 6 | (s[i + 1] & 0x3Fu)]);
-      i += 2;
-      continue;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
-      const uint32_t cp = (lead & 0x0Fu) << 12 | (s[i + 1] & 0x3Fu) << 6 | (s[i + 2] & 0x3Fu);
-      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
-        w = PutCode(w, gbk[cp]);
-        i += 3;
-        continue;
-      }
-    }
-    int len = 0;
-    uint32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      len = 2;
-      cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      len = 3;
-      cp = lead & 0x0F;
-      if (lead == 0xE0) lo = 0xA0;
-      if (lead == 0xED) hi = 0x9F;  // no encoded surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      len = 4;
-      cp = lead & 0x07;
-      if (lead == 0xF0) lo = 0x90;
-      if (lead == 0xF4) hi = 0x8F;
-    } else {
-      *w++ = '?';
-      ++i;
-      continue;
-    }
-    size_t j = 1;
-    bool bad = false;
-    for (; j < static_cast<size_t>(len); ++j) {
-      if (i + j >= n) break;
-      const unsigned char c = s[i + j];
-      const unsigned char minc = j == 1 ? lo : 0x80;
-      const unsigned char maxc = j == 1 ? hi : 0xBF;
-      if (c < minc || c > maxc) {
-        bad = true;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (bad || j < static_cast<size_t>(len)) {
-      // The valid prefix read so far becomes one replacement character.
-      *w++ = '?';
-      i += j;
-      continue;
-    }
-    // Beyond U+FFFF GBK has nothing: the pair of units is one "?".
-    w = cp >= 0x10000 ? (*w = '?', w + 1) : PutCode(w, gbk[cp]);
-    i += static_cast<size_t>(len);
+    i = PutOneCharacter(s, i, n, w, gbk);
   }
   out.resize(static_cast<size_t>(w - out.data()));
   return out;
