@@ -20,15 +20,25 @@
 namespace rovanta {
 namespace {
 
-TEST(BulkRemoval, ABatchOverEveryOtherRowOfALargeListLeavesTheViewShowingTheRest) {
-  constexpr int kRows = 66666;
+// The main window shown, its first list filled with `rows` orders: 100000 at the bottom, each
+// later one above it.
+class BulkRemoval : public ::testing::Test {
+ protected:
+  void ShowListOf(int rows) {
+    list.SetVisible(true);
+    window.show();
+    for (int i = 0; i < rows; ++i) list.InsertTop({std::to_string(100000 + i), "buyer"});
+  }
+
   Shell shell;
   QWebEngineProfile profile;
-  MainWindow window(shell.main, &profile, {}, "about:blank");
+  MainWindow window{shell.main, &profile, {}, "about:blank"};
   OrderList& list = shell.main.超级列表框1;
-  list.SetVisible(true);
-  window.show();
-  for (int i = 0; i < kRows; ++i) list.InsertTop({std::to_string(100000 + i), "buyer"});
+};
+
+TEST_F(BulkRemoval, ABatchOverEveryOtherRowOfALargeListLeavesTheViewShowingTheRest) {
+  constexpr int kRows = 66666;
+  ShowListOf(kRows);
   // The seller's selection: every other row, picked in the view in one go.
   OrderListView* view = window.超级列表框1;
   QItemSelection pick;
@@ -66,14 +76,8 @@ TEST(BulkRemoval, ABatchOverEveryOtherRowOfALargeListLeavesTheViewShowingTheRest
 
 // The batch counts its orders in the progress bar beside the status text, as the deadline reader
 // does; the bar goes when the batch has ended.
-TEST(BulkRemoval, TheBatchShowsItsCountInTheProgressBarBesideTheText) {
-  Shell shell;
-  QWebEngineProfile profile;
-  MainWindow window(shell.main, &profile, {}, "about:blank");
-  OrderList& list = shell.main.超级列表框1;
-  list.SetVisible(true);
-  window.show();
-  for (int i = 0; i < 200; ++i) list.InsertTop({std::to_string(100000 + i), "buyer"});
+TEST_F(BulkRemoval, TheBatchShowsItsCountInTheProgressBarBesideTheText) {
+  ShowListOf(200);
   for (int r = 0; r < 200; ++r) list.SetSelected(r, true);
   shell.globals.ActiveListName = Local(txt::kList1Name);
   StatusBarWidget* bar = window.状态条1;
