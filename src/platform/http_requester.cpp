@@ -173,6 +173,8 @@ struct HttpRequester::Impl {
   HttpFailure failure = HttpFailure::kNone;
   std::string failureDetail;
   long status = 0;  // of the last hop that got a response head; 0 before one
+  std::shared_ptr<ReplyWaiter> waiter;
+  bool sending = false;  // a Send is waiting for its transfer
 
   bool Fail(HttpFailure why, std::string detail) {
     failure = why;
@@ -183,8 +185,6 @@ struct HttpRequester::Impl {
   // curl's own text for its code is fixed English; its error buffer is not used, as it may
   // quote the address with its query.
   bool Fail(CURLcode rc) { return Fail(FailureOf(rc), curl_easy_strerror(rc)); }
-  std::shared_ptr<ReplyWaiter> waiter;
-  bool sending = false;  // a Send is waiting for its transfer
 
   // Of the hop in progress.
   std::string hopBody;
@@ -353,17 +353,20 @@ struct HttpRequester::Impl {
   bool SetMethod(const Hop& hop, const std::string& wireBody) {
     if (hop.method == "GET") {
       curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    } else if (hop.method == "HEAD") {
-      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    } else {
-      if (hop.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
-      if (hop.withBody || hop.method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, wireBody.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(wireBody.size()));
-      }
+      return false;
     }
-    return hop.method != "GET" && hop.method != "HEAD" && (hop.withBody || hop.method == "POST");
+    if (hop.method == "HEAD") {
+      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+      return false;
+    }
+    if (hop.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+    const bool sendsBody = hop.withBody || hop.method == "POST";
+    if (sendsBody) {
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, wireBody.data());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(wireBody.size()));
+    }
+    return sendsBody;
   }
 
   // The caller's headers as they fit this hop, then ours; `list` must outlive the transfer.
