@@ -54,14 +54,11 @@ void RunWhileWaiting(ReplyWaiter& waiter, const std::function<void()>& work) {
     return;
   }
   // The waiter returns only once the worker has marked the end; joining then waits at most for
-  // the worker's last call of `wake`.
+  // the worker's last call of `wake`. A waiter that gave up early is waited out by the join as
+  // well, so the worker is never left running on the caller's state.
   try {
     waiter.Wait(transfer);
   } catch (...) {
-  }
-  // A waiter that gave up early still must not leave the worker running on the caller's state.
-  if (!transfer.Finished()) {
-    transfer.BlockUntilFinished();
   }
   worker.join();
 }
