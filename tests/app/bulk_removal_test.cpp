@@ -69,7 +69,8 @@ TEST_F(BulkRemoval, ABatchOverEveryOtherRowOfALargeListLeavesTheViewShowingTheRe
   EXPECT_FALSE(view->selectionModel()->hasSelection());
   EXPECT_EQ(view->model()->index(0, 0).data().toString(), QString::number(100000 + kRows - 1));
   EXPECT_EQ(view->model()->index(kRows / 2 - 1, 0).data().toString(), QString::number(100001));
-  // Row by row the views took seconds; generous for a slow machine.
+  // Told row by row, the views took minutes for this (list_removal_bench with every deletion
+  // passed on at once: 257 s, against about 40 ms gathered); generous for a slow machine.
   EXPECT_LT(ms, 2000) << ms << " ms";
   std::cerr << "batch over " << kRows / 2 << " of " << kRows << " rows: " << ms << " ms\n";
 }
