@@ -2,6 +2,7 @@
 // The marketplace the sandbox plays: sessions, the seeded orders and the ratings posted, the
 // pages of every host, the fault switches and the control commands.
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -106,8 +107,8 @@ class Market {
   void SoldItemsPage(Ctx& c, HttpResponse& res, int page, std::string_view message);
   void DetailPage(Ctx& c, HttpResponse& res);
   std::string OrderBlock(int page) const;
-  // Commands on single orders (hide-order, show-order, fail-rating); nothing for another command.
-  std::optional<std::string> OrderControl(const std::string& cmd, const std::vector<std::string>& args);
+  // The commands on single orders: hide-order, show-order, fail-rating.
+  std::string OrderControl(const std::string& cmd, const std::vector<std::string>& args);
   std::string DealTimeBlock(const Order& o) const;
 
   // pages (market_rating.cpp)
@@ -137,7 +138,7 @@ class Market {
   Json StateJson() const;
   Json FaultsMetJson() const;  // how many requests met each fault, by "target:kind"
   // Each command answers, or gives nothing when its arguments do not fit it.
-  using Command = std::optional<std::string> (*)(Market&, const Args&, bool privileged);
+  using Command = std::function<std::optional<std::string>(Market&, const Args&, bool privileged)>;
   static const std::map<std::string, Command, std::less<>>& Commands();
 
   // simulated clock and scenario (market_clock.cpp)

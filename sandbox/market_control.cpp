@@ -76,47 +76,26 @@ Json Market::StateJson() const {
 
 const std::map<std::string, Market::Command, std::less<>>& Market::Commands() {
   static const std::map<std::string, Command, std::less<>> kCommands = {
-      {"ping", [](Market&, const Args&, bool) -> std::optional<std::string> { return "ok"; }},
+      {"ping", [](Market&, const Args&, bool) { return "ok"; }},
       {"seed",
-       [](Market& m, const Args&, bool privileged) -> std::optional<std::string> {
+       [](Market& m, const Args&, bool privileged) {
          Json seed = Json::Object().Set("nick", Json::String(m.seed_.nick)).Set("userId", Json::String(m.seed_.userId));
          if (privileged) seed.Set("password", Json::String(m.seed_.password));
          return Ok(seed.Set("securityCode", Json::String(m.seed_.securityCode)));
        }},
-      {"state", [](Market& m, const Args&, bool) -> std::optional<std::string> { return Ok(m.StateJson()); }},
-      {"fault", [](Market& m, const Args& a, bool) -> std::optional<std::string> { return m.SetFault(a); }},
+      {"state", [](Market& m, const Args&, bool) { return Ok(m.StateJson()); }},
+      {"fault", [](Market& m, const Args& a, bool) { return m.SetFault(a); }},
       {"clear-fault",
        [](Market& m, const Args& a, bool) -> std::optional<std::string> {
          if (a.size() != 1) return std::nullopt;
          m.faults_.erase(a[0]);
          return "ok";
        }},
-      {"clear-faults",
-       [](Market& m, const Args&, bool) -> std::optional<std::string> {
-         m.faults_.clear();
-         return "ok";
-       }},
-      {"logout",
-       [](Market& m, const Args&, bool) -> std::optional<std::string> {
-         m.sessions_.clear();
-         return "ok";
-       }},
-      {"pass-security",
-       [](Market& m, const Args&, bool) -> std::optional<std::string> {
-         m.securityPassed_ = true;
-         return "ok";
-       }},
-      {"clear-log",
-       [](Market& m, const Args&, bool) -> std::optional<std::string> {
-         m.log_.Clear();
-         return "ok";
-       }},
-      {"reset",
-       [](Market& m, const Args&, bool) -> std::optional<std::string> {
-         m.ResetState();
-         m.log_.Clear();
-         return "ok";
-       }},
+      {"clear-faults", [](Market& m, const Args&, bool) { m.faults_.clear(); return "ok"; }},
+      {"logout", [](Market& m, const Args&, bool) { m.sessions_.clear(); return "ok"; }},
+      {"pass-security", [](Market& m, const Args&, bool) { m.securityPassed_ = true; return "ok"; }},
+      {"clear-log", [](Market& m, const Args&, bool) { m.log_.Clear(); return "ok"; }},
+      {"reset", [](Market& m, const Args&, bool) { m.ResetState(); m.log_.Clear(); return "ok"; }},
       {"avatar",
        [](Market& m, const Args& a, bool) -> std::optional<std::string> {
          if (a.size() != 1 || (a[0] != "png" && a[0] != "jpeg")) return std::nullopt;
@@ -124,7 +103,7 @@ const std::map<std::string, Market::Command, std::less<>>& Market::Commands() {
          return "ok";
        }},
       {"login",
-       [](Market& m, const Args&, bool) -> std::optional<std::string> {
+       [](Market& m, const Args&, bool) {
          Json cookies = Json::Array();
          for (const auto& c : m.NewSession()) cookies.Push(Json::String(c));
          return Ok(Json::Object().Set("cookies", std::move(cookies)));
@@ -132,8 +111,8 @@ const std::map<std::string, Market::Command, std::less<>>& Market::Commands() {
       {"hide-order", [](Market& m, const Args& a, bool) { return m.OrderControl("hide-order", a); }},
       {"show-order", [](Market& m, const Args& a, bool) { return m.OrderControl("show-order", a); }},
       {"fail-rating", [](Market& m, const Args& a, bool) { return m.OrderControl("fail-rating", a); }},
-      {"faults-met", [](Market& m, const Args&, bool) -> std::optional<std::string> { return Ok(m.FaultsMetJson()); }},
-      {"clock", [](Market& m, const Args& a, bool) -> std::optional<std::string> { return m.SetClock(a); }},
+      {"faults-met", [](Market& m, const Args&, bool) { return Ok(m.FaultsMetJson()); }},
+      {"clock", [](Market& m, const Args& a, bool) { return m.SetClock(a); }},
   };
   return kCommands;
 }

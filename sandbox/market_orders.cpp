@@ -150,8 +150,7 @@ void Market::DetailPage(Ctx& c, HttpResponse& res) {
   Html(res, Utf8ToGbk(body), "gbk");
 }
 
-std::optional<std::string> Market::OrderControl(const std::string& cmd, const std::vector<std::string>& args) {
-  if (cmd != "hide-order" && cmd != "show-order" && cmd != "fail-rating") return std::nullopt;
+std::string Market::OrderControl(const std::string& cmd, const std::vector<std::string>& args) {
   if (args.empty() || (cmd != "fail-rating" && args.size() != 1) || args.size() > 2)
     return "error usage: hide-order ORDER | show-order ORDER | fail-rating ORDER [N]";
   Order* o = FindOrder(args[0]);

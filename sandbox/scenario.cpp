@@ -66,8 +66,7 @@ bool ParseHour(const Json& h, const std::string& path, ScenarioHour& hour, std::
 bool LoadScenario(const std::string& path, Scenario& scenario, std::string& error) {
   Json doc;
   if (!Json::ReadFile(path, "scenario", doc, error)) return false;
-  scenario.start = doc["start"].Str();
-  if (!ParseLocalTime(scenario.start, scenario.startEpoch)) {
+  if (!ParseLocalTime(doc["start"].Str(), scenario.startEpoch)) {
     error = path + ": \"start\" needs a local time YYYY-MM-DD HH:MM:SS";
     return false;
   }

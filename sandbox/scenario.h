@@ -30,8 +30,7 @@ struct ScenarioHour {
 };
 
 struct Scenario {
-  std::string start;                     // local "YYYY-MM-DD HH:MM:SS" of hour 0
-  long long startEpoch = 0;
+  long long startEpoch = 0;              // hour 0
   int ratingWindowDays = 15;             // an order unrated this long after its deal leaves
   std::vector<ScenarioHour> hours;       // by hour
 };

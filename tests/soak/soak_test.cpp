@@ -117,7 +117,7 @@ long long ProcessMemoryKb(std::string_view key) {
 }
 
 // Open descriptors: TCP connections, and the rest (files, pipes, libcurl's own socket pairs). The
-// directory listing's own is left out.
+// listing's own directory is among the rest, one in every count.
 struct Descriptors {
   int sockets = 0, others = 0;
   int Total() const { return sockets + others; }
@@ -146,7 +146,7 @@ Descriptors OpenDescriptors() {
   for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
     std::error_code ec;
     const std::string target = fs::read_symlink(e.path(), ec).string();
-    if (ec) continue;  // the listing's own, already closed
+    if (ec) continue;  // closed since the listing read it
     const bool isTcp = target.rfind("socket:[", 0) == 0 && tcp.count(target.substr(8, target.size() - 9));
     (isTcp ? d.sockets : d.others) += 1;
   }
@@ -194,12 +194,14 @@ class Soak : public testing::Test {
   void StartEngine(const ScenarioFiles& files);
   void Step(long long now);
   void TellSandbox(long long now);
+  void SyncTimers();
   void FireTimers();
   void PlayNavigations();
   void LoadInBrowser(const std::string& url);
   void LogInAgain();
   void PassSecurityCheck();
   bool WaitsForSeller() const;
+  bool SellerIsBack(long long& backAt, long long now);
   bool RefreshMissedReading(const std::function<void()>& run);
   void WatchRows(long long now);
   Measure Take() const;
@@ -285,7 +287,7 @@ void Soak::StartEngine(const ScenarioFiles& files) {
   // The seller's first login: the browser shows the home page.
   ++logins;
   LoadInBrowser(sb->Url(SandboxHost::kHome, "/my_taobao.htm"));
-  for (auto& t : timers) t.Sync(nowMs);
+  SyncTimers();
   ASSERT_GT(shell.main.超级列表框1.RowCount(), 0) << "the first reading filled no list: " << browser.address << " "
                                                    << shell.main.状态条1.Text(1) << " nav " << (browser.navigations.empty() ? "" : browser.navigations[0]);
 }
@@ -356,6 +358,8 @@ void Soak::LogInAgain() {
   ++logins;
   sb->LogInto(cookies);
   if (RefreshMissedReading([this] { LoadInBrowser(sb->Url(SandboxHost::kHome, "/my_taobao.htm")); })) ++missedReadings;
+  SyncTimers();
+  PlayNavigations();
 }
 
 // The browser stands on the security check: the readings wait for the seller to type the code.
@@ -373,6 +377,13 @@ void Soak::PassSecurityCheck() {
   browserRequests->Send("checkCode=" + sb->SecurityCode());
   browser.Load(browserRequests->FinalUrl(), browserRequests->ResponseBody());
   OnMainDocumentLoaded(shell);
+  SyncTimers();
+  PlayNavigations();
+}
+
+// Re-arms the timers that the handlers (re)started.
+void Soak::SyncTimers() {
+  for (auto& t : timers) t.Sync(nowMs);
 }
 
 void Soak::FireTimers() {
@@ -381,9 +392,9 @@ void Soak::FireTimers() {
     t.armedMs += t.model.Interval();  // a repeating timer; a restart inside re-arms it
     ++t.fired;
     t.fire();
-    for (auto& other : timers) other.Sync(nowMs);
+    SyncTimers();
     PlayNavigations();
-    for (auto& other : timers) other.Sync(nowMs);
+    SyncTimers();
   }
 }
 
@@ -409,27 +420,23 @@ void Soak::WatchRows(long long now) {
   }
 }
 
+// Whether the seller, awaited at backAt (0: sellerReturns from now), is back; if so, the wait ends.
+bool Soak::SellerIsBack(long long& backAt, long long now) {
+  if (backAt == 0) backAt = now + sellerReturns;
+  if (now < backAt) return false;
+  backAt = 0;
+  return true;
+}
+
 void Soak::Step(long long now) {
   TellSandbox(now);
   // The seller comes back to the login page, or to the security check, a while after it showed.
+  // A login lost without the marketplace ending it (a keep-alive that met a fault) waits
+  // sellerReturns; one the marketplace ended waits the scenario's time.
   if (shell.session.login.IsLost()) {
-    // Lost without the marketplace ending it (a keep-alive that met a fault): the seller logs
-    // in again when back. A login the marketplace ended waits the scenario's time.
-    if (loginBackAt == 0) loginBackAt = now + sellerReturns;
-    if (now >= loginBackAt) {
-      loginBackAt = 0;
-      LogInAgain();
-      for (auto& t : timers) t.Sync(nowMs);
-      PlayNavigations();
-    }
+    if (SellerIsBack(loginBackAt, now)) LogInAgain();
   } else if (WaitsForSeller()) {
-    if (checkAt == 0) checkAt = now + sellerReturns;
-    if (now >= checkAt) {
-      checkAt = 0;
-      PassSecurityCheck();
-      for (auto& t : timers) t.Sync(nowMs);
-      PlayNavigations();
-    }
+    if (SellerIsBack(checkAt, now)) PassSecurityCheck();
   }
   FireTimers();
   WatchRows(now);
@@ -506,6 +513,8 @@ void Soak::CheckGrowth() {
   // Memory of the engine's process within 5 % of its value after the first stretch: the part of
   // its PSS that the run can grow (the total is reported beside it).
   if (!kSanitizedHeap) {
+    // Without the figures (-1 each) the comparison below would hold whatever the run did.
+    EXPECT_GT(baseline.anonKb, 0) << "no memory figures in /proc/self/smaps_rollup";
     EXPECT_LE(last.anonKb, baseline.anonKb + baseline.anonKb / 20)
         << "memory grew (PSS " << baseline.pssKb << " -> " << last.pssKb << " kB)";
   }
