@@ -4,14 +4,11 @@
 #include <cstdlib>
 
 #include "codec.h"
+#include "fault_kinds.h"
 #include "market.h"
 
 namespace sandbox {
 namespace {
-
-const std::vector<std::string> kFaultKinds = {"empty",  "stall",          "reset",         "gzip-corrupt", "gzip-truncated",
-                                              "status", "error",          "big",           "missing",      "redirect-error",
-                                              "truncated", "redirect-http", "gzip-bomb",   "forge-cookie", "expire-cookie"};
 
 bool AcceptsGzip(const HttpRequest& req) {
   std::string ae = req.Header("Accept-Encoding");
@@ -127,9 +124,7 @@ std::string Market::SetFault(const std::vector<std::string>& args) {
   Fault f;
   f.target = args[0];
   f.kind = args[1];
-  bool known = false;
-  for (const auto& k : kFaultKinds) known = known || k == f.kind;
-  if (!known) return "error unknown fault kind " + f.kind;
+  if (!IsFaultKind(f.kind)) return "error unknown fault kind " + f.kind;
   bool sizeGiven = false;
   for (size_t i = 2; i < args.size(); ++i) {
     size_t eq = args[i].find('=');

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "fault_kinds.h"
+
 namespace sandbox {
 
 bool ParseLocalTime(const std::string& text, long long& epoch) {
@@ -49,6 +51,10 @@ bool ParseHour(const Json& h, const std::string& path, ScenarioHour& hour, std::
     ScenarioFault fault{f["target"].Str(), f["kind"].Str(), {}};
     if (fault.target.empty() || fault.kind.empty()) {
       error = where + ": a fault needs a target and a kind";
+      return false;
+    }
+    if (!IsFaultKind(fault.kind)) {
+      error = where + ": unknown fault kind " + fault.kind;
       return false;
     }
     for (const char* option : {"ms", "size", "status", "field", "times"})

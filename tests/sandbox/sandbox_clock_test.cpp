@@ -5,9 +5,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
 
 #include "curl_session.h"
 #include "support/sandbox_process.h"
+#include "support/temp_dir.h"
 #include "test_paths.h"
 #include "text/charset.h"
 
@@ -94,6 +99,26 @@ TEST_F(SandboxClock, AnOrderPastItsWindowLeavesTheQueryAndItsFormSaysSo) {
   EXPECT_NE(page.out.find(Utf8ToLocal("该订单已超过评价期限")), std::string::npos);
   EXPECT_EQ(Order("100")["left"].toString().toStdString(), "expired");
   EXPECT_GT(Order("100")["leftAt"].toDouble(), 0);
+}
+
+
+// A scripted fault of a kind the sandbox cannot play would pass its hour doing nothing, and a
+// soak would prove less than it claims: such a scenario stops the sandbox with a message. (The
+// scenario of the tests above, with a known kind, starts.)
+TEST(SandboxScenario, AFaultOfAnUnknownKindStopsTheSandboxWithAMessage) {
+  TempDir dir;
+  const std::string file = dir.File("scenario.json");
+  std::ofstream(file) << R"({"start": "2027-01-04 08:00:00", "hours": [)"
+                      << R"({"hour": 1, "faults": [{"target": "query", "kind": "stal"}]}]})";
+  // Bounded: a sandbox that took the scenario would serve until killed.
+  const std::string cmd = "timeout 10 " + std::string(kSandboxExe) + " --port 0 --state " + dir.File("state") +
+                          " --seed " + kDataDir + "/sandbox/small_seed.json --scenario " + file + " > " +
+                          dir.File("out") + " 2> " + dir.File("err");
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "exit status " << status;
+  std::ifstream err(dir.File("err"));
+  const std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_NE(message.find("unknown fault kind stal"), std::string::npos) << message;
 }
 
 }  // namespace
