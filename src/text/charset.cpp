@@ -214,38 +214,6 @@ __attribute__((target("ssse3"))) size_t ThreeByteRuns(const unsigned char* s, si
 #endif
 
 #if ROVANTA_LITTLE_ENDIAN
-// The same with plain SSE2, where the shuffles are missing: the code points one by one.
-size_t ThreeByteRunsSse2(const unsigned char* s, size_t i, size_t n, char*& w, const uint16_t* gbk) {
-#if defined(__SSE2__)
-  while (i + 16 <= n) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i shape = _mm_setr_epi8(-16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, 0);
-    const __m128i want = _mm_setr_epi8(-32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128,
-                                       -128, 0);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, shape), want)) != 0xFFFF) break;
-    bool ok = true;
-    char* out5 = w;
-    for (int k = 0; k < 15; k += 3) {
-      const uint32_t cp = (s[i + k] & 0x0Fu) << 12 | (s[i + k + 1] & 0x3Fu) << 6 | (s[i + k + 2] & 0x3Fu);
-      const uint32_t g = gbk[cp];
-      // Overlong forms decode to no character; surrogates and single-byte forms have g < 0x100.
-      ok &= (cp >= 0x800) & (g >= 0x100);
-      const uint16_t bytes = static_cast<uint16_t>(g >> 8 | g << 8);
-      std::memcpy(out5, &bytes, 2);
-      out5 += 2;
-    }
-    if (!ok) break;  // written past w only; the slow path writes it again
-    w = out5;
-    i += 15;
-  }
-#else
-  (void)s, (void)n, (void)w, (void)gbk;
-#endif
-  return i;
-}
-#endif
-
-#if ROVANTA_LITTLE_ENDIAN
 // Two three-byte characters per step, read as one eight-byte word, while both are double-byte
 // GBK characters. Gives the position reached.
 size_t ThreeBytePairs(const unsigned char* s, size_t i, size_t n, char*& w, const uint16_t* gbk) {
@@ -285,18 +253,14 @@ FastPath ChooseFastPath() {
 }
 
 // The fast path, for the bulk of Chinese text: runs of three-byte characters that GBK holds as
-// two bytes, several per step, five where the layout of sixteen bytes shows them, else two. It
-// stops before anything else and gives the position reached; the character there, and the last
+// two bytes, several per step: five where the processor has SSSE3 and the layout of sixteen bytes
+// shows them, else two (without the shuffles, five at once measured no faster than two). It stops
+// before anything else and gives the position reached; the character there, and the last
 // few bytes of the input, are left to the one-character path.
 size_t FastThreeByteRuns(const unsigned char* s, size_t i, size_t n, char*& w, FastPath t) {
 #if ROVANTA_TEXT_SSSE3
-  if (t.ssse3) {
-    i = ThreeByteRuns(s, i, n, w, t.stored);
-  } else
+  if (t.ssse3) i = ThreeByteRuns(s, i, n, w, t.stored);
 #endif
-  {
-    i = ThreeByteRunsSse2(s, i, n, w, t.gbk);
-  }
   return ThreeBytePairs(s, i, n, w, t.gbk);
 }
 #endif

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/ascii.h"
 #include "text/vector_paths.h"
 
 namespace rovanta {
@@ -17,16 +18,13 @@ struct Encoded {
   size_t length;
 };
 
-constexpr bool IsUnreserved(int c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-' ||
-         c == '_';
-}
+constexpr bool IsUnreserved(char c) { return IsAsciiDigit(c) || IsAsciiAlpha(c) || c == '.' || c == '-' || c == '_'; }
 
 constexpr std::array<Encoded, 256> MakeTable(bool keepUnreserved) {
   constexpr char kHex[] = "0123456789ABCDEF";
   std::array<Encoded, 256> t{};
   for (int b = 0; b < 256; ++b) {
-    if (keepUnreserved && IsUnreserved(b)) {
+    if (keepUnreserved && IsUnreserved(static_cast<char>(b))) {
       t[b] = Encoded{{static_cast<char>(b), 0, 0, 0}, 1};
     } else {
       t[b] = Encoded{{'%', kHex[b >> 4], kHex[b & 0x0F], 0}, 3};

@@ -38,7 +38,6 @@ std::string FoldFullWidth(std::string_view text) {
   return out;
 }
 
-
 bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int DaysInMonth(int y, int m) {

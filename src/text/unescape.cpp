@@ -50,6 +50,12 @@ char16_t UnitOfGroup(std::string_view group, uint32_t& last) {
   return static_cast<char16_t>(highByte << 8 | lowByte);
 }
 
+// The value of the four hex digits at `p`, or -1 when one of them is none.
+inline int FourHexDigits(const char* p) {
+  const int d0 = HexDigit(p[0]), d1 = HexDigit(p[1]), d2 = HexDigit(p[2]), d3 = HexDigit(p[3]);
+  return (d0 | d1 | d2 | d3) >= 0 ? d0 << 12 | d1 << 8 | d2 << 4 | d3 : -1;
+}
+
 // What a "%u" group of each unit writes, as WideToLocal of the unit alone: its bytes in text
 // order when stored little-endian, and their number in bits 16 and up (a character GBK lacks
 // gives "?", the zero unit nothing).
@@ -68,6 +74,14 @@ const uint32_t* UnitBytes() {
     return t;
   }();
   return table.data();
+}
+
+// Writes what a "%u" group of `unit` gives: two bytes are always stored, the length says how
+// many count.
+inline char* PutUnit(char* w, const uint32_t* unitBytes, uint32_t unit) {
+  const uint32_t bytes = unitBytes[unit];
+  std::memcpy(w, &bytes, 2);
+  return w + (bytes >> 16);
 }
 
 // One step from `i`: the run of bytes up to the next escape, or one escape.
@@ -89,24 +103,11 @@ __attribute__((always_inline)) inline void Step(std::string_view text, size_t& i
   if (i + 1 < n && text[i + 1] == 'u') {
     // One group is one unit: the same as Utf16HexToText of it, without its buffers. Four
     // digits, the usual case, read directly.
-    char16_t unit;
-    if (i + 6 <= n) {
-      const int d0 = HexDigit(text[i + 2]), d1 = HexDigit(text[i + 3]), d2 = HexDigit(text[i + 4]),
-                d3 = HexDigit(text[i + 5]);
-      if ((d0 | d1 | d2 | d3) >= 0) {
-        unit = static_cast<char16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
-      } else {
-        uint32_t unitLast = 0;
-        unit = UnitOfGroup(text.substr(i + 2, 4), unitLast);
-      }
-    } else {
-      uint32_t unitLast = 0;
-      unit = UnitOfGroup(text.substr(i + 2, 4), unitLast);
-    }
-    // Two bytes are always written; the length says how many count.
-    const uint32_t bytes = unitBytes[unit];
-    std::memcpy(w, &bytes, 2);
-    w += bytes >> 16;
+    const int direct = i + 6 <= n ? FourHexDigits(text.data() + i + 2) : -1;
+    uint32_t unitLast = 0;
+    const char16_t unit =
+        direct >= 0 ? static_cast<char16_t>(direct) : UnitOfGroup(text.substr(i + 2, 4), unitLast);
+    w = PutUnit(w, unitBytes, unit);
     i += 6;
     return;
   }
@@ -151,12 +152,6 @@ __attribute__((target("ssse3"))) inline unsigned TwoGroups(__m128i x, uint32_t& 
   const __m128i fits =
       _mm_or_si128(_mm_and_si128(atPattern, _mm_cmpeq_epi8(x, pattern)), _mm_andnot_si128(notHex, atDigits));
   return static_cast<unsigned>(_mm_movemask_epi8(fits));
-}
-
-inline char* PutUnit(char* w, const uint32_t* unitBytes, uint32_t unit) {
-  const uint32_t bytes = unitBytes[unit];
-  std::memcpy(w, &bytes, 2);
-  return w + (bytes >> 16);
 }
 
 // Sixteen bytes at a time while as many are left: a run of plain bytes up to the next "%" in one
