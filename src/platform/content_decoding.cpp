@@ -91,9 +91,4 @@ DecodeResult DecodeContentWithin(std::string_view contentEncoding, std::string& 
   return DecodeResult::kDecoded;
 }
 
-std::optional<std::string> DecodeContent(std::string_view contentEncoding, std::string body) {
-  if (DecodeContentWithin(contentEncoding, body, kMaxBodyBytes) != DecodeResult::kDecoded) return std::nullopt;
-  return body;
-}
-
 }  // namespace rovanta

@@ -1,7 +1,6 @@
 #pragma once
 // Undoes the content codings of a reply body (gzip, deflate) as its Content-Encoding lists them.
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +24,5 @@ enum class DecodeResult { kDecoded, kBadCoding, kTooLarge };
 // `body` is unspecified after a failure.
 [[nodiscard]] DecodeResult DecodeContentWithin(std::string_view contentEncoding, std::string& body,
                                                std::size_t maxBytes);
-
-// The same within kMaxBodyBytes: the decoded body, or nullopt for either failure.
-[[nodiscard]] std::optional<std::string> DecodeContent(std::string_view contentEncoding, std::string body);
 
 }  // namespace rovanta

@@ -2,12 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "support/local_servers.h"
 
 namespace rovanta {
 namespace {
 
 using test::Compress;
+
+// Within the requester's cap: the decoded body, or nullopt for either failure.
+std::optional<std::string> DecodeContent(std::string_view contentEncoding, std::string body) {
+  if (DecodeContentWithin(contentEncoding, body, kMaxBodyBytes) != DecodeResult::kDecoded) return std::nullopt;
+  return body;
+}
 
 TEST(DecodeContent, UndoesTheListedCodingsAndRefusesBrokenOrUnknownOnes) {
   const std::string page = std::string(100000, 'a') + "\xD6\xD0\xCE\xC4" + std::string(777, 'z');
