@@ -1,5 +1,5 @@
 #pragma once
-// The main window as the layout gives it: a frameless 925 x 640 window with its title strip,
+// The main window: a frameless 925 x 640 window with its title strip,
 // the two order lists with their headings, the embedded browser, the status bar and the hidden
 // menu 系统. Every widget is bound to its model in MainWindowModel; events go to the handlers
 // given in MainWindowHandlers.

@@ -1,6 +1,6 @@
 #pragma once
 // An order list as a report view: a table model over the OrderList model (rows, cells and
-// selection follow it both ways) and a QTableView set up as the layout gives it.
+// selection follow it both ways) and a QTableView with the list's columns, face and colours.
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <deque>

@@ -26,7 +26,7 @@ class EditBox : public Notifier {
   [[nodiscard]] const std::string& Text() const { return text_; }
   [[nodiscard]] bool Empty() const { return text_.empty(); }
 
-  // The program sets the text: stored as given, as a window's own text assignment does.
+  // The program sets the text: stored as given, without the limit that typing obeys.
   void SetText(std::string text);
   // The user typed or pasted: characters the box does not take are dropped, line breaks become
   // CR LF in a multi-line box (and are dropped in a one-line box), and the text is cut to the

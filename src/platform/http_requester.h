@@ -1,5 +1,5 @@
 #pragma once
-// The tool's own requests, in the manner of an XMLHTTP object: Open, SetRequestHeader, Send,
+// The tool's own requests, one at a time, as the engine's handlers expect them: Open, SetRequestHeader, Send,
 // ResponseBody; synchronous, one reused libcurl handle, cookies from the shared CookieStore.
 #include <memory>
 #include <string>

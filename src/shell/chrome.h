@@ -10,7 +10,7 @@ namespace rovanta {
 inline constexpr int kTrayBalloonKind = 1;  // information
 inline constexpr int kTrayBalloonTimeoutMs = 3000;
 
-// Whether a left-button press on the control named `controlName` (UTF-8, as in the layout)
+// Whether a left-button press on the control named `controlName` (its UTF-8 control name)
 // moves the window: 图片框1, 外形框1 and 标签1, nothing else.
 bool IsDragHandle(std::string_view controlName);
 

@@ -1,5 +1,6 @@
 #pragma once
-// The main window as plain models, one member per control, named as in the layout.
+// The main window as plain models, one member per control, each under its control name
+// (docs/architecture.md has the glossary).
 #include "shell/controls.h"
 #include "shell/order_list.h"
 

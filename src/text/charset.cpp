@@ -265,9 +265,8 @@ size_t FastThreeByteRuns(const unsigned char* s, size_t i, size_t n, char*& w, F
 }
 #endif
 
-// The full rules, for four-byte characters and every malformed sequence: decodes as the system
-// conversion does with flags 0, where each invalid byte is one U+FFFD and a truncated but valid
-// prefix is one U+FFFD for the whole prefix; U+FFFD and every character GBK lacks then become
+// The full rules, for four-byte characters and every malformed sequence: each invalid byte is
+// one U+FFFD and a truncated but valid prefix is one U+FFFD for the whole prefix; U+FFFD and every character GBK lacks then become
 // "?". Gives the position after what it read.
 size_t PutCheckedCharacter(const unsigned char* s, size_t i, size_t n, char*& w, const uint16_t* gbk) {
   const unsigned char lead = s[i];

@@ -1,4 +1,4 @@
-// The three windows as the layout gives them: every control in its place with its caption,
+// The three windows as the seller meets them: every control in its place with its caption,
 // colours, list columns and initial state.
 #include <gtest/gtest.h>
 

@@ -91,7 +91,7 @@ struct WriteCase {
   std::string after;
 };
 
-TEST(IniWrite, PlacesItemsAsWindowsDoes) {
+TEST(IniWrite, NewSectionsGoLastAndNewKeysAfterTheirSection) {
   const std::vector<WriteCase> cases = {
       {"new file", "", "S", "key", "value", "[S]\r\nkey=value\r\n"},
       {"new section after final break", "[a]\r\nx=1\r\n", "b", "k", "v",
