@@ -185,7 +185,8 @@ inline char* PutCode(char* w, uint16_t code) {
 }  // namespace utf8_detail
 
 // UTF-8 straight to local text, decoding strictly: each invalid byte gives one U+FFFD, a
-// truncated but valid prefix gives one U+FFFD for the whole prefix; U+FFFD and every character GBK lacks then become "?".
+// truncated but valid prefix gives one U+FFFD for the whole prefix; U+FFFD and every character
+// GBK lacks then become "?".
 inline std::string Utf8ToLocalBytes(std::string_view in) {
   using namespace utf8_detail;
   const uint16_t* gbk = WideUnitLocalCodes();
