@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "orders/cut_between.h"
+#include "text/text_between.h"
 #include "orders/sold_items_pages.h"
 #include "orders/sold_orders.h"
 #include "text/page_patterns.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "orders/cut_between.h"
+#include "text/text_between.h"
 #include "orders/rating_deadlines.h"
 #include "platform/endpoints.h"
 #include "shell/login_check.h"

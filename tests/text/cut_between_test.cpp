@@ -1,4 +1,4 @@
-#include "orders/cut_between.h"
+#include "text/text_between.h"
 
 #include <gtest/gtest.h>
 
