@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan + UBSan) in build-fuzz and runs each for a while.
 #   scripts/fuzz.sh [seconds] [target ...]    default: 10 seconds each, every target
-# Targets are the names of fuzz/*.cpp (unescape, ini, avatar, ...). Each run starts from the
-# seeds in tests/data/fuzz/<target>/ and the corpus kept in build-fuzz/corpus/<target>/ by earlier
-# runs. A finding is written to build-fuzz/artifacts/<target>/ and makes the script fail.
+# Targets are the names of fuzz/*_fuzzer.cpp without the suffix (unescape, ini, avatar, ...).
+# Each run starts from the seeds in tests/data/fuzz/<target>/ and the corpus kept in
+# build-fuzz/corpus/<target>/ by earlier runs. A finding is written to
+# build-fuzz/artifacts/<target>/ and makes the script fail.
 # Environment: FUZZ_JOBS (targets run side by side, default 2), JOBS (build jobs, default 4),
 # FUZZ_BUILD_DIR (default build-fuzz), FUZZ_TIMEOUT (seconds one input may take, default 30).
 set -euo pipefail
@@ -22,7 +23,7 @@ cmake --build "$build" --target fuzzers -j "$jobs"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for f in "$root"/fuzz/*.cpp; do targets+=("$(basename "$f" .cpp)"); done
+  for f in "$root"/fuzz/*_fuzzer.cpp; do targets+=("$(basename "$f" _fuzzer.cpp)"); done
 fi
 
 run_one() {

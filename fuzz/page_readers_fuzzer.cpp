@@ -4,7 +4,7 @@
 #include <set>
 
 #include "fuzz_support.h"
-#include "orders/cut_between.h"
+#include "text/text_between.h"
 #include "text/ascii.h"
 #include "orders/sold_orders.h"
 #include "rating/submit_rating.h"
