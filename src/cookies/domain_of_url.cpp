@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cookies/local_text.h"
+#include "text/local_text.h"
 #include "text/text_between.h"
 
 namespace rovanta {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cookies/domain_of_url.h"
-#include "cookies/local_text.h"
+#include "text/local_text.h"
 #include "cookies/read_cookies.h"
 #include "platform/cookie_store.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "cookies/local_text.h"
+#include "text/local_text.h"
 #include "platform/cookie_store.h"
 
 namespace rovanta {

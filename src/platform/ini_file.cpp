@@ -4,6 +4,7 @@
 
 #include "platform/atomic_file.h"
 #include "text/ascii.h"
+#include "text/local_text.h"
 
 namespace rovanta {
 namespace {
@@ -28,21 +29,6 @@ std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0'));
 
 // A section or key argument as it is looked up.
 std::string_view NameArgument(std::string_view s) { return Trim(UpToNul(s)); }
-
-// Equal without regard to ASCII letter case. The second byte of a double-byte character may
-// be an ASCII letter's byte, so double-byte characters compare exactly.
-bool NamesEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (static_cast<unsigned char>(a[i]) >= 0x81 && i + 1 < a.size()) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-      ++i;
-    } else if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 enum class LineKind { kBlank, kHeader, kKey, kOther };
 
@@ -155,8 +141,8 @@ std::string IniReadFrom(std::string_view content, std::string_view section, std:
   while (reader.Next(line)) {
     if (line.kind == LineKind::kHeader) {
       if (inSection) return {};  // only the first section of that name is searched
-      inSection = NamesEqual(line.name, section);
-    } else if (inSection && line.kind == LineKind::kKey && NamesEqual(line.name, key)) {
+      inSection = EqualsNoCaseLocal(line.name, section);
+    } else if (inSection && line.kind == LineKind::kKey && EqualsNoCaseLocal(line.name, key)) {
       return std::string(CutValue(Unquote(line.value)));
     }
   }
@@ -184,7 +170,7 @@ std::string IniWriteTo(std::string_view content, std::string_view section, std::
   while (reader.Next(line)) {
     if (line.kind == LineKind::kHeader) {
       if (inSection) break;
-      if (NamesEqual(line.name, section)) {
+      if (EqualsNoCaseLocal(line.name, section)) {
         inSection = true;
         insertAt = line.next;
         lastEntryHasBreak = line.next > line.end;
@@ -192,7 +178,7 @@ std::string IniWriteTo(std::string_view content, std::string_view section, std::
       continue;
     }
     if (!inSection || line.kind == LineKind::kBlank) continue;
-    if (line.kind == LineKind::kKey && NamesEqual(line.name, key)) {
+    if (line.kind == LineKind::kKey && EqualsNoCaseLocal(line.name, key)) {
       // Only this line changes; the key keeps its spelling in the file.
       std::string out;
       out.reserve(content.size() + value.size());

@@ -63,6 +63,14 @@ TEST(IniRead, FollowsPrivateProfileRulesOnAMixedFile) {
   }
 }
 
+TEST(IniRead, A0xFFByteIsNoLeadByteSoTheLetterAfterItFoldsCase) {
+  // 0xFF starts no double-byte character, so the letter behind it is a letter.
+  EXPECT_EQ(IniReadFrom("[\xff" "A]\r\nk=v\r\n", "\xff" "a", "k"), "v");
+  EXPECT_EQ(IniReadFrom("[s]\r\n\xff" "K=v\r\n", "s", "\xff" "k"), "v");
+  // A real lead byte keeps its trail byte exact.
+  EXPECT_EQ(IniReadFrom("[\xfe" "A]\r\nk=v\r\n", "\xfe" "a", "k"), "");
+}
+
 TEST(IniRead, CutsLongValuesWithoutSplittingACharacter) {
   std::string longAscii(20000, 'x');
   EXPECT_EQ(IniReadFrom("[s]\r\nk=" + longAscii + "\r\n", "s", "k").size(), kIniValueMax);

@@ -1,4 +1,4 @@
-#include "cookies/local_text.h"
+#include "text/local_text.h"
 
 #include "text/ascii.h"
 
@@ -12,6 +12,16 @@ std::string LowerAsciiLocal(std::string_view text) {
     i += n;
   }
   return out;
+}
+
+bool EqualsNoCaseLocal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size();) {
+    const size_t n = LocalCharLength(a, i);
+    if (n == 1 ? AsciiLower(a[i]) != AsciiLower(b[i]) : a.compare(i, n, b, i, n) != 0) return false;
+    i += n;
+  }
+  return true;
 }
 
 std::vector<std::string> SplitLocal(std::string_view text, std::string_view separator) {

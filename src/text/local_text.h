@@ -16,6 +16,9 @@ namespace rovanta {
 // A-Z become a-z; every other byte and every double-byte character stays.
 [[nodiscard]] std::string LowerAsciiLocal(std::string_view text);
 
+// Equal without regard to the case of ASCII letters; double-byte characters compare exactly.
+[[nodiscard]] bool EqualsNoCaseLocal(std::string_view a, std::string_view b);
+
 // Pieces between occurrences of `separator` found at character boundaries. An empty text gives
 // no piece; a separator at the very end gives no empty last piece; two in a row give an empty one.
 [[nodiscard]] std::vector<std::string> SplitLocal(std::string_view text, std::string_view separator);
