@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "text/text_between.h"
-#include "orders/sold_items_pages.h"
+#include "support/sold_items_pages.h"
 #include "orders/sold_orders.h"
 #include "text/page_patterns.h"
 

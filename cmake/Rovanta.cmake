@@ -1,12 +1,13 @@
 # One static library per folder under src/. Sources are globbed so that each
-# folder's files can be added without touching a shared list.
+# folder's files can be added without touching a shared list. DEPS reach the libraries above;
+# PRIVATE_DEPS are a detail of this one.
 function(rovanta_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(rovanta_${name} STATIC ${_srcs} ${_hdrs})
   target_include_directories(rovanta_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(rovanta_${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(rovanta_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # One test executable per library: every *.cpp in tests/<name>/. BASE_SUPPORT: only the header

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/browser_driver.h"
+#include "support/browser_driver.h"
 #include "app/start_up.h"
 #include "app/web_browser.h"
 #include "text/system_texts.h"

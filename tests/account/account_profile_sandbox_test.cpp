@@ -5,7 +5,7 @@
 
 #include "account/account_profile.h"
 #include "account/avatar_icon.h"
-#include "orders/sandbox_shell.h"
+#include "support/sandbox_shell.h"
 
 namespace rovanta {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "account/account_profile.h"
 #include "config/config_window.h"
-#include "orders/sandbox_shell.h"
+#include "support/sandbox_shell.h"
 
 namespace rovanta {
 namespace {

@@ -19,7 +19,7 @@
 #include "app/offline_app.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
-#include "app/qt_wait.h"
+#include "support/qt_wait.h"
 #include "app/secondary_window.h"
 #include "app/super_button_widget.h"
 #include "app/tray_binding.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/browser_driver.h"
+#include "support/browser_driver.h"
 #include "app/ca_trust.h"
 #include "app/qt_text.h"
-#include "app/qt_wait.h"
+#include "support/qt_wait.h"
 #include "app/web_browser.h"
 #include "support/sandbox_process.h"
 #include "test_paths.h"

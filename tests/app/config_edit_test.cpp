@@ -14,7 +14,7 @@
 #include "app/main_window.h"
 #include "app/offline_app.h"
 #include "app/qt_text.h"
-#include "app/qt_wait.h"
+#include "support/qt_wait.h"
 #include "app/super_button_widget.h"
 #include "config/account_files.h"
 #include "support/fakes.h"

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "app/browser_driver.h"
+#include "support/browser_driver.h"
 #include "app/ca_trust.h"
-#include "app/qt_wait.h"
+#include "support/qt_wait.h"
 #include "app/web_browser.h"
 #include "cookies/expire_cookies.h"
 #include "platform/cookie_store.h"

@@ -29,7 +29,7 @@
 #include "app/main_window.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
-#include "app/qt_wait.h"
+#include "support/qt_wait.h"
 #include "app/super_button_widget.h"
 #include "app/tray_binding.h"
 #include "history/history_texts.h"

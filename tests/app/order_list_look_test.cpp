@@ -20,7 +20,7 @@
 #include "app/order_cell_delegate.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
-#include "app/qt_wait.h"
+#include "support/qt_wait.h"
 #include "app/web_browser.h"
 #include "shell/shell.h"
 #include "test_paths.h"

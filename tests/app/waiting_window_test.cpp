@@ -16,7 +16,7 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/order_list_view.h"
-#include "app/qt_wait.h"
+#include "support/qt_wait.h"
 #include "app/status_bar_widget.h"
 #include "app/super_button_widget.h"
 #include "app/ui_reply_waiter.h"

@@ -18,10 +18,10 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/browser_driver.h"
+#include "support/browser_driver.h"
 #include "app/main_window.h"
 #include "app/order_list_view.h"
-#include "app/qt_wait.h"
+#include "support/qt_wait.h"
 #include "app/start_up.h"
 #include "app/super_button_widget.h"
 #include "app/web_browser.h"

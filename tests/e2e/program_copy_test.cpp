@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "e2e/child_process.h"
+#include "support/child_process.h"
 #include "support/sandbox_process.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"

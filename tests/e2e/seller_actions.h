@@ -16,7 +16,7 @@
 #include "app/application.h"
 #include "app/order_list_view.h"
 #include "app/start_up.h"
-#include "e2e/child_process.h"
+#include "support/child_process.h"
 #include "support/sandbox_process.h"
 #include "support/temp_dir.h"
 #include "text/charset.h"

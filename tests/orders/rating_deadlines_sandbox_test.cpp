@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "orders/rating_deadlines.h"
-#include "orders/sandbox_shell.h"
+#include "support/sandbox_shell.h"
 #include "orders/sold_orders.h"
 #include "text/deal_time.h"
 #include "text/readings.h"

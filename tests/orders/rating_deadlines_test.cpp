@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "orders/orders_fixture.h"
+#include "support/orders_fixture.h"
 
 namespace rovanta {
 namespace {

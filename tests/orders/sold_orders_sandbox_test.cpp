@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "orders/sandbox_shell.h"
+#include "support/sandbox_shell.h"
 #include "orders/sold_orders.h"
 
 namespace rovanta {

@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "orders/orders_fixture.h"
-#include "orders/sold_items_pages.h"
+#include "support/orders_fixture.h"
+#include "support/sold_items_pages.h"
 
 namespace rovanta {
 namespace {

@@ -16,7 +16,7 @@
 #include "rating/rating_commands.h"
 #include "rating/rating_timers.h"
 #include "rating/recording_rater.h"
-#include "reliability/reliability_fixture.h"
+#include "support/reliability_fixture.h"
 #include "shell/life_cycle.h"
 #include "test_paths.h"
 #include "text/charset.h"

@@ -14,7 +14,7 @@
 #include "rating/rating_commands.h"
 #include "rating/rating_timers.h"
 #include "shell/chrome.h"
-#include "reliability/reliability_fixture.h"
+#include "support/reliability_fixture.h"
 #include "test_paths.h"
 
 namespace rovanta::test {

@@ -15,7 +15,7 @@
 #include "rating/rating_commands.h"
 #include "rating/rating_timers.h"
 #include "rating/submit_rating.h"
-#include "reliability_fixture.h"
+#include "support/reliability_fixture.h"
 #include "test_paths.h"
 
 namespace rovanta::test {

@@ -6,7 +6,7 @@
 #include <QJsonObject>
 
 #include "orders/sold_orders.h"
-#include "reliability_fixture.h"
+#include "support/reliability_fixture.h"
 #include "support/loopback_proxy.h"
 #include "test_paths.h"
 

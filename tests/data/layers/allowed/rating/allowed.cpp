@@ -1,3 +1,3 @@
-#include "orders/sold_orders.h"
+#include "orders/rating_deadlines.h"
 #include "text/charset.h"
 #include <QUrl>

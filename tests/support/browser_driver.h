@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/qt_wait.h"
+#include "support/qt_wait.h"
 
 namespace rovanta::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "orders/orders_fixture.h"
+#include "support/orders_fixture.h"
 #include "platform/cookie_store.h"
 #include "platform/http_requester.h"
 #include "support/sandbox_login.h"

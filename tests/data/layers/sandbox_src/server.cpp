@@ -1,0 +1,2 @@
+#include "json.h"
+#include "text/charset.h"

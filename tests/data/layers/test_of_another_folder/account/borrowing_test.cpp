@@ -1,0 +1,1 @@
+#include "orders/shared_fixture.h"

@@ -1,0 +1,1 @@
+// A helper the tests of orders keep for themselves.

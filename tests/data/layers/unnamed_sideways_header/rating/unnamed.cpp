@@ -1,0 +1,1 @@
+#include "orders/sold_orders.h"
