@@ -69,25 +69,48 @@ std::string Market::OrderBlock(int page) const {
   int total = int(open.size());
   int pages = (total + kPageSize - 1) / kPageSize;
 
-  std::string json = "{\"mainOrders\":[";
+  Json mainOrders = Json::Array();
   for (int i = (page - 1) * kPageSize, k = 0; i >= 0 && i < total && k < kPageSize; ++i, ++k) {
     const Order& o = *open[size_t(i)];
     const SeedOrder& s = o.seed;
-    std::string rateUrl = "//" + Host("rate") + "/remarkBuyer.jhtml?tradeID=" + s.order;
-    json += (k ? "," : "") + std::string("{\"id\":") + JsonQuote(s.order) + ",\"orderInfo\":{\"id\":" + JsonQuote(s.order) +
-            ",\"createTime\":" + JsonQuote(o.createTime) + "},\"buyer\":{\"nick\":" + JsonQuote(s.buyer) +
-            ",\"url\":" + JsonQuote("//" + Host("rate") + "/user-rate-" + s.buyerId + ".htm?userID=" + s.buyer + "&from=sold") +
-            "},\"subOrders\":[";
-    for (size_t j = 0; j < s.items.size(); ++j)
-      json += (j ? "," : "") + std::string("{\"id\":") + JsonQuote(s.items[j].id) + ",\"itemInfo\":{\"title\":" +
-              JsonQuote(s.items[j].title) + ",\"skuText\":" + JsonQuote(s.items[j].sku) + ",\"pic\":" + JsonQuote(s.items[j].pictUrl) + "}}";
-    json += "],\"statusInfo\":{\"text\":" + JsonQuote("交易成功") + ",\"url\":" +
-            JsonQuote("//" + Host("trade") + "/trade/detail/trade_item_detail.htm?biz_order_id=" + s.order + "&his=false") +
-            "},\"operations\":[{\"style\":\"t16\",\"text\":" + JsonQuote(s.buyerRated ? "对方已评" : "评价") +
-            ",\"url\":" + JsonQuote(rateUrl) + "}]}";
+    Json subOrders = Json::Array();
+    for (const auto& item : s.items) {
+      Json itemInfo = Json::Object();
+      itemInfo.Set("title", Json::String(item.title))
+          .Set("skuText", Json::String(item.sku))
+          .Set("pic", Json::String(item.pictUrl));
+      subOrders.Push(std::move(Json::Object().Set("id", Json::String(item.id)).Set("itemInfo", std::move(itemInfo))));
+    }
+    Json orderInfo = Json::Object();
+    orderInfo.Set("id", Json::String(s.order)).Set("createTime", Json::String(o.createTime));
+    Json buyer = Json::Object();
+    buyer.Set("nick", Json::String(s.buyer))
+        .Set("url", Json::String("//" + Host("rate") + "/user-rate-" + s.buyerId + ".htm?userID=" + s.buyer + "&from=sold"));
+    Json statusInfo = Json::Object();
+    statusInfo.Set("text", Json::String("交易成功"))
+        .Set("url", Json::String("//" + Host("trade") + "/trade/detail/trade_item_detail.htm?biz_order_id=" + s.order +
+                                 "&his=false"));
+    Json operation = Json::Object();
+    operation.Set("style", Json::String("t16"))
+        .Set("text", Json::String(s.buyerRated ? "对方已评" : "评价"))
+        .Set("url", Json::String("//" + Host("rate") + "/remarkBuyer.jhtml?tradeID=" + s.order));
+    Json mainOrder = Json::Object();
+    mainOrder.Set("id", Json::String(s.order))
+        .Set("orderInfo", std::move(orderInfo))
+        .Set("buyer", std::move(buyer))
+        .Set("subOrders", std::move(subOrders))
+        .Set("statusInfo", std::move(statusInfo))
+        .Set("operations", std::move(Json::Array().Push(std::move(operation))));
+    mainOrders.Push(std::move(mainOrder));
   }
-  json += "],\"page\":{\"currentPage\":" + std::to_string(page) + ",\"pageSize\":" + std::to_string(kPageSize) +
-          ",\"totalNumber\":" + std::to_string(total) + ",\"totalPage\":" + std::to_string(pages) + "}}";
+  Json pageInfo = Json::Object();
+  pageInfo.Set("currentPage", Json::Number(page))
+      .Set("pageSize", Json::Number(kPageSize))
+      .Set("totalNumber", Json::Number(total))
+      .Set("totalPage", Json::Number(pages));
+  Json block = Json::Object();
+  block.Set("mainOrders", std::move(mainOrders)).Set("page", std::move(pageInfo));
+  const std::string json = block.Dump();
   return ScriptEscape(json);
 }
 
@@ -118,12 +141,19 @@ void Market::SoldItemsPage(Ctx& c, HttpResponse& res, int page, std::string_view
 }
 
 std::string Market::DealTimeBlock(const Order& o) const {
-  std::string json = "{\"mainOrder\":{\"id\":" + JsonQuote(o.seed.order) + ",\"orderInfo\":{\"lines\":[{\"content\":[" +
-                     "{\"name\":" + JsonQuote("订单编号:") + ",\"value\":" + JsonQuote(o.seed.order) + "}," +
-                     "{\"name\":" + JsonQuote("创建时间:") + ",\"value\":" + JsonQuote(o.createTime) + "}," +
-                     "{\"name\":" + JsonQuote("付款时间:") + ",\"value\":" + JsonQuote(o.payTime) + "}," +
-                     "{\"name\":" + JsonQuote("成交时间:") + ",\"value\":" + JsonQuote(o.dealTime) + "}" +
-                     "]}]},\"buyer\":{\"nick\":" + JsonQuote(o.seed.buyer) + "}}}";
+  Json lines = Json::Array();
+  for (const auto& [name, value] : {std::pair<const char*, const std::string&>{"订单编号:", o.seed.order},
+                                    {"创建时间:", o.createTime},
+                                    {"付款时间:", o.payTime},
+                                    {"成交时间:", o.dealTime}})
+    lines.Push(std::move(Json::Object().Set("name", Json::String(name)).Set("value", Json::String(value))));
+  Json orderInfo = Json::Object();
+  orderInfo.Set("lines", std::move(Json::Array().Push(std::move(Json::Object().Set("content", std::move(lines))))));
+  Json mainOrder = Json::Object();
+  mainOrder.Set("id", Json::String(o.seed.order))
+      .Set("orderInfo", std::move(orderInfo))
+      .Set("buyer", std::move(Json::Object().Set("nick", Json::String(o.seed.buyer))));
+  const std::string json = std::move(Json::Object().Set("mainOrder", std::move(mainOrder))).Dump();
   return ScriptEscape(json);
 }
 

@@ -24,17 +24,27 @@ int RequestLog::Append(const HttpRequest& req, const std::string& label, int sta
   std::lock_guard<std::mutex> lock(mu_);
   int seq = ++seq_;
   long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  std::string line = "{\"seq\":" + std::to_string(seq) + ",\"time_ms\":" + std::to_string(ms) +
-                     ",\"conn\":" + std::to_string(req.connection) + ",\"scheme\":" + (req.tls ? "\"https\"" : "\"http\"") +
-                     ",\"method\":" + JsonQuote(req.method) + ",\"target\":" + JsonQuote(req.target) +
-                     ",\"target_b64\":\"" + Base64(req.target) + "\",\"host\":" + JsonQuote(req.Header("Host")) +
-                     ",\"label\":" + JsonQuote(label) + ",\"path\":" + JsonQuote(req.path) + ",\"query\":" + JsonQuote(req.query) +
-                     ",\"headers\":[";
-  for (size_t i = 0; i < req.headers.size(); ++i)
-    line += (i ? ",[" : "[") + JsonQuote(req.headers[i].first) + "," + JsonQuote(req.headers[i].second) + "]";
-  line += "],\"head_b64\":\"" + Base64(req.head) + "\",\"body_b64\":\"" + Base64(req.body) + "\"";
-  if (IsValidUtf8(req.body)) line += ",\"body\":" + JsonQuote(req.body);
-  line += ",\"status\":" + std::to_string(status) + ",\"fault\":" + JsonQuote(fault) + "}\n";
+  Json headers = Json::Array();
+  for (const auto& [name, value] : req.headers)
+    headers.Push(std::move(Json::Array().Push(Json::String(name)).Push(Json::String(value))));
+  Json entry = Json::Object();
+  entry.Set("seq", Json::Number(seq))
+      .Set("time_ms", Json::Number(ms))
+      .Set("conn", Json::Number(req.connection))
+      .Set("scheme", Json::String(req.tls ? "https" : "http"))
+      .Set("method", Json::String(req.method))
+      .Set("target", Json::String(req.target))
+      .Set("target_b64", Json::String(Base64(req.target)))
+      .Set("host", Json::String(req.Header("Host")))
+      .Set("label", Json::String(label))
+      .Set("path", Json::String(req.path))
+      .Set("query", Json::String(req.query))
+      .Set("headers", std::move(headers))
+      .Set("head_b64", Json::String(Base64(req.head)))
+      .Set("body_b64", Json::String(Base64(req.body)));
+  if (IsValidUtf8(req.body)) entry.Set("body", Json::String(req.body));
+  entry.Set("status", Json::Number(status)).Set("fault", Json::String(fault));
+  const std::string line = entry.Dump() + "\n";
   if (fd_ >= 0) {
     std::string_view rest = line;
     while (!rest.empty()) {
