@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "platform/cookie_store.h"
+#include "text/ascii.h"
 #include "test_paths.h"
 
 namespace rovanta::test {
@@ -32,17 +33,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kStartTimeout = std::chrono::seconds(20);
 constexpr auto kCommandTimeout = std::chrono::seconds(20);
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -78,7 +68,7 @@ std::vector<std::pair<std::string, std::string>> ParseHead(const std::string& he
 std::vector<std::pair<std::string, std::string>> ParseCookies(const SandboxRequest& r) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& [name, value] : r.headers) {
-    if (!EqualsNoCase(name, "Cookie")) continue;
+    if (!EqualsCaseInsensitiveAscii(name, "Cookie")) continue;
     std::string_view rest = value;
     while (!rest.empty()) {
       size_t semi = rest.find(';');
@@ -156,13 +146,13 @@ const char* Label(SandboxHost h) {
 
 std::string SandboxRequest::Header(std::string_view name) const {
   for (const auto& [n, v] : headers)
-    if (EqualsNoCase(n, name)) return v;
+    if (EqualsCaseInsensitiveAscii(n, name)) return v;
   return {};
 }
 
 bool SandboxRequest::HasHeader(std::string_view name) const {
   for (const auto& h : headers)
-    if (EqualsNoCase(h.first, name)) return true;
+    if (EqualsCaseInsensitiveAscii(h.first, name)) return true;
   return false;
 }
 
