@@ -47,14 +47,8 @@ TEST(LostLogin, NoticedAndTheSellerLogsInAgainInTheSameWindow) {
   ASSERT_TRUE(sandbox);
   test::SellerChild child;
   ASSERT_TRUE(child.Start(*sandbox, kChildFilter, "lost_login.log"));
-  const std::string& log = child.log;
-  const std::string& result = child.result;
-  const std::optional<int> status = child.process.Wait(std::chrono::minutes(4));
-  const std::string notes = test::TempDir::Read(result);
-  ASSERT_TRUE(status.has_value()) << "the program did not end\n" << notes << "\n" << test::TempDir::Read(log);
-  ASSERT_TRUE(WIFEXITED(*status)) << "signal " << WTERMSIG(*status) << "\n" << notes << "\n" << test::TempDir::Read(log);
-  EXPECT_EQ(WEXITSTATUS(*status), 0) << notes;
-  EXPECT_NE(notes.find("checks passed\n"), std::string::npos) << notes << "\n" << test::TempDir::Read(log);
+  std::string notes;
+  ASSERT_TRUE(child.EndsCleanly(std::chrono::minutes(4), notes));
 
   // Two logins through the browser's form; the keep-alive after the logout was sent to the login
   // page; the rating host was never asked anything.
@@ -74,8 +68,6 @@ TEST(LostLogin, NoticedAndTheSellerLogsInAgainInTheSameWindow) {
 // The child: the program itself.
 
 void Note(const std::string& line) { std::ofstream(test::Env("ROVANTA_E2E_RESULT"), std::ios::app) << line << "\n"; }
-
-bool StatusReads(Shell& shell, std::string_view utf8) { return shell.main.状态条1.Text(1) == Local(utf8); }
 
 std::set<std::string> Orders(const OrderList& list) {
   std::set<std::string> out;
@@ -112,10 +104,10 @@ TEST(LostLoginChild, DISABLED_Run) {
   Shell& shell = app.ShellState();
 
   // A first login, to the end of the reading.
-  ASSERT_TRUE(WaitFor([&] { return StatusReads(shell, txt::kStartedPleaseLogIn); }, 60000));
+  ASSERT_TRUE(WaitFor([&] { return test::StatusIs(app, txt::kStartedPleaseLogIn); }, 60000));
   ASSERT_TRUE(WaitFor([&] { return test::ElementShown(browser->Page(), "J_StaticLogin"); }, 10000));
   test::TypeLoginAndSubmit(browser->Page(), nick, password);
-  ASSERT_TRUE(WaitFor([&] { return StatusReads(shell, txt::kReadingDone); }, 120000)) << shell.main.状态条1.Text(1);
+  ASSERT_TRUE(WaitFor([&] { return test::StatusIs(app, txt::kReadingDone); }, 120000)) << shell.main.状态条1.Text(1);
   EXPECT_FALSE(browser->IsVisible());
   const std::set<std::string> list1 = Orders(shell.main.超级列表框1), list2 = Orders(shell.main.超级列表框2);
   const int rows1 = shell.main.超级列表框1.RowCount(), rows2 = shell.main.超级列表框2.RowCount();
@@ -127,7 +119,7 @@ TEST(LostLoginChild, DISABLED_Run) {
   ASSERT_TRUE(EndLoginOnTheMarketplace(shell.endpoints));
   const int balloons = shell.main.托盘图标1.BalloonCount();
   shell.main.时钟1.SetInterval(200);
-  ASSERT_TRUE(WaitFor([&] { return StatusReads(shell, txt::kLoginLost); }, 20000)) << shell.main.状态条1.Text(1);
+  ASSERT_TRUE(WaitFor([&] { return test::StatusIs(app, txt::kLoginLost); }, 20000)) << shell.main.状态条1.Text(1);
   EXPECT_EQ(shell.main.时钟1.Interval(), 0);
   EXPECT_EQ(shell.main.时钟2.Interval(), 0);
   EXPECT_EQ(shell.main.时钟3.Interval(), 0);
@@ -142,7 +134,7 @@ TEST(LostLoginChild, DISABLED_Run) {
   EXPECT_GT(siblings.indexOf(static_cast<QObject*>(browser->View())), siblings.indexOf(static_cast<QObject*>(main->超级列表框1)));
   ASSERT_TRUE(WaitFor([&] { return test::ElementShown(browser->Page(), "J_StaticLogin"); }, 20000));
   EXPECT_NE(browser->Address().find(shell.endpoints.login + "/member/login.jhtml"), std::string::npos) << browser->Address();
-  EXPECT_TRUE(StatusReads(shell, txt::kLoginLost)) << shell.main.状态条1.Text(1);
+  EXPECT_TRUE(test::StatusIs(app, txt::kLoginLost)) << shell.main.状态条1.Text(1);
 
   // The auto-rater comes round too, and rates nothing while the login is gone.
   shell.globals.AutoRateDays = 5;
@@ -154,7 +146,7 @@ TEST(LostLoginChild, DISABLED_Run) {
 
   // The seller logs in again in the same window.
   test::TypeLoginAndSubmit(browser->Page(), nick, password);
-  ASSERT_TRUE(WaitFor([&] { return StatusReads(shell, txt::kReadingDone); }, 120000)) << shell.main.状态条1.Text(1);
+  ASSERT_TRUE(WaitFor([&] { return test::StatusIs(app, txt::kReadingDone); }, 120000)) << shell.main.状态条1.Text(1);
   EXPECT_FALSE(browser->IsVisible());
   EXPECT_EQ(Orders(shell.main.超级列表框1), list1);
   EXPECT_EQ(Orders(shell.main.超级列表框2), list2);

@@ -59,12 +59,8 @@ TEST(ReadingSession, RatingsWhileDeadlinesAreReadShowTheirPagesAndWithoutATrayMi
   ASSERT_TRUE(sandbox);
   test::SellerChild child;
   ASSERT_TRUE(child.Start(*sandbox, "ReadingSessionChild.DISABLED_Run", "reading_session.log"));
-  const std::optional<int> status = child.process.Wait(std::chrono::minutes(4));
-  const std::string notes = test::TempDir::Read(child.result);
-  ASSERT_TRUE(status.has_value()) << "the program did not end\n" << notes << "\n" << test::TempDir::Read(child.log);
-  ASSERT_TRUE(WIFEXITED(*status)) << "signal " << WTERMSIG(*status) << "\n" << notes;
-  EXPECT_EQ(WEXITSTATUS(*status), 0) << notes;
-  EXPECT_NE(notes.find("checks passed\n"), std::string::npos) << notes << "\n" << test::TempDir::Read(child.log);
+  std::string notes;
+  ASSERT_TRUE(child.EndsCleanly(std::chrono::minutes(4), notes));
 
   // Both rating pages were asked for while deadlines were still being fetched, not after.
   const auto requests = sandbox->RequestLog();

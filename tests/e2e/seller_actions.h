@@ -7,6 +7,10 @@
 #include <QCoreApplication>
 #include <QRect>
 #include <QTest>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +52,21 @@ struct SellerChild {
                           {"XDG_CONFIG_HOME", config.path()},
                           {"QT_QPA_PLATFORM", "offscreen"}},
                          log);
+  }
+
+  // Waits for the child's end within `bound`: it must exit 0 and report that its checks passed.
+  // `notes` receives what it reported, for the caller's own checks.
+  ::testing::AssertionResult EndsCleanly(std::chrono::minutes bound, std::string& notes) {
+    const std::optional<int> status = process.Wait(bound);
+    notes = TempDir::Read(result);
+    const auto failure = [&](const std::string& what) {
+      return ::testing::AssertionFailure() << what << "\n" << notes << "\n" << TempDir::Read(log);
+    };
+    if (!status) return failure("the program did not end");
+    if (!WIFEXITED(*status)) return failure("signal " + std::to_string(WTERMSIG(*status)));
+    if (WEXITSTATUS(*status) != 0) return failure("exit status " + std::to_string(WEXITSTATUS(*status)));
+    if (notes.find("checks passed\n") == std::string::npos) return failure("the checks did not pass");
+    return ::testing::AssertionSuccess();
   }
 };
 

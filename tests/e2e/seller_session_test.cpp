@@ -59,7 +59,6 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
-std::string ReadFile(const std::string& path) { return test::TempDir::Read(path); }
 
 // ---------------------------------------------------------------------------------------------
 // The parent: sandbox, program directory, the child, and what the sandbox saw.
@@ -69,14 +68,8 @@ TEST(SellerSession, FromTheLoginPageToTheCloseButtonInTheRealBrowser) {
   ASSERT_TRUE(sandbox);
   test::SellerChild child;
   ASSERT_TRUE(child.Start(*sandbox, "SellerSessionChild.DISABLED_Run", "seller_session.log"));
-  const std::string& log = child.log;
-  const std::string& result = child.result;
-  const std::optional<int> status = child.process.Wait(std::chrono::minutes(5));
-  const std::string notes = ReadFile(result);
-  ASSERT_TRUE(status.has_value()) << "the program did not end\n" << notes << "\n" << ReadFile(log);
-  ASSERT_TRUE(WIFEXITED(*status)) << "signal " << WTERMSIG(*status) << "\n" << notes << "\n" << ReadFile(log);
-  EXPECT_EQ(WEXITSTATUS(*status), 0) << notes << "\n" << ReadFile(log);
-  EXPECT_NE(notes.find("checks passed\n"), std::string::npos) << notes << "\n" << ReadFile(log);
+  std::string notes;
+  ASSERT_TRUE(child.EndsCleanly(std::chrono::minutes(5), notes));
   EXPECT_NE(notes.find("globals released\n"), std::string::npos) << notes;
   EXPECT_NE(notes.find("history closed\n"), std::string::npos) << notes;
 
@@ -130,10 +123,9 @@ TEST(SellerSession, FromTheLoginPageToTheCloseButtonInTheRealBrowser) {
 // The child: the program itself, driven as the seller would drive it.
 
 using test::Notes;
+using test::StatusIs;
 
 QString Q(std::string_view utf8Constant) { return ToQString(Local(utf8Constant)); }
-
-bool StatusIs(Application& app, std::string_view text) { return app.ShellState().main.状态条1.Text(1) == Local(text); }
 
 int StackPlace(QWidget* w) { return static_cast<int>(w->parentWidget()->children().indexOf(w)); }
 
