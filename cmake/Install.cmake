@@ -61,6 +61,10 @@ set(CPACK_PACKAGE_CONTACT "Rovanta maintainers <rovanta@localhost>")
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Beyond the shared libraries: the lists' face and fontconfig's own configuration (without them
+# every Chinese text is drawn without glyphs), Qt's own Chinese texts, and WebP avatars.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-zenhei, fontconfig, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Per generator: the archive holds the program directory itself; the .deb stages /opt/rovanta

@@ -24,9 +24,16 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 stage_done "normal build and test suite"
 
 # The packages, as a build check only: the .tar.gz and the .deb must both be made (their install
-# is scripts/deb-install-test.sh, on a machine of its own).
+# is scripts/deb-install-test.sh, in a clean Debian tree of its own).
 cpack --config "$build/CPackConfig.cmake" -B "$build/packages" > "$build/packages.log" 2>&1 ||
   { cat "$build/packages.log"; exit 1; }
+# What the shared libraries do not name: without the face and fontconfig's configuration every
+# Chinese text of an installed program is drawn without glyphs.
+deb=$(ls "$build"/packages/rovanta_*_amd64.deb)
+for pkg in fonts-wqy-zenhei fontconfig qt6-translations-l10n; do
+  dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -qE "^ *$pkg( |$)" ||
+    { echo "the .deb does not depend on $pkg" >&2; exit 1; }
+done
 stage_done "packages (cpack)"
 
 if [ "${ROVANTA_SKIP_ASAN:-0}" != 1 ]; then
