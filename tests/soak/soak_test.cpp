@@ -33,6 +33,7 @@
 #include "support/fakes.h"
 #include "support/manual_clock.h"
 #include "support/sandbox_login.h"
+#include "support/shell_services.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"
 #include "text/charset.h"
@@ -266,12 +267,7 @@ void Soak::StartEngine(const ScenarioFiles& files) {
   options.extraCaFile = sb->CaFile();
   browserRequests = std::make_unique<HttpRequester>(cookies, options);
   shell.programDir = programDir.path();
-  shell.services.超文本浏览框1 = &browser;
-  shell.services.eventLoop = &loop;
-  shell.services.program = &program;
-  shell.services.clock = &clock;
-  shell.services.cookies = &cookies;
-  shell.services.windows = &windows;
+  WireServices(shell, {browser, loop, program, clock, &cookies, &windows});
   WatchLogin(shell);
 
   // The program's bindings: the timers' handlers, the auto-rater recording into the history.

@@ -7,6 +7,7 @@
 
 #include "shell/shell.h"
 #include "support/fakes.h"
+#include "support/shell_services.h"
 #include "support/list_columns.h"
 #include "support/manual_clock.h"
 #include "text/system_texts.h"
@@ -31,10 +32,7 @@ class ShellFixture : public testing::Test {
  protected:
   ShellFixture() : clock(DateTime{2017, 5, 10, 12, 0, 0}) {
     shell.endpoints = TestEndpoints();
-    shell.services.超文本浏览框1 = &browser;
-    shell.services.eventLoop = &loop;
-    shell.services.program = &program;
-    shell.services.clock = &clock;
+    WireServices(shell, {browser, loop, program, clock});
     subscriptions.push_back(shell.main.状态条1.Subscribe([this] { statusTexts.push_back(shell.main.状态条1.Text(1)); }));
     subscriptions.push_back(
         shell.main.时钟1.Subscribe([this] { timerEvents.push_back("1:" + std::to_string(shell.main.时钟1.Interval())); }));

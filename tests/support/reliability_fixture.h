@@ -13,6 +13,7 @@
 #include "shell/shell.h"
 #include "support/fakes.h"
 #include "support/sandbox_login.h"
+#include "support/shell_services.h"
 #include "support/sandbox_process.h"
 #include "support/temp_dir.h"
 #include "text/clock.h"
@@ -53,12 +54,7 @@ class MarketShellTest : public testing::Test {
     sb = LogInToSandbox(shell, cookies, seedFile, options);
     ASSERT_TRUE(sb);
     shell.programDir = programDir.path();
-    shell.services.超文本浏览框1 = &browser;
-    shell.services.eventLoop = &loop;
-    shell.services.program = &program;
-    shell.services.clock = &clock;
-    shell.services.cookies = &cookies;
-    shell.services.windows = &windows;
+    WireServices(shell, {browser, loop, program, clock, &cookies, &windows});
     shell.globals.SellerUserId = sb->SellerUserId();
     shell.globals.SellerNick = Local(sb->SellerNick());
   }
