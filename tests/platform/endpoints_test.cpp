@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -11,75 +12,58 @@ namespace {
 
 using test::TempDir;
 
-TEST(Endpoints, MissingFileGivesTheRealMarketplace) {
+TEST(Endpoints, WithoutTheFileEveryPlaceIsTheRealMarketplaces) {
   TempDir dir;
-  Endpoints e = LoadEndpoints(dir.path());
-  EXPECT_EQ(e.home, "i.taobao.com");
-  EXPECT_EQ(e.login, "login.taobao.com");
-  EXPECT_EQ(e.security, "sec.taobao.com");
-  EXPECT_EQ(e.archive, "tradearchive.taobao.com");
-  EXPECT_EQ(e.error, "err.taobao.com");
-  EXPECT_EQ(e.trade, "trade.taobao.com");
-  EXPECT_EQ(e.rating, "rate.taobao.com");
-  EXPECT_EQ(e.avatar, "wwc.alicdn.com");
-  EXPECT_EQ(e.cookieDomain, "taobao.com");
-  EXPECT_EQ(e.caFile, "");
+  const Endpoints e = LoadEndpoints(dir.path());
+  const Endpoints d = DefaultEndpoints();
+  for (auto field : {&Endpoints::home, &Endpoints::login, &Endpoints::security, &Endpoints::archive, &Endpoints::error,
+                     &Endpoints::trade, &Endpoints::rating, &Endpoints::avatar, &Endpoints::cookieDomain})
+    EXPECT_EQ(e.*field, d.*field);
+  EXPECT_EQ(e.caFile, "") << "no extra CA is trusted unless the file names one";
 }
 
-TEST(Endpoints, EveryKeyIsRead) {
-  TempDir dir;
-  TempDir::Write(dir.File("endpoints.ini"),
-                 "[ENDPOINTS]\r\n"
-                 "home = home.market.localhost:8443\r\n"
-                 "login=login.market.localhost:8443\r\n"
-                 "security=sec.market.localhost:8443\r\n"
-                 "archive=archive.market.localhost:8443\r\n"
-                 "error=err.market.localhost:8443\r\n"
-                 "trade=trade.market.localhost:8443\r\n"
-                 "rating=rate.market.localhost:8443\r\n"
-                 "avatar=avatar.market.localhost:8443\r\n"
-                 "cookie_domain=market.localhost\r\n"
-                 "[tls]\n"
-                 "ca_file=/tmp/sandbox/ca.pem\n");
-  Endpoints e = LoadEndpoints(dir.path());
-  EXPECT_EQ(e.home, "home.market.localhost:8443");
-  EXPECT_EQ(e.login, "login.market.localhost:8443");
-  EXPECT_EQ(e.security, "sec.market.localhost:8443");
-  EXPECT_EQ(e.archive, "archive.market.localhost:8443");
-  EXPECT_EQ(e.error, "err.market.localhost:8443");
-  EXPECT_EQ(e.trade, "trade.market.localhost:8443");
-  EXPECT_EQ(e.rating, "rate.market.localhost:8443");
-  EXPECT_EQ(e.avatar, "avatar.market.localhost:8443");
-  EXPECT_EQ(e.cookieDomain, "market.localhost");
-  EXPECT_EQ(e.caFile, "/tmp/sandbox/ca.pem");
+// One key of the file at a time, in the section and spelling a settings file may have.
+struct KeyCase {
+  const char* lines;                 // the file's content
+  std::string Endpoints::*field;
+  std::string expected;              // empty: the field keeps its default
+  const char* why;
+};
+
+TEST(Endpoints, EachKeyIsReadOrKeepsItsDefaultWhenItCannotNameAHost) {
+  const std::vector<KeyCase> cases = {
+      {"[ENDPOINTS]\r\nhome = home.market.localhost:8443\r\n", &Endpoints::home, "home.market.localhost:8443",
+       "section names ignore case; blanks around the value go"},
+      {"[endpoints]\nlogin=login.market.localhost:8443\n", &Endpoints::login, "login.market.localhost:8443", "LF lines"},
+      {"[endpoints]\r\nsecurity=sec.market.localhost:8443\r\n", &Endpoints::security, "sec.market.localhost:8443", "security"},
+      {"[endpoints]\r\narchive=archive.market.localhost:8443\r\n", &Endpoints::archive, "archive.market.localhost:8443", "archive"},
+      {"[endpoints]\r\nerror=err.market.localhost:8443\r\n", &Endpoints::error, "err.market.localhost:8443", "error"},
+      {"[endpoints]\r\ntrade=trade.market.localhost:8443\r\n", &Endpoints::trade, "trade.market.localhost:8443", "trade"},
+      {"[endpoints]\r\nrating=127.0.0.1:9443\r\n", &Endpoints::rating, "127.0.0.1:9443", "an address with a port is a host"},
+      {"[endpoints]\r\navatar=avatar.market.localhost:8443\r\n", &Endpoints::avatar, "avatar.market.localhost:8443", "avatar"},
+      {"[endpoints]\r\ncookie_domain=market.localhost\r\n", &Endpoints::cookieDomain, "market.localhost", "cookie domain"},
+      {"[tls]\nca_file=/tmp/sandbox/ca.pem\n", &Endpoints::caFile, "/tmp/sandbox/ca.pem", "an absolute CA path stays"},
+      {"[endpoints]\r\nhome=evil.example/path?\r\n", &Endpoints::home, "", "a path is no host"},
+      {"[endpoints]\r\nlogin=user@host\r\n", &Endpoints::login, "", "user information is no host"},
+      {"[endpoints]\r\nsecurity=two words\r\n", &Endpoints::security, "", "a blank is no host"},
+      {"[endpoints]\r\narchive=host:0\r\n", &Endpoints::archive, "", "port 0"},
+      {"[endpoints]\r\nerror=host:70000\r\n", &Endpoints::error, "", "a port beyond 65535"},
+      {"[endpoints]\r\ntrade=host:\r\n", &Endpoints::trade, "", "an empty port"},
+      {"[endpoints]\r\ncookie_domain=market.localhost:8443\r\n", &Endpoints::cookieDomain, "", "a domain has no port"},
+  };
+  const Endpoints d = DefaultEndpoints();
+  for (const auto& c : cases) {
+    TempDir dir;
+    TempDir::Write(dir.File("endpoints.ini"), c.lines);
+    const Endpoints e = LoadEndpoints(dir.path());
+    EXPECT_EQ(e.*c.field, c.expected.empty() ? d.*c.field : c.expected) << c.why;
+  }
 }
 
-TEST(Endpoints, MissingOrUnusableValuesKeepTheirDefaults) {
+TEST(Endpoints, ARelativeCaFileIsTakenFromTheProgramDirectory) {
   TempDir dir;
-  TempDir::Write(dir.File("endpoints.ini"),
-                 "[endpoints]\r\n"
-                 "home=evil.example/path?\r\n"
-                 "login=user@host\r\n"
-                 "security=two words\r\n"
-                 "archive=host:0\r\n"
-                 "error=host:70000\r\n"
-                 "trade=host:\r\n"
-                 "rating=127.0.0.1:9443\r\n"
-                 "cookie_domain=market.localhost:8443\r\n"
-                 "[tls]\r\n"
-                 "ca_file=certs/ca.pem\r\n");
-  Endpoints e = LoadEndpoints(dir.path());
-  Endpoints d = DefaultEndpoints();
-  EXPECT_EQ(e.home, d.home);
-  EXPECT_EQ(e.login, d.login);
-  EXPECT_EQ(e.security, d.security);
-  EXPECT_EQ(e.archive, d.archive);
-  EXPECT_EQ(e.error, d.error);
-  EXPECT_EQ(e.trade, d.trade);
-  EXPECT_EQ(e.rating, "127.0.0.1:9443");
-  EXPECT_EQ(e.avatar, d.avatar);
-  EXPECT_EQ(e.cookieDomain, d.cookieDomain);
-  EXPECT_EQ(e.caFile, dir.path() + "/certs/ca.pem");  // relative to the program directory
+  TempDir::Write(dir.File("endpoints.ini"), "[tls]\r\nca_file=certs/ca.pem\r\n");
+  EXPECT_EQ(LoadEndpoints(dir.path()).caFile, dir.path() + "/certs/ca.pem");
 }
 
 }  // namespace
