@@ -7,6 +7,8 @@
 #include <deque>
 #include <optional>
 
+#include "platform/thread_owner.h"
+
 namespace rovanta {
 
 namespace {
@@ -63,6 +65,7 @@ QUrl UrlOf(std::string_view url) {
 }  // namespace
 
 struct CookieStore::Impl {
+  ThreadOwner owner;
   Jar jar;
   Listener listener;
   std::deque<QNetworkCookie> pendingAdded;    // reported added, peer's echo not seen yet
@@ -164,14 +167,17 @@ CookieStore::CookieStore() : impl_(std::make_unique<Impl>()) {}
 CookieStore::~CookieStore() = default;
 
 bool CookieStore::GetCookies(std::string_view url, std::string& out) const {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the cookie store");
   return impl_->Read(url, /*withHttpOnly=*/false, out);
 }
 
 bool CookieStore::GetCookiesWithHttpOnly(std::string_view url, std::string& out) const {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the cookie store");
   return impl_->Read(url, /*withHttpOnly=*/true, out);
 }
 
 bool CookieStore::SetCookie(std::string_view url, std::string_view name, std::string_view data) {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the cookie store");
   QByteArray line;
   if (!name.empty()) {
     line.append(name.data(), static_cast<qsizetype>(name.size()));
@@ -184,10 +190,12 @@ bool CookieStore::SetCookie(std::string_view url, std::string_view name, std::st
 }
 
 std::string CookieStore::CookieHeaderFor(const QUrl& url) const {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the cookie store");
   return impl_->HeaderFor(url, /*withHttpOnly=*/true);
 }
 
 void CookieStore::StoreFromResponse(const QUrl& url, const std::string& setCookieHeaderValue) {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the cookie store");
   // One header value is one cookie; Qt would read a line break inside it as a second header.
   QByteArray value = QByteArray::fromStdString(setCookieHeaderValue);
   value.replace('\r', ' ').replace('\n', ' ');
@@ -195,12 +203,14 @@ void CookieStore::StoreFromResponse(const QUrl& url, const std::string& setCooki
 }
 
 void CookieStore::SetListener(Listener listener) {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the cookie store");
   impl_->listener = std::move(listener);
   impl_->pendingAdded.clear();
   impl_->pendingRemoved.clear();
 }
 
 void CookieStore::PeerAdded(const QNetworkCookie& cookie) {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the cookie store");
   if (cookie.name().isEmpty() || cookie.domain().isEmpty()) return;
   if (Impl::Consume(impl_->pendingAdded, cookie)) return;  // our own echo
   QNetworkCookie c = cookie;
@@ -211,6 +221,7 @@ void CookieStore::PeerAdded(const QNetworkCookie& cookie) {
 }
 
 void CookieStore::PeerRemoved(const QNetworkCookie& cookie) {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the cookie store");
   if (Impl::Consume(impl_->pendingRemoved, cookie)) return;  // our own echo
   QNetworkCookie c = cookie;
   if (c.path().isEmpty()) c.setPath(QStringLiteral("/"));
@@ -219,6 +230,9 @@ void CookieStore::PeerRemoved(const QNetworkCookie& cookie) {
   if (old && old->value() == c.value()) impl_->jar.deleteCookie(*old);
 }
 
-QList<QNetworkCookie> CookieStore::AllCookies() const { return impl_->jar.allCookies(); }
+QList<QNetworkCookie> CookieStore::AllCookies() const {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the cookie store");
+  return impl_->jar.allCookies();
+}
 
 }  // namespace rovanta

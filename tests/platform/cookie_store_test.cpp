@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rovanta {
@@ -205,6 +206,26 @@ TEST(CookieStoreSecure, PlainHttpNeitherPlantsNorReplacesNorExpiresASecureCookie
                               "deleted; expires=Fri, 1-Jan-1999 1:1:1 GMT; path=/; domain=market.localhost"));
   EXPECT_FALSE(store.SetCookie("http://market.localhost", "sid", "forged; path=/; domain=market.localhost"));
   EXPECT_EQ(Read(store, true, "https://market.localhost"), "sid=good");
+}
+
+}  // namespace
+}  // namespace rovanta
+
+namespace rovanta {
+namespace {
+
+// The transfer worker must never reach the store: builds with thread checks stop at once.
+TEST(CookieStoreDeathTest, AnotherThreadIsStoppedWhereThreadsAreChecked) {
+#if defined(ROVANTA_THREAD_CHECKS)
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CookieStore store;
+  std::string out;
+  EXPECT_DEATH(std::thread([&] { (void)store.GetCookies("https://www.market.test/", out); }).join(),
+               "the cookie store used from a thread that does not own it");
+  EXPECT_TRUE(store.SetCookie("https://www.market.test/", "a", "1")) << "its own thread goes on";
+#else
+  GTEST_SKIP() << "this build does not check threads";
+#endif
 }
 
 }  // namespace
