@@ -1,5 +1,6 @@
 #include "config/account_dir.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "config/program_dir.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "text/charset.h"
 #include "text/ascii.h"
 #include "text/system_texts.h"
 
@@ -39,16 +41,30 @@ void CopyMissingAccountFiles(const std::string& from, const std::string& to) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(from, ec)) {
     const std::string name = entry.path().filename().string();
+    // What the entry is itself: a link, even to a regular file, is never copied.
     std::error_code typeError;
-    if (!entry.is_regular_file(typeError) || !IsAccountFile(name)) continue;
+    if (entry.symlink_status(typeError).type() != std::filesystem::file_type::regular || !IsAccountFile(name)) continue;
     const std::string target = JoinPath(to, name);
     std::error_code existsError;
     if (std::filesystem::exists(std::filesystem::symlink_status(target, existsError))) continue;
-    if (std::optional<std::string> content = ReadWholeFile(entry.path().string())) {
+    if (std::optional<std::string> content = ReadRegularFile(entry.path().string())) {
       // A copy that fails leaves the original where it was: the next start copies it again.
-      static_cast<void>(WriteWholeFileAtomic(target, *content));
+      static_cast<void>(WriteWholeFileAtomic(target, *content, nullptr, kPrivateFileMode));
     }
   }
+}
+
+// The data directory, made as needed and kept for the user alone (0700, whatever the umask; the
+// directories above it as usual). false when a symbolic link stands in its place.
+bool MakePrivateDirectory(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(dir).parent_path(), ec);
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return true;  // its writes will say why
+  if (S_ISLNK(st.st_mode)) return false;
+  if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0700) ::chmod(dir.c_str(), 0700);
+  return true;
 }
 
 }  // namespace
@@ -65,15 +81,27 @@ AccountFiles AccountFilesOf(const Shell& shell) {
   return AccountFiles(AccountDataDir(shell), shell.globals.SellerNick, shell.accountStorage.presetsInMemory);
 }
 
+std::string AccountFilesProblem(const Shell& shell, const AccountFiles& files) {
+  if (shell.accountStorage.dataDirIsLink) return Local(txt::kDataDirIsLink);
+  const std::string refused = files.RefusedPath();
+  if (!refused.empty()) return Local(txt::kAccountFileRefused) + Utf8ToLocal(refused.substr(refused.rfind('/') + 1));
+  return {};
+}
+
 std::string UserDataDirectory() {
   const std::string base = XdgBaseDirectory("XDG_DATA_HOME", ".local/share");
   return base.empty() ? std::string() : JoinPath(base, "rovanta");
 }
 
-std::string ChooseAccountDir(const std::string& programDir, const std::string& dataDir) {
+std::string ChooseAccountDir(const std::string& programDir, const std::string& dataDir, bool* dataDirIsLink) {
+  if (dataDirIsLink) *dataDirIsLink = false;
   if (programDir.empty() || dataDir.empty() || DirectoryTakesNewFiles(programDir)) return programDir;
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
+  if (!MakePrivateDirectory(dataDir)) {
+    // Whoever placed the link chose where the seller's files would go: the program directory,
+    // read-only, is used as it is instead.
+    if (dataDirIsLink) *dataDirIsLink = true;
+    return programDir;
+  }
   CopyMissingAccountFiles(programDir, dataDir);
   return dataDir;
 }
@@ -91,7 +119,7 @@ Endpoints LoadInstallationEndpoints(const std::string& programDir, const std::st
 void SetUpProgramFiles(Shell& shell, const std::string& programDir, const std::string& dataDir,
                        long long processStart) {
   shell.programDir = programDir;
-  shell.accountStorage.dir = ChooseAccountDir(programDir, dataDir);
+  shell.accountStorage.dir = ChooseAccountDir(programDir, dataDir, &shell.accountStorage.dataDirIsLink);
   if (!shell.accountStorage.dir.empty()) RemoveStaleTemporaryFiles(shell.accountStorage.dir, processStart);
   shell.endpoints = LoadInstallationEndpoints(programDir, shell.accountStorage.dir);
 }

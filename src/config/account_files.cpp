@@ -44,14 +44,32 @@ bool Refuse(int* error, int code) {
   return false;
 }
 
+// A link or a stranger's file in an account file's place is never read: a link to a private
+// file would otherwise be posted as a review.
 std::string ReadText(const std::string& path) {
   if (path.empty()) return {};
-  return ReadWholeFile(path).value_or(std::string());
+  return ReadOwnFile(path).content;
 }
 
+// Nor replaced: the rename would swap the link for a file of ours without a word.
 bool WriteText(const std::string& path, std::string_view text, int* error) {
   if (path.empty()) return Refuse(error, kNameUnusable);
-  return WriteWholeFileAtomic(path, text, error);
+  if (!OwnFileReplaceable(path, error)) return false;
+  return WriteWholeFileAtomic(path, text, error, kPrivateFileMode);
+}
+
+std::string ReadIni(const std::string& path, std::string_view section, std::string_view key) {
+  return IniReadFrom(ReadText(path), section, key);
+}
+
+bool UpdateIni(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
+               int* error) {
+  if (!IniItemWritable(section, key, value)) return Refuse(error, EINVAL);
+  const OwnFile old = ReadOwnFile(path);
+  // An existing file that cannot be read must not be replaced by what little we would write.
+  if (old.state == OwnFileState::kRefused) return Refuse(error, EPERM);
+  if (old.state == OwnFileState::kUnreadable) return Refuse(error, old.error != 0 ? old.error : EIO);
+  return WriteText(path, IniWriteTo(old.content, section, key, value), error);
 }
 
 }  // namespace
@@ -107,12 +125,17 @@ bool AccountFiles::WriteBadReview(std::string_view text, int* error) const {
 
 std::string AccountFiles::ReadAutoRateDaysText() const {
   if (!settingsUsable_) return {};
-  return IniRead(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays));
+  return ReadIni(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays));
+}
+
+std::string AccountFiles::ReadRefreshIntervalText() const {
+  if (!settingsUsable_) return {};
+  return ReadIni(SettingsPath(), sellerNick_, Local(txt::kKeyRefreshInterval));
 }
 
 bool AccountFiles::WriteAutoRateDaysText(std::string_view text, int* error) const {
   if (!settingsUsable_) return Refuse(error, kNameUnusable);
-  return IniWrite(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays), text, error);
+  return UpdateIni(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays), text, error);
 }
 
 std::string AccountFiles::ReadPreset(std::string_view orderNumber) const {
@@ -121,7 +144,7 @@ std::string AccountFiles::ReadPreset(std::string_view orderNumber) const {
     const auto it = presetsRead_->find(std::string(orderNumber));
     return it == presetsRead_->end() ? std::string() : it->second;
   }
-  return IniRead(PresetPath(), orderNumber, Local(txt::kKeyPresetText));
+  return ReadIni(PresetPath(), orderNumber, Local(txt::kKeyPresetText));
 }
 
 bool AccountFiles::WritePreset(std::string_view orderNumber, std::string_view text, int* error) const {
@@ -131,7 +154,7 @@ bool AccountFiles::WritePreset(std::string_view orderNumber, std::string_view te
     (*presetsWrite_)[std::string(orderNumber)] = std::string(text.substr(0, text.find_first_of("\r\n")));
     return true;
   }
-  return IniWrite(PresetPath(), orderNumber, Local(txt::kKeyPresetText), text, error);
+  return UpdateIni(PresetPath(), orderNumber, Local(txt::kKeyPresetText), text, error);
 }
 
 std::vector<std::string> AccountFiles::PresetSectionNames() const {
@@ -142,7 +165,15 @@ std::vector<std::string> AccountFiles::PresetSectionNames() const {
     }
     return names;
   }
-  return IniSectionNames(PresetPath());
+  return IniSectionNamesFrom(ReadText(PresetPath()));
+}
+
+std::string AccountFiles::RefusedPath() const {
+  for (const std::string& path : {SettingsPath(), PresetPath(), GoodReviewPath(), BadReviewPath()}) {
+    int error = 0;
+    if (!path.empty() && !OwnFileReplaceable(path, &error) && error == EPERM) return path;
+  }
+  return {};
 }
 
 }  // namespace rovanta

@@ -16,6 +16,8 @@
 // Such an account, and one whose preset file would be "endpoints.ini" in any letter case (the
 // installation settings), keeps its presets in the memory given to it, for the run only.
 // Every write replaces its file atomically; a failed write leaves the old file as it was.
+// A file that is no regular file of this user (a symbolic link, another user's file) is neither
+// read (it reads as missing) nor replaced (its writes fail with EPERM).
 #include <map>
 #include <string>
 #include <string_view>
@@ -53,6 +55,8 @@ class AccountFiles {
   // Key "自动评价时间" of section SellerNick in the settings file, as stored (not read as a number).
   [[nodiscard]] std::string ReadAutoRateDaysText() const;
   bool WriteAutoRateDaysText(std::string_view text, int* error = nullptr) const;
+  // Key "刷新间隔" of section SellerNick in the settings file, as stored.
+  [[nodiscard]] std::string ReadRefreshIntervalText() const;
 
   // Key "差评内容" of section orderNumber in the preset file (or the preset memory). Only the
   // first line of a text with line breaks is stored, which is all a read gives back in any case.
@@ -67,6 +71,9 @@ class AccountFiles {
   [[nodiscard]] std::string PresetPath() const;
   [[nodiscard]] std::string GoodReviewPath() const;
   [[nodiscard]] std::string BadReviewPath() const;
+
+  // The first of the account's files found in place but refused (see above); empty for none.
+  [[nodiscard]] std::string RefusedPath() const;
 
   [[nodiscard]] const std::string& SellerNick() const { return sellerNick_; }
 

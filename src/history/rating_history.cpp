@@ -10,6 +10,7 @@
 
 #include "history/history_texts.h"
 #include "history/sqlite_statement.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "text/charset.h"
 #include "text/system_texts.h"
@@ -169,6 +170,8 @@ bool RatingHistory::OpenFile() {
 }
 
 bool RatingHistory::Connect() {
+  // Made for the user alone before SQLite opens it; its journal files take the same mode.
+  static_cast<void>(CreatePrivateFile(path_));
   const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     SetProblem(Describe(db_, rc));
