@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "config/program_dir.h"
+#include "platform/account_file_names.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "text/charset.h"
@@ -18,12 +19,6 @@ namespace rovanta {
 namespace {
 
 constexpr std::string_view kEndpointsFile = "endpoints.ini";
-constexpr std::string_view kHistorySuffix = "_评价记录.db";
-
-bool EndsWith(std::string_view s, std::string_view end) {
-  return s.size() > end.size() && s.substr(s.size() - end.size()) == end;
-}
-
 bool IsEndpointsFile(std::string_view name) {
   return EqualsCaseInsensitiveAscii(name, kEndpointsFile);
 }
@@ -32,9 +27,7 @@ bool IsEndpointsFile(std::string_view name) {
 // settings nor a half-written temporary file.
 bool IsAccountFile(std::string_view name) {
   if (TemporaryFileWriter(name) || IsEndpointsFile(name)) return false;
-  return name == txt::kSettingsFileName || EndsWith(name, txt::kPresetFileSuffix) ||
-         EndsWith(name, txt::kGoodReviewFileSuffix) || EndsWith(name, txt::kBadReviewFileSuffix) ||
-         EndsWith(name, kHistorySuffix);
+  return IsAccountFileName(name);
 }
 
 void CopyMissingAccountFiles(const std::string& from, const std::string& to) {
@@ -83,6 +76,7 @@ AccountFiles AccountFilesOf(const Shell& shell) {
 
 std::string AccountFilesProblem(const Shell& shell, const AccountFiles& files) {
   if (shell.accountStorage.dataDirIsLink) return Local(txt::kDataDirIsLink);
+  if (FitOfAccountName(files.SellerNick()) == AccountNameFit::kTooLong) return Local(txt::kAccountNameTooLong);
   const std::string refused = files.RefusedPath();
   if (!refused.empty()) return Local(txt::kAccountFileRefused) + Utf8ToLocal(refused.substr(refused.rfind('/') + 1));
   return {};

@@ -23,7 +23,8 @@ namespace rovanta {
 [[nodiscard]] AccountFiles AccountFilesOf(const Shell& shell);
 
 // What the status bar says about the files of the account when they cannot all be used (a data
-// directory refused, a file refused in place); empty when they can. A local text.
+// directory refused, a name too long for its files, a file refused in place); empty when they
+// can. A local text.
 [[nodiscard]] std::string AccountFilesProblem(const Shell& shell, const AccountFiles& files);
 
 // $XDG_DATA_HOME/rovanta when that is absolute, else $HOME/.local/share/rovanta (the home

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 
 #include "config/program_dir.h"
+#include "platform/account_file_names.h"
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -14,23 +14,6 @@
 
 namespace rovanta {
 namespace {
-
-constexpr std::string_view kPresetSuffix = txt::kPresetFileSuffix;
-constexpr std::string_view kEndpointsFileName = "endpoints.ini";
-
-// The longest file name an account gives, so that all its files fit or none is used.
-size_t LongestSuffix() {
-  return std::max({kPresetSuffix.size(), txt::kGoodReviewFileSuffix.size(),
-                   txt::kBadReviewFileSuffix.size()});
-}
-
-// On the characters (the UTF-8 form): in code page 936 a '\' byte may be the second half of a
-// character such as 誠, which is no separator.
-bool NameFitsFileSystem(std::string_view nickUtf8) {
-  if (nickUtf8.empty() || nickUtf8 == "." || nickUtf8 == "..") return false;
-  if (nickUtf8.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
-  return nickUtf8.size() + LongestSuffix() <= NAME_MAX;
-}
 
 bool NameFitsSection(std::string_view nick) {
   size_t b = 0;
@@ -76,15 +59,13 @@ bool UpdateIni(const std::string& path, std::string_view section, std::string_vi
 
 AccountFiles::AccountFiles(std::string dir, std::string sellerNick)
     : dir_(std::move(dir)), sellerNick_(std::move(sellerNick)) {
-  nickUtf8_ = LocalToUtf8(sellerNick_);
   const bool dirKnown = !dir_.empty();
-  filesUsable_ = dirKnown && NameFitsFileSystem(nickUtf8_);
+  filesUsable_ = dirKnown && FitOfAccountName(sellerNick_) == AccountNameFit::kFits;
   settingsUsable_ = dirKnown && NameFitsSection(sellerNick_);
-  // The installation settings are no account's presets. "Conifg.ini" as a preset file stays
-  // shared with the settings, as it always was: presets are sections named by order numbers and
-  // the settings sections named by accounts, each with a key of its own, so neither reads the other.
-  presetFileUsable_ =
-      filesUsable_ && !EqualsCaseInsensitiveAscii(nickUtf8_ + std::string(kPresetSuffix), kEndpointsFileName);
+  // "Conifg.ini" as a preset file stays shared with the settings, as it always was: presets are
+  // sections named by order numbers and the settings sections named by accounts, each with a key
+  // of its own, so neither reads the other.
+  presetFileUsable_ = filesUsable_ && !AccountFileName(sellerNick_, AccountFile::kPresets).empty();
 }
 
 AccountFiles::AccountFiles(std::string dir, std::string sellerNick, PresetMemory& presets)
@@ -98,9 +79,10 @@ AccountFiles::AccountFiles(std::string dir, std::string sellerNick, const Preset
   presetsRead_ = &presets;
 }
 
-std::string AccountFiles::AccountPath(std::string_view suffixUtf8) const {
+std::string AccountFiles::AccountPath(AccountFile file) const {
   if (!filesUsable_) return {};
-  return JoinPath(dir_, nickUtf8_ + std::string(suffixUtf8));
+  const std::string name = AccountFileName(sellerNick_, file);
+  return name.empty() ? std::string() : JoinPath(dir_, name);
 }
 
 std::string AccountFiles::SettingsPath() const {
@@ -109,10 +91,10 @@ std::string AccountFiles::SettingsPath() const {
 }
 std::string AccountFiles::PresetPath() const {
   if (!presetFileUsable_) return {};
-  return AccountPath(kPresetSuffix);
+  return AccountPath(AccountFile::kPresets);
 }
-std::string AccountFiles::GoodReviewPath() const { return AccountPath(txt::kGoodReviewFileSuffix); }
-std::string AccountFiles::BadReviewPath() const { return AccountPath(txt::kBadReviewFileSuffix); }
+std::string AccountFiles::GoodReviewPath() const { return AccountPath(AccountFile::kGoodReview); }
+std::string AccountFiles::BadReviewPath() const { return AccountPath(AccountFile::kBadReview); }
 
 std::string AccountFiles::ReadGoodReview() const { return ReadText(GoodReviewPath()); }
 bool AccountFiles::WriteGoodReview(std::string_view text, int* error) const {

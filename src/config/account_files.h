@@ -8,10 +8,10 @@
 // All texts in and out are local (code page 936) texts; contents are stored as they are, with
 // no byte-order mark. File names carry the account name in UTF-8, the file system's encoding.
 //
-// An account name that cannot safely name a file (empty, ".", "..", holding the character '/',
-// '\' or NUL, or giving a name longer than the file system allows) never touches a file: its
-// review and preset files read as missing (empty) and their writes fail with kNameUnusable.
-// The check is on characters: a '\' byte inside a double-byte character is no separator.
+// An account name that cannot name its files (platform/account_file_names.h: empty, ".", "..",
+// holding the character '/', '\' or NUL, or too long for the longest of its file names) never
+// touches a file: its review and preset files read as missing (empty) and their writes fail with
+// kNameUnusable.
 // Likewise the settings section is unusable for a name that is empty or holds a line break.
 // Such an account, and one whose preset file would be "endpoints.ini" in any letter case (the
 // installation settings), keeps its presets in the memory given to it, for the run only.
@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/account_file_names.h"
 
 namespace rovanta {
 
@@ -78,11 +80,10 @@ class AccountFiles {
   [[nodiscard]] const std::string& SellerNick() const { return sellerNick_; }
 
  private:
-  [[nodiscard]] std::string AccountPath(std::string_view suffixUtf8) const;
+  [[nodiscard]] std::string AccountPath(AccountFile file) const;
 
   std::string dir_;
   std::string sellerNick_;
-  std::string nickUtf8_;
   bool filesUsable_ = false;
   bool settingsUsable_ = false;
   bool presetFileUsable_ = false;

@@ -80,6 +80,11 @@ inline constexpr std::string_view kSettingsFileName = "Conifg.ini";
 inline constexpr std::string_view kPresetFileSuffix = ".ini";
 inline constexpr std::string_view kGoodReviewFileSuffix = "_好评 .TXT";
 inline constexpr std::string_view kBadReviewFileSuffix = "_差评 .TXT";
+inline constexpr std::string_view kHistoryFileSuffix = "_评价记录.db";
+// A damaged history is kept as <file name> + this + "YYYYMMDD-HHMMSS" (file names are UTF-8).
+inline constexpr std::string_view kHistoryAsideInfix = ".损坏-";
+// An account name too long for the longest of its file names.
+inline constexpr std::string_view kAccountNameTooLong = "帐号名过长，设置只保存在内存中。";
 inline constexpr std::string_view kDataDirIsLink = "数据目录是符号链接，已拒绝使用。";
 inline constexpr std::string_view kKeyAutoRateDays = "自动评价时间";
 inline constexpr std::string_view kKeyPresetText = "差评内容";
