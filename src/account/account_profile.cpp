@@ -4,7 +4,6 @@
 #include "config/account_dir.h"
 #include "orders/sold_orders.h"
 #include "platform/endpoints.h"
-#include "platform/ini_file.h"
 #include "shell/login_check.h"
 #include "shell/requests.h"
 #include "text/ascii.h"
@@ -45,9 +44,10 @@ void LoadAccountSettings(Shell& shell) {
   }
   g.AutoRateDays = ReadInteger(files.ReadAutoRateDaysText());
   if (g.AutoRateDays == 0) g.AutoRateDays = kDefaultAutoRateDays;
-  const std::string refresh =
-      files.SettingsUsable() ? IniRead(files.SettingsPath(), g.SellerNick, Local(txt::kKeyRefreshInterval)) : std::string();
-  shell.session.refreshMinutes = RefreshMinutesFromText(refresh);
+  shell.session.refreshMinutes = RefreshMinutesFromText(files.ReadRefreshIntervalText());
+  // Said now and again when each reading ends, so that the seller sees it after the lists fill.
+  shell.accountStorage.notice = AccountFilesProblem(shell, files);
+  if (!shell.accountStorage.notice.empty()) shell.main.状态条1.SetText(1, shell.accountStorage.notice);
 }
 
 int32_t RefreshMinutesFromText(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "config/account_dir.h"
 #include "history/rating_history.h"
 #include "rating/rating_commands.h"
 #include "shell/shell.h"
@@ -39,8 +40,9 @@ class HistoryBinding : public QObject {
   QAction* MenuItem() const { return menuItem_; }
 
  private:
-  // Where the account's files are; the history lies beside them.
-  std::string AccountDir() const { return shell_.programDir; }
+  // Where the account's files are (the data directory for an installed program); the history
+  // lies beside them.
+  std::string AccountDir() const { return AccountDataDir(shell_); }
 
   Shell& shell_;
   RatingHistory history_;

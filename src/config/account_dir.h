@@ -22,14 +22,21 @@ namespace rovanta {
 [[nodiscard]] AccountFiles AccountFilesOf(Shell& shell);
 [[nodiscard]] AccountFiles AccountFilesOf(const Shell& shell);
 
+// What the status bar says about the files of the account when they cannot all be used (a data
+// directory refused, a name too long for its files, a file refused in place); empty when they
+// can. A local text.
+[[nodiscard]] std::string AccountFilesProblem(const Shell& shell, const AccountFiles& files);
+
 // $XDG_DATA_HOME/rovanta when that is absolute, else $HOME/.local/share/rovanta (the home
 // directory from the user database without HOME); empty when no home is known.
 [[nodiscard]] std::string UserDataDirectory();
 
 // The program directory when a new file can be created there; otherwise dataDir, created as
-// needed, after copying into it every account file of the program directory that dataDir does
-// not have yet (a file already there is never replaced).
-[[nodiscard]] std::string ChooseAccountDir(const std::string& programDir, const std::string& dataDir);
+// needed (mode 0700), after copying into it (mode 0600) every account file of the program
+// directory that dataDir does not have yet (a file already there is never replaced). A symbolic
+// link in dataDir's place is refused: the program directory then, and *dataDirIsLink true.
+[[nodiscard]] std::string ChooseAccountDir(const std::string& programDir, const std::string& dataDir,
+                                           bool* dataDirIsLink = nullptr);
 
 // endpoints.ini beside the executable; without one there, the one in the account directory;
 // without either, the built-in settings.

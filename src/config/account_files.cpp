@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 
 #include "config/program_dir.h"
+#include "platform/account_file_names.h"
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -14,23 +14,6 @@
 
 namespace rovanta {
 namespace {
-
-constexpr std::string_view kPresetSuffix = txt::kPresetFileSuffix;
-constexpr std::string_view kEndpointsFileName = "endpoints.ini";
-
-// The longest file name an account gives, so that all its files fit or none is used.
-size_t LongestSuffix() {
-  return std::max({kPresetSuffix.size(), txt::kGoodReviewFileSuffix.size(),
-                   txt::kBadReviewFileSuffix.size()});
-}
-
-// On the characters (the UTF-8 form): in code page 936 a '\' byte may be the second half of a
-// character such as 誠, which is no separator.
-bool NameFitsFileSystem(std::string_view nickUtf8) {
-  if (nickUtf8.empty() || nickUtf8 == "." || nickUtf8 == "..") return false;
-  if (nickUtf8.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
-  return nickUtf8.size() + LongestSuffix() <= NAME_MAX;
-}
 
 bool NameFitsSection(std::string_view nick) {
   size_t b = 0;
@@ -44,29 +27,45 @@ bool Refuse(int* error, int code) {
   return false;
 }
 
+// A link or a stranger's file in an account file's place is never read: a link to a private
+// file would otherwise be posted as a review.
 std::string ReadText(const std::string& path) {
   if (path.empty()) return {};
-  return ReadWholeFile(path).value_or(std::string());
+  return ReadOwnFile(path).content;
 }
 
+// Nor replaced: the rename would swap the link for a file of ours without a word.
 bool WriteText(const std::string& path, std::string_view text, int* error) {
   if (path.empty()) return Refuse(error, kNameUnusable);
-  return WriteWholeFileAtomic(path, text, error);
+  if (!OwnFileReplaceable(path, error)) return false;
+  return WriteWholeFileAtomic(path, text, error, kPrivateFileMode);
+}
+
+std::string ReadIni(const std::string& path, std::string_view section, std::string_view key) {
+  return IniReadFrom(ReadText(path), section, key);
+}
+
+bool UpdateIni(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
+               int* error) {
+  if (!IniItemWritable(section, key, value)) return Refuse(error, EINVAL);
+  const OwnFile old = ReadOwnFile(path);
+  // An existing file that cannot be read must not be replaced by what little we would write.
+  if (old.state == OwnFileState::kRefused) return Refuse(error, EPERM);
+  if (old.state == OwnFileState::kUnreadable) return Refuse(error, old.error != 0 ? old.error : EIO);
+  return WriteText(path, IniWriteTo(old.content, section, key, value), error);
 }
 
 }  // namespace
 
 AccountFiles::AccountFiles(std::string dir, std::string sellerNick)
     : dir_(std::move(dir)), sellerNick_(std::move(sellerNick)) {
-  nickUtf8_ = LocalToUtf8(sellerNick_);
   const bool dirKnown = !dir_.empty();
-  filesUsable_ = dirKnown && NameFitsFileSystem(nickUtf8_);
+  filesUsable_ = dirKnown && FitOfAccountName(sellerNick_) == AccountNameFit::kFits;
   settingsUsable_ = dirKnown && NameFitsSection(sellerNick_);
-  // The installation settings are no account's presets. "Conifg.ini" as a preset file stays
-  // shared with the settings, as it always was: presets are sections named by order numbers and
-  // the settings sections named by accounts, each with a key of its own, so neither reads the other.
-  presetFileUsable_ =
-      filesUsable_ && !EqualsCaseInsensitiveAscii(nickUtf8_ + std::string(kPresetSuffix), kEndpointsFileName);
+  // "Conifg.ini" as a preset file stays shared with the settings, as it always was: presets are
+  // sections named by order numbers and the settings sections named by accounts, each with a key
+  // of its own, so neither reads the other.
+  presetFileUsable_ = filesUsable_ && !AccountFileName(sellerNick_, AccountFile::kPresets).empty();
 }
 
 AccountFiles::AccountFiles(std::string dir, std::string sellerNick, PresetMemory& presets)
@@ -80,9 +79,10 @@ AccountFiles::AccountFiles(std::string dir, std::string sellerNick, const Preset
   presetsRead_ = &presets;
 }
 
-std::string AccountFiles::AccountPath(std::string_view suffixUtf8) const {
+std::string AccountFiles::AccountPath(AccountFile file) const {
   if (!filesUsable_) return {};
-  return JoinPath(dir_, nickUtf8_ + std::string(suffixUtf8));
+  const std::string name = AccountFileName(sellerNick_, file);
+  return name.empty() ? std::string() : JoinPath(dir_, name);
 }
 
 std::string AccountFiles::SettingsPath() const {
@@ -91,10 +91,10 @@ std::string AccountFiles::SettingsPath() const {
 }
 std::string AccountFiles::PresetPath() const {
   if (!presetFileUsable_) return {};
-  return AccountPath(kPresetSuffix);
+  return AccountPath(AccountFile::kPresets);
 }
-std::string AccountFiles::GoodReviewPath() const { return AccountPath(txt::kGoodReviewFileSuffix); }
-std::string AccountFiles::BadReviewPath() const { return AccountPath(txt::kBadReviewFileSuffix); }
+std::string AccountFiles::GoodReviewPath() const { return AccountPath(AccountFile::kGoodReview); }
+std::string AccountFiles::BadReviewPath() const { return AccountPath(AccountFile::kBadReview); }
 
 std::string AccountFiles::ReadGoodReview() const { return ReadText(GoodReviewPath()); }
 bool AccountFiles::WriteGoodReview(std::string_view text, int* error) const {
@@ -107,12 +107,17 @@ bool AccountFiles::WriteBadReview(std::string_view text, int* error) const {
 
 std::string AccountFiles::ReadAutoRateDaysText() const {
   if (!settingsUsable_) return {};
-  return IniRead(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays));
+  return ReadIni(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays));
+}
+
+std::string AccountFiles::ReadRefreshIntervalText() const {
+  if (!settingsUsable_) return {};
+  return ReadIni(SettingsPath(), sellerNick_, Local(txt::kKeyRefreshInterval));
 }
 
 bool AccountFiles::WriteAutoRateDaysText(std::string_view text, int* error) const {
   if (!settingsUsable_) return Refuse(error, kNameUnusable);
-  return IniWrite(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays), text, error);
+  return UpdateIni(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays), text, error);
 }
 
 std::string AccountFiles::ReadPreset(std::string_view orderNumber) const {
@@ -121,7 +126,7 @@ std::string AccountFiles::ReadPreset(std::string_view orderNumber) const {
     const auto it = presetsRead_->find(std::string(orderNumber));
     return it == presetsRead_->end() ? std::string() : it->second;
   }
-  return IniRead(PresetPath(), orderNumber, Local(txt::kKeyPresetText));
+  return ReadIni(PresetPath(), orderNumber, Local(txt::kKeyPresetText));
 }
 
 bool AccountFiles::WritePreset(std::string_view orderNumber, std::string_view text, int* error) const {
@@ -131,7 +136,7 @@ bool AccountFiles::WritePreset(std::string_view orderNumber, std::string_view te
     (*presetsWrite_)[std::string(orderNumber)] = std::string(text.substr(0, text.find_first_of("\r\n")));
     return true;
   }
-  return IniWrite(PresetPath(), orderNumber, Local(txt::kKeyPresetText), text, error);
+  return UpdateIni(PresetPath(), orderNumber, Local(txt::kKeyPresetText), text, error);
 }
 
 std::vector<std::string> AccountFiles::PresetSectionNames() const {
@@ -142,7 +147,15 @@ std::vector<std::string> AccountFiles::PresetSectionNames() const {
     }
     return names;
   }
-  return IniSectionNames(PresetPath());
+  return IniSectionNamesFrom(ReadText(PresetPath()));
+}
+
+std::string AccountFiles::RefusedPath() const {
+  for (const std::string& path : {SettingsPath(), PresetPath(), GoodReviewPath(), BadReviewPath()}) {
+    int error = 0;
+    if (!path.empty() && !OwnFileReplaceable(path, &error) && error == EPERM) return path;
+  }
+  return {};
 }
 
 }  // namespace rovanta

@@ -8,18 +8,22 @@
 // All texts in and out are local (code page 936) texts; contents are stored as they are, with
 // no byte-order mark. File names carry the account name in UTF-8, the file system's encoding.
 //
-// An account name that cannot safely name a file (empty, ".", "..", holding the character '/',
-// '\' or NUL, or giving a name longer than the file system allows) never touches a file: its
-// review and preset files read as missing (empty) and their writes fail with kNameUnusable.
-// The check is on characters: a '\' byte inside a double-byte character is no separator.
+// An account name that cannot name its files (platform/account_file_names.h: empty, ".", "..",
+// holding the character '/', '\' or NUL, or too long for the longest of its file names) never
+// touches a file: its review and preset files read as missing (empty) and their writes fail with
+// kNameUnusable.
 // Likewise the settings section is unusable for a name that is empty or holds a line break.
 // Such an account, and one whose preset file would be "endpoints.ini" in any letter case (the
 // installation settings), keeps its presets in the memory given to it, for the run only.
 // Every write replaces its file atomically; a failed write leaves the old file as it was.
+// A file that is no regular file of this user (a symbolic link, another user's file) is neither
+// read (it reads as missing) nor replaced (its writes fail with EPERM).
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/account_file_names.h"
 
 namespace rovanta {
 
@@ -53,6 +57,8 @@ class AccountFiles {
   // Key "自动评价时间" of section SellerNick in the settings file, as stored (not read as a number).
   [[nodiscard]] std::string ReadAutoRateDaysText() const;
   bool WriteAutoRateDaysText(std::string_view text, int* error = nullptr) const;
+  // Key "刷新间隔" of section SellerNick in the settings file, as stored.
+  [[nodiscard]] std::string ReadRefreshIntervalText() const;
 
   // Key "差评内容" of section orderNumber in the preset file (or the preset memory). Only the
   // first line of a text with line breaks is stored, which is all a read gives back in any case.
@@ -68,14 +74,16 @@ class AccountFiles {
   [[nodiscard]] std::string GoodReviewPath() const;
   [[nodiscard]] std::string BadReviewPath() const;
 
+  // The first of the account's files found in place but refused (see above); empty for none.
+  [[nodiscard]] std::string RefusedPath() const;
+
   [[nodiscard]] const std::string& SellerNick() const { return sellerNick_; }
 
  private:
-  [[nodiscard]] std::string AccountPath(std::string_view suffixUtf8) const;
+  [[nodiscard]] std::string AccountPath(AccountFile file) const;
 
   std::string dir_;
   std::string sellerNick_;
-  std::string nickUtf8_;
   bool filesUsable_ = false;
   bool settingsUsable_ = false;
   bool presetFileUsable_ = false;

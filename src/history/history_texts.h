@@ -5,9 +5,7 @@
 
 namespace rovanta::txt {
 
-inline constexpr std::string_view kHistoryFileSuffix = "_评价记录.db";
-// A corrupt file is kept as <file name> + this + "YYYYMMDD-HHMMSS" (file names are UTF-8).
-inline constexpr std::string_view kHistoryAsideInfix = ".损坏-";
+// The history's file name and the name of a damaged one kept aside: see text/system_texts.h.
 inline constexpr std::string_view kHistoryWindowTitle = "评价记录";
 inline constexpr std::string_view kMenuHistory = "评价记录";
 inline constexpr std::string_view kTrayShowMainWindow = "显示主窗口";

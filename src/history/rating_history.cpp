@@ -10,6 +10,8 @@
 
 #include "history/history_texts.h"
 #include "history/sqlite_statement.h"
+#include "platform/account_file_names.h"
+#include "platform/atomic_file.h"
 #include "platform/paths.h"
 #include "text/charset.h"
 #include "text/system_texts.h"
@@ -84,7 +86,11 @@ std::string AsideName(const std::string& path) {
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   const std::string base = path + std::string(txt::kHistoryAsideInfix) + stamp;
   std::string name = base;
-  for (int n = 2; Exists(name) || Exists(name + "-wal"); ++n) name = base + "-" + std::to_string(n);
+  for (int n = 2; Exists(name) || Exists(name + "-wal"); ++n) {
+    // Past the counter the name the account's names were measured for: none is free.
+    if (n > kHistoryAsideCounterMax) return {};
+    name = base + "-" + std::to_string(n);
+  }
   return name;
 }
 
@@ -125,15 +131,7 @@ std::optional<RatingResult> ResultOfWord(std::string_view utf8) {
 RatingHistory::~RatingHistory() { Close(); }
 
 std::string RatingHistory::FileNameFor(std::string_view account) {
-  // The account files' naming rule (config/account_files.cpp), repeated: history sits below config.
-  const std::string utf8 = LocalToUtf8(account);
-  if (account.empty() || account == "." || account == "..") return {};
-  if (utf8.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) return {};
-  if (account.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return {};
-  std::string name = utf8 + std::string(txt::kHistoryFileSuffix);
-  // Room for the name it gets when kept aside as corrupt.
-  if (name.size() + 40 > NAME_MAX) return {};
-  return name;
+  return AccountFileName(account, AccountFile::kHistory);
 }
 
 bool RatingHistory::Use(std::string dir, std::string account) {
@@ -169,6 +167,8 @@ bool RatingHistory::OpenFile() {
 }
 
 bool RatingHistory::Connect() {
+  // Made for the user alone before SQLite opens it; its journal files take the same mode.
+  static_cast<void>(CreatePrivateFile(path_));
   const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     SetProblem(Describe(db_, rc));

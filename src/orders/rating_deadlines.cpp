@@ -109,7 +109,8 @@ void ReadRatingDeadlines(Shell& shell) {
 
   if (shell.session.login.IsLost()) return;
   SortByDealTime(shell, 2);
-  main.状态条1.SetText(1, Local(txt::kReadingDone));
+  const std::string& notice = shell.accountStorage.notice;
+  main.状态条1.SetText(1, notice.empty() ? Local(txt::kReadingDone) : notice);
   StartBackgroundTimers(shell);
 }
 

@@ -145,11 +145,11 @@ bool AllLowerHexDigits(std::string_view s) {
 
 }  // namespace
 
-bool WriteWholeFileAtomic(const std::string& path, std::string_view content, int* error) {
+bool WriteWholeFileAtomic(const std::string& path, std::string_view content, int* error, unsigned newFileMode) {
   if (path.empty() || path.back() == '/') return Fail(error, EINVAL);
 
-  // A replaced file keeps its mode; a new one gets what the umask allows, as with fopen.
-  mode_t mode = 0666;
+  // A replaced file keeps its mode; a new one gets newFileMode.
+  mode_t mode = static_cast<mode_t>(newFileMode & 07777);
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) {
     if (S_ISDIR(old.st_mode)) return Fail(error, EISDIR);
@@ -184,6 +184,67 @@ bool WriteWholeFileAtomic(const std::string& path, std::string_view content, int
     ::close(dirFd);
   }
   return true;
+}
+
+namespace {
+
+OwnFile ReadRegular(const std::string& path, bool ownOnly) {
+  OwnFile out;
+  // O_NONBLOCK: a FIFO put in the file's place must not hang the open; it is refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return out;
+    out.state = errno == ELOOP ? OwnFileState::kRefused : OwnFileState::kUnreadable;
+    out.error = errno;
+    return out;
+  }
+  Fd file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    out.state = OwnFileState::kUnreadable;
+    out.error = errno;
+    return out;
+  }
+  if (!S_ISREG(st.st_mode) || (ownOnly && st.st_uid != ::geteuid())) {
+    out.state = OwnFileState::kRefused;
+    return out;
+  }
+  if (!ReadAll(fd, out.content)) {
+    out.state = OwnFileState::kUnreadable;
+    out.error = errno != 0 ? errno : EIO;
+    out.content.clear();
+    return out;
+  }
+  out.state = OwnFileState::kRead;
+  return out;
+}
+
+}  // namespace
+
+OwnFile ReadOwnFile(const std::string& path) { return ReadRegular(path, true); }
+
+std::optional<std::string> ReadRegularFile(const std::string& path) {
+  OwnFile file = ReadRegular(path, false);
+  if (file.state != OwnFileState::kRead) return std::nullopt;
+  return std::move(file.content);
+}
+
+bool OwnFileReplaceable(const std::string& path, int* error) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || Fail(error, errno);
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return Fail(error, EPERM);
+  return true;
+}
+
+bool CreatePrivateFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    // Exactly 0600 whatever the umask, so that the owner can always read it back.
+    const bool moded = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return moded;
+  }
+  return errno == EEXIST && OwnFileReplaceable(path);
 }
 
 bool DirectoryTakesNewFiles(const std::string& dir, int* error) {
@@ -222,12 +283,16 @@ int RemoveStaleTemporaryFiles(const std::string& dir, long long before) {
   int removed = 0;
   while (const dirent* entry = ::readdir(d)) {
     const std::optional<long> writer = TemporaryFileWriter(entry->d_name);
-    if (!writer || *writer == self) continue;
+    // No writer of ours has pid 0 or below (kill() would take those for process groups).
+    if (!writer || *writer <= 0 || *writer == self) continue;
     // A writer still running may be another copy of the program at work in the same directory.
-    if (*writer > 0 && (::kill(static_cast<pid_t>(*writer), 0) == 0 || errno == EPERM)) continue;
+    if (::kill(static_cast<pid_t>(*writer), 0) == 0 || errno == EPERM) continue;
     struct stat st {};
     if (::fstatat(::dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode) || static_cast<long long>(st.st_mtime) >= before) continue;
+    // What the program made is the user's own and has no other name: another user's file, or a
+    // hard link to a file that lives on under another name, was never a temporary file of ours.
+    if (st.st_uid != ::geteuid() || st.st_nlink != 1) continue;
     if (::unlinkat(::dirfd(d), entry->d_name, 0) == 0) ++removed;
   }
   ::closedir(d);

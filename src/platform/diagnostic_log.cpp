@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/atomic_file.h"
+
 namespace rovanta {
 namespace {
 
@@ -37,6 +39,7 @@ void SplitUrl(std::string_view url, std::string_view& host, std::string_view& pa
 
 DiagnosticLog::DiagnosticLog(std::string path, std::uintmax_t maxBytes) : path_(std::move(path)), maxBytes_(maxBytes) {
   if (path_.empty()) return;
+  static_cast<void>(CreatePrivateFile(path_));  // for the user alone, whatever the umask
   out_.open(path_, std::ios::binary | std::ios::app);
   std::error_code ec;
   const auto size = std::filesystem::file_size(path_, ec);
@@ -84,6 +87,7 @@ void DiagnosticLog::RotateIfFull() {
   out_.close();
   std::error_code ec;
   std::filesystem::rename(path_, path_ + ".1", ec);
+  static_cast<void>(CreatePrivateFile(path_));
   out_.open(path_, std::ios::binary | std::ios::trunc);
   written_ = 0;
 }

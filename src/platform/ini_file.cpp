@@ -235,10 +235,14 @@ std::string IniRead(const std::string& path, std::string_view section, std::stri
   return IniReadFrom(*content, section, key);
 }
 
+bool IniItemWritable(std::string_view section, std::string_view key, std::string_view value) {
+  return SectionWritable(NameArgument(section)) && KeyWritable(NameArgument(key)) &&
+         ItemWritable(NameArgument(key), value);
+}
+
 bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
               std::string_view value, int* error) {
-  if (!SectionWritable(NameArgument(section)) || !KeyWritable(NameArgument(key)) ||
-      !ItemWritable(NameArgument(key), value)) {
+  if (!IniItemWritable(section, key, value)) {
     if (error) *error = EINVAL;
     return false;
   }

@@ -27,6 +27,9 @@ inline constexpr size_t kIniSectionNamesBuffer = 204'800;
 [[nodiscard]] bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
               std::string_view value, int* error = nullptr);
 
+// Whether IniWrite would write these names and this value (it refuses the others with EINVAL).
+[[nodiscard]] bool IniItemWritable(std::string_view section, std::string_view key, std::string_view value);
+
 // Section names in file order, duplicates included, empty ones left out (an empty name would
 // end the list); what a 204 800-byte buffer holds, so the last one may be cut short.
 [[nodiscard]] std::vector<std::string> IniSectionNames(const std::string& path);

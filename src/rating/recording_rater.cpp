@@ -1,5 +1,6 @@
 #include "rating/recording_rater.h"
 
+#include "config/account_dir.h"
 #include "history/day_numbers.h"
 #include "history/history_texts.h"
 #include "platform/http_requester.h"
@@ -117,7 +118,7 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
     record.score = score;
     record.reviewText = reviewText;
     record.source = source;
-    history.Use(accountDir ? accountDir() : shell.programDir, shell.globals.SellerNick);
+    history.Use(accountDir ? accountDir() : AccountDataDir(shell), shell.globals.SellerNick);
     const int64_t id = history.Begin(record);
 
     RatingFailure why = RatingFailure::kNone;

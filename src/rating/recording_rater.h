@@ -25,7 +25,7 @@ using ExplainingRater = std::function<int32_t(const std::string& orderNumber, co
 [[nodiscard]] ExplainingRater Explaining(Rater rate);
 
 struct RecordingOptions {
-  // The directory of the account's files, asked at each rating; empty: the shell's programDir.
+  // The directory of the account's files, asked at each rating; empty: AccountDataDir(shell).
   std::function<std::string()> accountDir;
   // The post itself; empty: ShellExplainingRater.
   ExplainingRater inner;

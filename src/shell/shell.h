@@ -34,6 +34,10 @@ struct Services {
 struct AccountStorage {
   std::string dir;  // no trailing separator; empty: the program directory
   std::map<std::string, std::string> presetsInMemory;  // order number -> preset text
+  // What the status bar says when a reading ends while one of the account's files is refused
+  // (a local text); empty when all can be used.
+  std::string notice;
+  bool dataDirIsLink = false;  // the data directory was refused: a symbolic link in its place
 };
 
 struct Shell {

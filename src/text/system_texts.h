@@ -54,6 +54,8 @@ inline constexpr std::string_view kVerificationPassed = "验证码验证成功�
 inline constexpr std::string_view kReadingDeadlines = "正在读取评价到期时间！";
 inline constexpr std::string_view kReadingDone = "数据读取完成！";
 inline constexpr std::string_view kAccountUnreadable = "无法读取帐号信息，请重新登录。";
+// An account file that is no regular file of the user: kAccountFileRefused + its file name.
+inline constexpr std::string_view kAccountFileRefused = "帐号文件不可用：";
 inline constexpr std::string_view kRated = "评价完成。";
 inline constexpr std::string_view kBadRatedSeeBuyer = "评价完成，请查看买家给的评价后再做处理";
 inline constexpr std::string_view kBatchGoodDone = "全部订单已评价完成！";
@@ -78,6 +80,12 @@ inline constexpr std::string_view kSettingsFileName = "Conifg.ini";
 inline constexpr std::string_view kPresetFileSuffix = ".ini";
 inline constexpr std::string_view kGoodReviewFileSuffix = "_好评 .TXT";
 inline constexpr std::string_view kBadReviewFileSuffix = "_差评 .TXT";
+inline constexpr std::string_view kHistoryFileSuffix = "_评价记录.db";
+// A damaged history is kept as <file name> + this + "YYYYMMDD-HHMMSS" (file names are UTF-8).
+inline constexpr std::string_view kHistoryAsideInfix = ".损坏-";
+// An account name too long for the longest of its file names.
+inline constexpr std::string_view kAccountNameTooLong = "帐号名过长，设置只保存在内存中。";
+inline constexpr std::string_view kDataDirIsLink = "数据目录是符号链接，已拒绝使用。";
 inline constexpr std::string_view kKeyAutoRateDays = "自动评价时间";
 inline constexpr std::string_view kKeyPresetText = "差评内容";
 inline constexpr std::string_view kDefaultGoodReview = "欢迎光临！";

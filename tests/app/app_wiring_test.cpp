@@ -1,6 +1,7 @@
 // The application put together: the main window's creation step, the pop-up menu and its
 // command, the close button's logout and end, and the two modal windows.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -27,7 +28,9 @@
 #include "cookies/read_cookies.h"
 #include "orders/sold_orders.h"
 #include "platform/cookie_store.h"
+#include "config/account_dir.h"
 #include "support/fakes.h"
+#include "support/file_rights.h"
 #include "support/temp_dir.h"
 #include "text/system_texts.h"
 
@@ -234,6 +237,43 @@ TEST_F(Wired, ADoubleClickIsRecordedInTheHistoryAndTheExitRoutineClosesItsFile) 
   app->ReleaseAtExit();
   EXPECT_FALSE(app->History()->Records().IsOpen());
   EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
+}
+
+// An installed program: its directory is read-only and the account files live in the data
+// directory; the history of a rating goes there too, beside them.
+TEST(InstalledApplication, RecordsTheRatingHistoryBesideTheAccountFiles) {
+  test::TempDir dir;
+  test::TempDir home;
+  test::TempDir::Write(dir.File("endpoints.ini"),
+                       "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\nrating=127.0.0.1:9\r\n"
+                       "cookie_domain=market.localhost\r\n");
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  test::PermissionsBind bind;  // for root too, the mode binds on this thread, where the files are made
+  ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  test::RecordingProgram program;
+  ApplicationOptions options;
+  options.programDir = dir.path();
+  options.exeFileName = "rovanta-test";
+  options.registryPath = home.File("registry.ini");
+  options.program = &program;
+  auto app = std::make_unique<Application>(options);
+  app->Start();
+  Shell& shell = app->ShellState();
+  ASSERT_EQ(AccountDataDir(shell), home.File("rovanta"));
+  shell.globals.SellerNick = Utf8ToLocal("星河小铺");
+  shell.main.超级列表框1.InsertTop({"3188000000000000001", Utf8ToLocal("张三")});
+  shell.main.超级列表框1.SetVisible(true);
+  shell.main.超级列表框1.SelectOnly(0);
+  OrderListView* view = app->MainWidget()->超级列表框1;
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->RowRect(0).center());
+  EXPECT_EQ(app->History()->Records().Path(), home.File("rovanta/星河小铺_评价记录.db"));
+  EXPECT_EQ(app->History()->Records().Problem(), "");
+  EXPECT_EQ(app->History()->Records().Page({}, 0, 10).size(), 1u);
+  app->ReleaseAtExit();
+  app.reset();
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(test::TempDir::EntriesOf(dir.path()), std::vector<std::string>{"endpoints.ini"});
+  ::chmod(dir.path().c_str(), 0755);
 }
 
 }  // namespace

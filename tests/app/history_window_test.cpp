@@ -1,6 +1,7 @@
 // The window "评价记录" over a real history database: the table and its filters, the lazy
 // pages, the charts, the export, the problem line, a screen reader's view.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAccessible>
 #include <QBarSeries>
@@ -168,6 +169,12 @@ TEST_F(HistoryWindowTest, TheExportHoldsTheRowsTheFiltersLetThrough) {
             "2026-12-20 09:30:00,3188000000000000102,李四,差评,批量,失败：回复不是评价成功页面,"
             "\"差评,\"\"理由\"\"\n第二行\"\r\n");
   EXPECT_TRUE(window->ExportLine()->text().startsWith(Q("已导出 1 行")));
+  // The seller's own document, unlike the files the program keeps: as the umask says.
+  const mode_t saved = ::umask(022);
+  ASSERT_TRUE(window->ExportCsv(dir.File("shared.csv")));
+  ::umask(saved);
+  EXPECT_EQ(std::filesystem::status(dir.File("shared.csv")).permissions(),
+            std::filesystem::perms(0644));
 
   EXPECT_FALSE(window->ExportCsv(dir.File("no-such-dir/x.csv")));
   EXPECT_TRUE(window->ExportLine()->text().startsWith(Q("导出失败")));

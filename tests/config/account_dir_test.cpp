@@ -14,6 +14,7 @@
 #include "config/program_dir.h"
 #include "support/file_rights.h"
 #include "support/temp_dir.h"
+#include "text/system_texts.h"
 
 namespace rovanta {
 namespace {
@@ -73,6 +74,70 @@ TEST_F(ProgramFilesTest, ReadOnlyProgramDirectoryCopiesTheAccountFilesOnceAndNev
   EXPECT_EQ(TempDir::EntriesOf(prog).size(), files.size());
 }
 
+// A link in the read-only program directory, even to a regular file, is no account file of the
+// seller's: the data directory never gets the content of the file it points at.
+TEST_F(ProgramFilesTest, ReadOnlyProgramDirectoryCopiesOnlyRegularFiles) {
+  const std::string secret = tmp.File("secret.txt");
+  TempDir::Write(secret, "PRIVATE");
+  TempDir::Write(prog + "/星河小铺_差评 .TXT", "bad");
+  ASSERT_EQ(::symlink(secret.c_str(), (prog + "/星河小铺_好评 .TXT").c_str()), 0);
+  ASSERT_EQ(::symlink(secret.c_str(), (prog + "/Conifg.ini").c_str()), 0);
+  ASSERT_EQ(::mkfifo((prog + "/星河小铺.ini").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(prog.c_str(), 0555), 0);
+  test::PermissionsBind bind;
+  Shell shell;
+  SetUpProgramFiles(shell, prog, data, ProcessStartTime());
+  ASSERT_EQ(AccountDataDir(shell), data);
+  EXPECT_EQ(TempDir::EntriesOf(data), std::vector<std::string>{"星河小铺_差评 .TXT"});
+  EXPECT_EQ(TempDir::Read(data + "/星河小铺_差评 .TXT"), "bad");
+}
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0xFFFFu;
+}
+
+// The data directory and what is copied into it are the user's alone, whatever the umask; the
+// program directory keeps its mode; a symbolic link in the data directory's place is refused.
+TEST_F(ProgramFilesTest, DataDirectoryIsTheUsersAlone) {
+  TempDir::Write(prog + "/星河小铺_好评 .TXT", "good");
+  ASSERT_EQ(::chmod(prog.c_str(), 0555), 0);
+  enum Before { kMissing, kOpenToAll, kLink };
+  for (const Before before : {kMissing, kOpenToAll, kLink}) {
+    std::error_code ec;
+    std::filesystem::remove_all(tmp.File("share"), ec);
+    std::filesystem::remove_all(tmp.File("elsewhere"), ec);
+    std::filesystem::create_directories(tmp.File("share"));
+    std::filesystem::create_directories(tmp.File("elsewhere"));
+    if (before == kOpenToAll) {
+      std::filesystem::create_directory(data);
+      ::chmod(data.c_str(), 0755);
+    }
+    if (before == kLink) {
+      ASSERT_EQ(::symlink(tmp.File("elsewhere").c_str(), data.c_str()), 0);
+    }
+    const mode_t saved = ::umask(022);
+    Shell shell;
+    {
+      test::PermissionsBind bind;
+      SetUpProgramFiles(shell, prog, data, ProcessStartTime());
+    }
+    ::umask(saved);
+    EXPECT_EQ(ModeOf(prog), 0555u) << before;
+    if (before == kLink) {
+      EXPECT_TRUE(shell.accountStorage.dataDirIsLink);
+      EXPECT_EQ(AccountDataDir(shell), prog);
+      EXPECT_TRUE(TempDir::EntriesOf(tmp.File("elsewhere")).empty()) << "nothing went where the link points";
+      EXPECT_EQ(AccountFilesProblem(shell, AccountFilesOf(shell)), Local("数据目录是符号链接，已拒绝使用。"));
+      continue;
+    }
+    EXPECT_FALSE(shell.accountStorage.dataDirIsLink);
+    EXPECT_EQ(AccountDataDir(shell), data) << before;
+    EXPECT_EQ(ModeOf(data), 0700u) << before;
+    EXPECT_EQ(ModeOf(data + "/星河小铺_好评 .TXT"), 0600u) << before;
+  }
+}
+
 TEST_F(ProgramFilesTest, InstallationSettingsBesideTheExecutableThenInTheDataDirectory) {
   std::filesystem::create_directories(data);
   TempDir::Write(data + "/endpoints.ini", "[endpoints]\r\nhome=www.data.test\r\n");
@@ -119,10 +184,12 @@ TEST(ProcessStart, IsBeforeNowAndRecent) {
 TEST_F(ProgramFilesTest, StartRemovesOnlyItsOwnStaleTemporaryFiles) {
   const std::string dead = std::to_string(EndedPid());
   const std::string alive = std::to_string(static_cast<long>(::getppid()));
+  enum Kind { kOwn, kHardLink, kStrangers };
   struct Case {
     std::string name;
     long long age;
     bool removed;
+    Kind kind = kOwn;
   };
   const std::vector<Case> cases = {
       {".Conifg.ini.tmp-" + dead + "-3-0-5f3a2c", 600, true},
@@ -136,10 +203,21 @@ TEST_F(ProgramFilesTest, StartRemovesOnlyItsOwnStaleTemporaryFiles) {
       {".tmp-" + dead + "-3-0-5f3a2c", 600, false},              // no target name
       {"Conifg.ini", 600, false},
       {"星河小铺_评价记录.db", 600, false},
+      {".Conifg.ini.tmp-0-3-0-5f3a2c", 600, false},                      // pid 0 is no writer
+      {".星河小铺.ini.tmp-" + dead + "-4-0-5f3a2c", 600, false, kHardLink},  // another name lives on
+      {".星河小铺.ini.tmp-" + dead + "-5-0-5f3a2c", 600, false, kStrangers}, // another user's
   };
+  const std::string kept = tmp.File("kept.txt");
+  TempDir::Write(kept, "the seller's file");
   for (const Case& c : cases) {
-    TempDir::Write(prog + "/" + c.name, "x");
-    Age(prog + "/" + c.name, c.age);
+    const std::string path = prog + "/" + c.name;
+    if (c.kind == kHardLink) {
+      ASSERT_EQ(::link(kept.c_str(), path.c_str()), 0);
+    } else {
+      TempDir::Write(path, "x");
+    }
+    if (c.kind == kStrangers && ::chown(path.c_str(), 4242, 4242) != 0) GTEST_SKIP() << "needs root to chown";
+    Age(path, c.age);
   }
   const std::string sub = prog + "/sub";
   std::filesystem::create_directory(sub);
@@ -151,6 +229,7 @@ TEST_F(ProgramFilesTest, StartRemovesOnlyItsOwnStaleTemporaryFiles) {
   SetUpProgramFiles(shell, prog, data, std::time(nullptr));
   for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(prog + "/" + c.name), !c.removed) << c.name;
   EXPECT_TRUE(std::filesystem::exists(deeper));
+  EXPECT_EQ(TempDir::Read(kept), "the seller's file");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/program_dir.h"
+#include "platform/account_file_names.h"
 #include "platform/paths.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"
@@ -189,7 +190,8 @@ TEST(AccountFiles, HostileNicksNeverTouchAFile) {
 
 TEST(AccountFiles, LongestNickThatFitsIsUsable) {
   TempDir dir;
-  const size_t room = NAME_MAX - std::string_view("_好评 .TXT").size();
+  // Measured for the longest of the account's file names: its history kept aside as damaged.
+  const size_t room = NAME_MAX - LongestAccountFileTail();
   AccountFiles files(dir.path(), std::string(room, 'n'));
   ASSERT_TRUE(files.Usable());
   EXPECT_TRUE(files.WriteGoodReview("g"));

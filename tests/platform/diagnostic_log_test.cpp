@@ -1,6 +1,7 @@
 #include "platform/diagnostic_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,6 +53,26 @@ TEST(DiagnosticLog, StaysWithinTwoFilesOfItsSize) {
   EXPECT_LT(std::filesystem::file_size(path), 1100u);
   EXPECT_LT(std::filesystem::file_size(path + ".1"), 1100u);
   EXPECT_NE(test::TempDir::Read(path).find("run=499\n"), std::string::npos);
+}
+
+// The log holds addresses and order numbers of the seller's: for the seller's eyes only, and so
+// is the fresh file a rotation begins.
+TEST(DiagnosticLog, FilesAreTheUsersAloneWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{022}, mode_t{0}, mode_t{0277}}) {
+    test::TempDir dir;
+    const std::string path = dir.File("rovanta.log");
+    const mode_t saved = ::umask(mask);
+    {
+      DiagnosticLog log(path, 1000);
+      for (int i = 0; i < 100; ++i) log.Write("timer", "name=refresh run=" + std::to_string(i));
+    }
+    ::umask(saved);
+    for (const std::string& file : {path, path + ".1"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+      EXPECT_EQ(st.st_mode & 07777, 0600u) << file << " at umask " << std::oct << mask;
+    }
+  }
 }
 
 TEST(DiagnosticLog, OffUnlessTheSellerNamesAFile) {
