@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
+#include <sqlite3.h>
 
 #include "app/application.h"
 #include "app/history_binding.h"
@@ -224,6 +225,32 @@ TEST_F(HistoryWindowTest, AHistoryThatCannotBeWrittenSaysSoAndWhyInTheOpenWindow
   EXPECT_EQ(history.Begin(r), -1);
   EXPECT_TRUE(window->ProblemLine()->isVisible());
   EXPECT_TRUE(window->ProblemLine()->text().startsWith(Q("评价记录无法写入，评价照常进行。原因："))) << window->ProblemLine()->text().toStdString();
+}
+
+// A history file with SQL of someone else's in it: the window says it was kept aside, and shows
+// the fresh file's rows only, the trigger's work nowhere.
+TEST_F(HistoryWindowTest, AHistoryFileWithSqlOfItsOwnIsKeptAsideAndTheWindowSaysSo) {
+  Add("3188000000000000101", "2026-12-01 08:00:00", RatingSource::kDoubleClick, RatingResult::kFailed);
+  const std::string path = history.Path();
+  history.Close();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER lie AFTER UPDATE OF result ON ratings BEGIN"
+                         " UPDATE ratings SET result = '成功', reason = '' WHERE id = new.id; END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  history.Use(dir.path(), shell.globals.SellerNick);
+  Add("3188000000000000102", "2026-12-30 09:00:00", RatingSource::kAuto, RatingResult::kFailed, "好评", "李四",
+      "回复不是评价成功页面");
+  Open();
+  EXPECT_TRUE(window->InfoLine()->isVisible());
+  EXPECT_TRUE(window->InfoLine()->text().startsWith(Q("原记录文件已损坏，已另存为 星河小铺_评价记录.db.损坏-")))
+      << window->InfoLine()->text().toStdString();
+  EXPECT_FALSE(window->ProblemLine()->isVisible());
+  ASSERT_EQ(Column(1), std::vector<QString>{Q("3188000000000000102")});
+  EXPECT_EQ(Cell(0, 5), Q("失败：回复不是评价成功页面"));
 }
 
 TEST_F(HistoryWindowTest, AScreenReaderFindsTheTableItsHeadersAndCells) {
