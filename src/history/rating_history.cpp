@@ -248,10 +248,11 @@ bool RatingHistory::Prepare() {
     if (Primary(rc) == SQLITE_TOOBIG) rc = SQLITE_NOTADB;  // a schema no program of ours wrote
   }
   // WAL: a committed row survives the process being killed at any moment, and a reader (the
-  // history window) never blocks the writer. NORMAL: no fsync per rating; a power cut may lose
-  // the last rows but never damages the file.
+  // history window) never blocks the writer. FULL: every commit reaches the disk before it
+  // returns, so the row written before a post survives a power cut too; an fsync is little
+  // beside the post's round trip.
   if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA journal_mode=WAL");
-  if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA synchronous=NORMAL");
+  if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA synchronous=FULL");
   for (int v = version; rc == SQLITE_OK && v < kSchemaVersion; ++v) rc = MigrateStep(db_, v);
   if (rc == SQLITE_OK) {
     ClearProblem();

@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <list>
+#include <map>
 
 #include "history/history_texts.h"
 #include "rating/recording_rater.h"
@@ -252,6 +254,145 @@ TEST_F(RatingHistoryTest, AProcessKilledBetweenTheTwoWritesLeavesTheRowAtUnknown
   EXPECT_EQ(rows[0].list, Utf8ToLocal("超级列表框1"));
   EXPECT_EQ(rows[0].source, RatingSource::kAuto);
   EXPECT_EQ(rows[0].result, RatingResult::kUnknown);
+}
+
+// SQLite's default file layer with a record of what is not yet on the disk: the files written
+// to since their last fsync. What such a file holds past its last fsync is what a power cut takes.
+class SyncWatch {
+ public:
+  SyncWatch() {
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.zName = "sync-watch";
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+    vfs_.pAppData = this;
+    vfs_.xOpen = &Open;
+    methods_ = {};
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~SyncWatch() {
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(real_, 1);
+  }
+  SyncWatch(const SyncWatch&) = delete;
+  SyncWatch& operator=(const SyncWatch&) = delete;
+
+  // The files holding bytes no fsync has reached, by name.
+  std::vector<std::string> Unsynced() const {
+    std::vector<std::string> out;
+    for (const auto& [name, dirty] : dirty_) {
+      if (dirty) out.push_back(name.substr(name.rfind('/') + 1));
+    }
+    return out;
+  }
+
+ private:
+  struct File {
+    sqlite3_file base;
+    SyncWatch* watch;
+    std::string* name;
+    sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+  };
+  static File* Of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+
+  static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* self = static_cast<SyncWatch*>(vfs->pAppData);
+    File* file = Of(f);
+    file->base.pMethods = nullptr;
+    const int rc = self->real_->xOpen(self->real_, name, file->Real(), flags, outFlags);
+    if (rc != SQLITE_OK || !file->Real()->pMethods) return rc;
+    self->Wrap(file->Real()->pMethods);
+    file->watch = self;
+    file->name = &self->names_.emplace_back(name ? name : "");
+    file->base.pMethods = &self->methods_;
+    return rc;
+  }
+
+  void Wrap(const sqlite3_io_methods* real) {
+    if (realMethods_) return;
+    realMethods_ = real;
+    methods_ = *real;
+    methods_.xClose = [](sqlite3_file* f) { return Of(f)->Real()->pMethods->xClose(Of(f)->Real()); };
+    methods_.xRead = [](sqlite3_file* f, void* p, int n, sqlite3_int64 at) {
+      return Of(f)->Real()->pMethods->xRead(Of(f)->Real(), p, n, at);
+    };
+    methods_.xWrite = [](sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
+      Of(f)->watch->dirty_[*Of(f)->name] = true;
+      return Of(f)->Real()->pMethods->xWrite(Of(f)->Real(), p, n, at);
+    };
+    methods_.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+      Of(f)->watch->dirty_[*Of(f)->name] = true;
+      return Of(f)->Real()->pMethods->xTruncate(Of(f)->Real(), size);
+    };
+    methods_.xSync = [](sqlite3_file* f, int flags) {
+      const int rc = Of(f)->Real()->pMethods->xSync(Of(f)->Real(), flags);
+      if (rc == SQLITE_OK) Of(f)->watch->dirty_[*Of(f)->name] = false;
+      return rc;
+    };
+    methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+      return Of(f)->Real()->pMethods->xFileSize(Of(f)->Real(), size);
+    };
+    methods_.xLock = [](sqlite3_file* f, int lock) { return Of(f)->Real()->pMethods->xLock(Of(f)->Real(), lock); };
+    methods_.xUnlock = [](sqlite3_file* f, int lock) { return Of(f)->Real()->pMethods->xUnlock(Of(f)->Real(), lock); };
+    methods_.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+      return Of(f)->Real()->pMethods->xCheckReservedLock(Of(f)->Real(), out);
+    };
+    methods_.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+      return Of(f)->Real()->pMethods->xFileControl(Of(f)->Real(), op, arg);
+    };
+    methods_.xSectorSize = [](sqlite3_file* f) { return Of(f)->Real()->pMethods->xSectorSize(Of(f)->Real()); };
+    methods_.xDeviceCharacteristics = [](sqlite3_file* f) {
+      return Of(f)->Real()->pMethods->xDeviceCharacteristics(Of(f)->Real());
+    };
+    methods_.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+      return Of(f)->Real()->pMethods->xShmMap(Of(f)->Real(), page, size, extend, out);
+    };
+    methods_.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+      return Of(f)->Real()->pMethods->xShmLock(Of(f)->Real(), offset, n, flags);
+    };
+    methods_.xShmBarrier = [](sqlite3_file* f) { Of(f)->Real()->pMethods->xShmBarrier(Of(f)->Real()); };
+    methods_.xShmUnmap = [](sqlite3_file* f, int deleteFlag) {
+      return Of(f)->Real()->pMethods->xShmUnmap(Of(f)->Real(), deleteFlag);
+    };
+    methods_.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+      return Of(f)->Real()->pMethods->xFetch(Of(f)->Real(), at, n, out);
+    };
+    methods_.xUnfetch = [](sqlite3_file* f, sqlite3_int64 at, void* p) {
+      return Of(f)->Real()->pMethods->xUnfetch(Of(f)->Real(), at, p);
+    };
+  }
+
+  sqlite3_vfs* real_;
+  sqlite3_vfs vfs_;
+  const sqlite3_io_methods* realMethods_ = nullptr;
+  sqlite3_io_methods methods_;
+  std::list<std::string> names_;
+  std::map<std::string, bool> dirty_;
+};
+
+// A power cut while the post is on its way must not take the row that says it went: the row is
+// on the disk before the post goes out, and the result after the rating returns.
+TEST_F(RatingHistoryTest, TheRowOfARatingIsOnTheDiskBeforeItsPostGoesOut) {
+  SyncWatch watch;
+  Shell shell;
+  shell.globals.SellerNick = Utf8ToLocal("星河小铺");
+  shell.programDir = dir.path();
+  shell.main.超级列表框1.InsertTop({"3188000000000000009", Utf8ToLocal("张三")});
+  std::vector<std::vector<std::string>> unsyncedAtPost;
+  RecordingOptions options;
+  options.inner = [&](const std::string&, const std::string&, const std::string&, RatingFailure&) {
+    unsyncedAtPost.push_back(watch.Unsynced());
+    return 1;
+  };
+  RatingHistory own;  // closed before the watch goes
+  const Rater rate = RecordingRater(shell, own, RatingSource::kAuto, std::move(options));
+  for (const char* order : {"3188000000000000009", "3188000000000000010"}) {
+    rate(order, "t", "1");
+    EXPECT_EQ(watch.Unsynced(), std::vector<std::string>{}) << order;
+  }
+  ASSERT_EQ(unsyncedAtPost.size(), 2u);
+  for (const auto& files : unsyncedAtPost) EXPECT_EQ(files, std::vector<std::string>{});
+  EXPECT_EQ(Orders(own.Page({}, 0, 10)), (std::vector<std::string>{"3188000000000000010", "3188000000000000009"}));
 }
 
 TEST_F(RatingHistoryTest, ACorruptFileIsKeptAsideUnderANewNameAndAFreshOneTakesItsPlace) {
