@@ -205,6 +205,18 @@ void RatingHistory::ForEach(const HistoryFilter& filter, const std::function<boo
   Query(filter, 0, 0, each);
 }
 
+int64_t RatingHistory::Count(const HistoryFilter& filter) const {
+  if (!db_) return 0;
+  const FilterSql where = SqlOf(filter, 0);
+  SqliteStatement q(db_, "SELECT count(*) FROM ratings" + where.where);
+  where.BindTo(q, filter, 0);
+  if (q.Step() == SQLITE_ROW) return q.Int(0);
+  if ((q.Code() & 0xff) != SQLITE_TOOBIG) return 0;
+  int64_t n = 0;
+  ReadPieceByPiece(filter, 0, [&n](const RatingRecord&) { return ++n > 0; });
+  return n;
+}
+
 std::vector<DayCount> RatingHistory::PostedPerDay(std::string_view lastDay, int days) const {
   std::vector<DayCount> out;
   const std::optional<int64_t> last = DayNumberOf(lastDay);

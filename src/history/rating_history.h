@@ -98,6 +98,8 @@ class RatingHistory : public Notifier {
 
   // Up to `limit` rows matching `filter` with an id below `beforeId` (0: no bound), newest first.
   std::vector<RatingRecord> Page(const HistoryFilter& filter, int64_t beforeId, int limit) const;
+  // How many rows match `filter`.
+  [[nodiscard]] int64_t Count(const HistoryFilter& filter) const;
   // Every row matching `filter`, newest first; stops when `each` returns false.
   void ForEach(const HistoryFilter& filter, const std::function<bool(const RatingRecord&)>& each) const;
   // Successes and failures per day for the `days` days ending with `lastDay` ("YYYY-MM-DD"),

@@ -156,6 +156,42 @@ TEST_F(HistoryWindowTest, RowsAreFetchedAPageAtATimeAsTheTableScrolls) {
   EXPECT_EQ(Cell(449, 1), QStringLiteral("1000"));
 }
 
+// The line under the table: how many rows match in all and how many are shown, or that none do.
+TEST_F(HistoryWindowTest, TheCountLineSaysHowManyRowsMatchAndHowManyAreShown) {
+  Open();
+  EXPECT_EQ(window->CountLine()->text(), Q("没有符合条件的评价记录"));  // a fresh account
+  for (int i = 0; i < 450; ++i) {
+    Add(std::to_string(1000 + i).c_str(), "2026-12-29 12:00:00", RatingSource::kAuto,
+        i % 3 == 0 ? RatingResult::kFailed : RatingResult::kSucceeded);
+  }
+  // Rows written while the window is open are counted at its next reading.
+  ASSERT_TRUE(test::WaitFor([&] { return window->CountLine()->text() == Q("共 450 条，已显示 200 条"); }, 3000))
+      << window->CountLine()->text().toStdString();
+  window->Model()->fetchMore({});
+  EXPECT_EQ(window->CountLine()->text(), Q("共 450 条，已显示 400 条"));
+
+  const struct {
+    const char* search;
+    int result;  // index in the result filter
+    const char* line;
+  } cases[] = {
+      {"1001", 0, "共 1 条，已显示 1 条"},
+      {"14", 0, "共 64 条，已显示 64 条"},
+      {"", 2, "共 150 条，已显示 150 条"},
+      {"", 1, "共 300 条，已显示 200 条"},
+      {"999", 0, "没有符合条件的评价记录"},
+      {"14", 2, "共 20 条，已显示 20 条"},
+      {"", 0, "共 450 条，已显示 200 条"},
+  };
+  ASSERT_EQ(window->ResultFilter()->itemText(1), Q("成功"));
+  ASSERT_EQ(window->ResultFilter()->itemText(2), Q("失败"));
+  for (const auto& c : cases) {
+    window->SearchField()->setText(Q(c.search));
+    window->ResultFilter()->setCurrentIndex(c.result);
+    EXPECT_EQ(window->CountLine()->text(), Q(c.line)) << c.search << " " << c.result;
+  }
+}
+
 TEST_F(HistoryWindowTest, TheExportHoldsTheRowsTheFiltersLetThrough) {
   AddSample();
   Open();

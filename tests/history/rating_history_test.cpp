@@ -574,8 +574,10 @@ TEST_F(RatingHistoryTest, ValuesLongerThanAnyRatingsAreCutWhenRead) {
   HistoryFilter search;
   search.search = Utf8ToLocal("张三");
   EXPECT_EQ(Orders(history.Page(search, 0, 10)), (std::vector<std::string>{"103", "102", "101"}));
+  EXPECT_EQ(history.Count(search), 3);
   search.search = "102";
   EXPECT_EQ(Orders(history.Page(search, 0, 10)), std::vector<std::string>{"102"});
+  EXPECT_EQ(history.Count(search), 1);
   HistoryFilter failed;
   failed.result = RatingResult::kFailed;
   EXPECT_EQ(Orders(history.Page(failed, 0, 10)), std::vector<std::string>{"102"});
