@@ -16,6 +16,7 @@ void HistoryTableModel::Reload() {
   beginResetModel();
   rows_.clear();
   atEnd_ = false;
+  matching_ = history_.Count(filter_);
   endResetModel();
   // The first page comes at once, so that the window shows rows when it opens.
   fetchMore({});

@@ -22,6 +22,8 @@ class HistoryTableModel : public QAbstractTableModel {
   void SetFilter(HistoryFilter filter);
   void Reload();
   const HistoryFilter& Filter() const { return filter_; }
+  // How many rows the filter lets through, counted once per filter or reload.
+  int64_t MatchCount() const { return matching_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -41,6 +43,7 @@ class HistoryTableModel : public QAbstractTableModel {
   const RatingHistory& history_;
   HistoryFilter filter_;
   std::vector<Row> rows_;
+  int64_t matching_ = 0;
   bool atEnd_ = false;
 };
 

@@ -232,8 +232,9 @@ void HistoryWindow::RefreshCharts() {
 }
 
 void HistoryWindow::RefreshCount() {
-  const QString n = QString::number(model_->rowCount());
-  count_->setText(model_->canFetchMore({}) ? Text(txt::kHistRowsShownMore).arg(n) : Text(txt::kHistRowsShown).arg(n));
+  const int64_t matching = model_->MatchCount();
+  count_->setText(matching == 0 ? Text(txt::kHistNoRows)
+                                : Text(txt::kHistRowsCounted).arg(matching).arg(model_->rowCount()));
 }
 
 bool HistoryWindow::ExportCsv(const std::string& path) {

@@ -43,6 +43,7 @@ class HistoryWindow : public QWidget {
   QLabel* ProblemLine() const { return problem_; }
   QLabel* InfoLine() const { return info_; }
   QLabel* ExportLine() const { return exported_; }
+  QLabel* CountLine() const { return count_; }
   HistoryCharts* Charts() const { return charts_; }
   QLineEdit* SearchField() const { return search_; }
   QComboBox* ResultFilter() const { return result_; }

@@ -1,7 +1,13 @@
 // The history's reads: pages of rows for the window, every row for the export, counts per day
-// for the chart. Reads never change Problem(): the window shows what there is.
+// for the chart. Reads never change Problem(): the window shows what there is. Every cell comes
+// back cut to kMaxCellBytes; a row holding a value SQLite will not read whole is read through
+// its cells' first bytes instead.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <iterator>
 #include <map>
 
 #include "history/day_numbers.h"
@@ -11,45 +17,176 @@
 
 namespace rovanta {
 
+namespace {
+
+// The stored columns in the order every read selects them, after the id.
+constexpr const char* kColumns[] = {"time", "account", "order_no", "buyer",  "list",
+                                    "score", "review", "source", "result", "reason"};
+constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
+
+// A cell longer than any value a rating has, cut to kMaxCellBytes at a character's start.
+std::string Cut(std::string utf8) {
+  if (utf8.size() <= RatingHistory::kMaxCellBytes) return utf8;
+  size_t end = RatingHistory::kMaxCellBytes;
+  while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+  utf8.resize(end);
+  return utf8;
+}
+
+// The stored (UTF-8) cells of one row, as selected.
+struct StoredRow {
+  int64_t id = 0;
+  std::array<std::string, kColumnCount> cells;
+  const std::string& operator[](const char* column) const {
+    for (int c = 0; c < kColumnCount; ++c) {
+      if (std::string_view(kColumns[c]) == column) return cells[static_cast<size_t>(c)];
+    }
+    return cells[0];
+  }
+};
+
+RatingRecord RecordOf(const StoredRow& row) {
+  RatingRecord r;
+  r.id = row.id;
+  r.time = row["time"];
+  r.account = Utf8ToLocal(row["account"]);
+  r.orderNumber = Utf8ToLocal(row["order_no"]);
+  r.buyerName = Utf8ToLocal(row["buyer"]);
+  r.list = Utf8ToLocal(row["list"]);
+  r.score = Utf8ToLocal(row["score"]);
+  r.reviewText = Utf8ToLocal(row["review"]);
+  r.source = SourceOfWord(row["source"]).value_or(RatingSource::kDoubleClick);
+  r.result = ResultOfWord(row["result"]).value_or(RatingResult::kUnknown);
+  r.reason = Utf8ToLocal(row["reason"]);
+  return r;
+}
+
+// " 99" sorts after every time of the day and before the next day.
+std::string EndOfDay(const std::string& day) { return day + " 99"; }
+
+// The rows of `filter` with an id below `beforeId` (0: no bound), as SQL and its parameters.
+struct FilterSql {
+  std::string where;
+  std::string search;  // UTF-8
+  void BindTo(SqliteStatement& q, const HistoryFilter& filter, int64_t beforeId) const {
+    q.Bind(":search", search);
+    if (filter.result) q.Bind(":result", ResultWord(*filter.result));
+    if (filter.source) q.Bind(":source", SourceWord(*filter.source));
+    q.Bind(":from", filter.fromDay);
+    q.Bind(":to", EndOfDay(filter.toDay));
+    q.Bind(":before", beforeId);
+  }
+};
+
+FilterSql SqlOf(const HistoryFilter& filter, int64_t beforeId) {
+  FilterSql f;
+  f.search = LocalToUtf8(filter.search);
+  f.where = " WHERE 1";
+  if (!f.search.empty()) f.where += " AND (instr(order_no, :search) > 0 OR instr(buyer, :search) > 0)";
+  if (filter.result) f.where += " AND result = :result";
+  if (filter.source) f.where += " AND source = :source";
+  if (!filter.fromDay.empty()) f.where += " AND time >= :from";
+  if (!filter.toDay.empty()) f.where += " AND time <= :to";
+  if (beforeId > 0) f.where += " AND id < :before";
+  return f;
+}
+
+// The same test in C++, on cells already cut, for the reads that cannot leave it to SQLite.
+bool Matches(const HistoryFilter& filter, const FilterSql& sql, const StoredRow& row) {
+  if (!sql.search.empty() && row["order_no"].find(sql.search) == std::string::npos &&
+      row["buyer"].find(sql.search) == std::string::npos)
+    return false;
+  if (filter.result && row["result"] != ResultWord(*filter.result)) return false;
+  if (filter.source && row["source"] != SourceWord(*filter.source)) return false;
+  if (!filter.fromDay.empty() && row["time"] < filter.fromDay) return false;
+  if (!filter.toDay.empty() && row["time"] > EndOfDay(filter.toDay)) return false;
+  return true;
+}
+
+// Reads cells through SQLite's incremental access, which reads only the bytes asked for: the
+// way through a file holding a value too long to be read whole.
+class PieceReader {
+ public:
+  explicit PieceReader(sqlite3* db) : db_(db) {}
+  ~PieceReader() {
+    for (sqlite3_blob* b : blobs_) sqlite3_blob_close(b);
+  }
+  PieceReader(const PieceReader&) = delete;
+  PieceReader& operator=(const PieceReader&) = delete;
+
+  StoredRow Read(int64_t id) {
+    StoredRow row;
+    row.id = id;
+    for (int c = 0; c < kColumnCount; ++c) row.cells[static_cast<size_t>(c)] = Cell(c, id);
+    return row;
+  }
+
+ private:
+  std::string Cell(int column, int64_t id) {
+    sqlite3_blob*& blob = blobs_[static_cast<size_t>(column)];
+    // A handle whose move failed cannot move again; a value that is no text reads empty.
+    if (blob && sqlite3_blob_reopen(blob, id) != SQLITE_OK) {
+      sqlite3_blob_close(blob);
+      blob = nullptr;
+      return {};
+    }
+    if (!blob && sqlite3_blob_open(db_, "main", "ratings", kColumns[column], id, 0, &blob) != SQLITE_OK) {
+      sqlite3_blob_close(blob);
+      blob = nullptr;
+      return {};
+    }
+    // One byte past the cut, so that a character cut there is seen as cut.
+    const int n = std::min(sqlite3_blob_bytes(blob), static_cast<int>(RatingHistory::kMaxCellBytes) + 1);
+    std::string bytes(static_cast<size_t>(n), '\0');
+    if (sqlite3_blob_read(blob, bytes.data(), n, 0) != SQLITE_OK) return {};
+    return Cut(std::move(bytes));
+  }
+
+  sqlite3* db_;
+  std::array<sqlite3_blob*, kColumnCount> blobs_{};
+};
+
+std::string SelectColumns() {
+  std::string sql = "SELECT id";
+  for (const char* c : kColumns) sql.append(", ").append(c);
+  return sql + " FROM ratings";
+}
+
+}  // namespace
+
 void RatingHistory::Query(const HistoryFilter& filter, int64_t beforeId, int limit,
                           const std::function<bool(const RatingRecord&)>& each) const {
   if (!db_) return;
-  std::string sql =
-      "SELECT id, time, account, order_no, buyer, list, score, review, source, result, reason"
-      " FROM ratings WHERE 1";
-  const std::string search = LocalToUtf8(filter.search);
-  if (!search.empty()) sql += " AND (instr(order_no, :search) > 0 OR instr(buyer, :search) > 0)";
-  if (filter.result) sql += " AND result = :result";
-  if (filter.source) sql += " AND source = :source";
-  if (!filter.fromDay.empty()) sql += " AND time >= :from";
-  // " 99" sorts after every time of the day and before the next day.
-  if (!filter.toDay.empty()) sql += " AND time <= :to";
-  if (beforeId > 0) sql += " AND id < :before";
-  sql += " ORDER BY id DESC";
+  const FilterSql where = SqlOf(filter, beforeId);
+  std::string sql = SelectColumns() + where.where + " ORDER BY id DESC";
   if (limit > 0) sql += " LIMIT :limit";
-
   SqliteStatement q(db_, sql);
-  q.Bind(":search", search);
-  if (filter.result) q.Bind(":result", ResultWord(*filter.result));
-  if (filter.source) q.Bind(":source", SourceWord(*filter.source));
-  q.Bind(":from", filter.fromDay);
-  q.Bind(":to", filter.toDay + " 99");
-  q.Bind(":before", beforeId);
+  where.BindTo(q, filter, beforeId);
   q.Bind(":limit", static_cast<int64_t>(limit));
+  int64_t lastId = 0;
+  int given = 0;
   while (q.Step() == SQLITE_ROW) {
-    RatingRecord r;
-    r.id = q.Int(0);
-    r.time = q.Text(1);
-    r.account = Utf8ToLocal(q.Text(2));
-    r.orderNumber = Utf8ToLocal(q.Text(3));
-    r.buyerName = Utf8ToLocal(q.Text(4));
-    r.list = Utf8ToLocal(q.Text(5));
-    r.score = Utf8ToLocal(q.Text(6));
-    r.reviewText = Utf8ToLocal(q.Text(7));
-    r.source = SourceOfWord(q.Text(8)).value_or(RatingSource::kDoubleClick);
-    r.result = ResultOfWord(q.Text(9)).value_or(RatingResult::kUnknown);
-    r.reason = Utf8ToLocal(q.Text(10));
-    if (!each(r)) break;
+    StoredRow row;
+    row.id = lastId = q.Int(0);
+    for (int c = 0; c < kColumnCount; ++c) row.cells[static_cast<size_t>(c)] = Cut(q.Text(c + 1));
+    ++given;
+    if (!each(RecordOf(row))) return;
+  }
+  if ((q.Code() & 0xff) != SQLITE_TOOBIG) return;
+  // A value too long to read whole: the rest of the rows piece by piece, tested here.
+  if (lastId == 0) lastId = beforeId;
+  ReadPieceByPiece(filter, lastId, [&](const RatingRecord& r) { return (limit <= 0 || given++ < limit) && each(r); });
+}
+
+void RatingHistory::ReadPieceByPiece(const HistoryFilter& filter, int64_t beforeId,
+                                     const std::function<bool(const RatingRecord&)>& each) const {
+  const FilterSql where = SqlOf(filter, 0);
+  SqliteStatement ids(db_, "SELECT id FROM ratings WHERE id < :before ORDER BY id DESC");
+  ids.Bind(":before", beforeId > 0 ? beforeId : INT64_MAX);
+  PieceReader reader(db_);
+  while (ids.Step() == SQLITE_ROW) {
+    const StoredRow row = reader.Read(ids.Int(0));
+    if (Matches(filter, where, row) && !each(RecordOf(row))) return;
   }
 }
 
@@ -68,6 +205,18 @@ void RatingHistory::ForEach(const HistoryFilter& filter, const std::function<boo
   Query(filter, 0, 0, each);
 }
 
+int64_t RatingHistory::Count(const HistoryFilter& filter) const {
+  if (!db_) return 0;
+  const FilterSql where = SqlOf(filter, 0);
+  SqliteStatement q(db_, "SELECT count(*) FROM ratings" + where.where);
+  where.BindTo(q, filter, 0);
+  if (q.Step() == SQLITE_ROW) return q.Int(0);
+  if ((q.Code() & 0xff) != SQLITE_TOOBIG) return 0;
+  int64_t n = 0;
+  ReadPieceByPiece(filter, 0, [&n](const RatingRecord&) { return ++n > 0; });
+  return n;
+}
+
 std::vector<DayCount> RatingHistory::PostedPerDay(std::string_view lastDay, int days) const {
   std::vector<DayCount> out;
   const std::optional<int64_t> last = DayNumberOf(lastDay);
@@ -83,13 +232,23 @@ std::vector<DayCount> RatingHistory::PostedPerDay(std::string_view lastDay, int 
                     "SELECT substr(time, 1, 10), result, count(*) FROM ratings"
                     " WHERE time >= :from AND time <= :to GROUP BY 1, 2");
   q.Bind(":from", DayText(first));
-  q.Bind(":to", DayText(*last) + " 99");
-  while (q.Step() == SQLITE_ROW) {
-    const auto it = slot.find(q.Text(0));
-    if (it == slot.end()) continue;
-    const std::optional<RatingResult> result = ResultOfWord(q.Text(1));
-    if (result == RatingResult::kSucceeded) out[it->second].succeeded += static_cast<int>(q.Int(2));
-    if (result == RatingResult::kFailed) out[it->second].failed += static_cast<int>(q.Int(2));
+  q.Bind(":to", EndOfDay(DayText(*last)));
+  const auto add = [&](const std::string& day, std::optional<RatingResult> result, int64_t n) {
+    const auto it = slot.find(day);
+    if (it == slot.end()) return;
+    if (result == RatingResult::kSucceeded) out[it->second].succeeded += static_cast<int>(n);
+    if (result == RatingResult::kFailed) out[it->second].failed += static_cast<int>(n);
+  };
+  while (q.Step() == SQLITE_ROW) add(q.Text(0), ResultOfWord(q.Text(1)), q.Int(2));
+  if ((q.Code() & 0xff) == SQLITE_TOOBIG) {
+    for (DayCount& d : out) d.succeeded = d.failed = 0;
+    HistoryFilter days;
+    days.fromDay = DayText(first);
+    days.toDay = DayText(*last);
+    ReadPieceByPiece(days, 0, [&](const RatingRecord& r) {
+      add(r.time.substr(0, 10), r.result, 1);
+      return true;
+    });
   }
   return out;
 }

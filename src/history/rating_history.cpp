@@ -60,7 +60,8 @@ std::string Describe(sqlite3* db, int rc) {
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 // Each step brings the schema from version i to i + 1, inside one transaction with the new
-// user_version, so that an interrupted migration leaves the old version whole.
+// user_version, so that an interrupted migration leaves the old version whole. The schema a
+// file must have at each version is what these steps make of an empty database.
 constexpr const char* kMigrations[] = {
     "CREATE TABLE ratings ("
     " id INTEGER PRIMARY KEY,"
@@ -77,6 +78,41 @@ constexpr const char* kMigrations[] = {
     "CREATE INDEX ratings_time ON ratings(time);",
 };
 static_assert(std::size(kMigrations) == RatingHistory::kSchemaVersion);
+
+int MigrateStep(sqlite3* db, int from) {
+  int rc = Exec(db, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) rc = Exec(db, kMigrations[from]);
+  if (rc == SQLITE_OK) rc = Exec(db, ("PRAGMA user_version=" + std::to_string(from + 1)).c_str());
+  if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
+  if (rc != SQLITE_OK) Exec(db, "ROLLBACK");
+  return rc;
+}
+
+// Every object of the file as one line each, in a fixed order; nothing when it cannot be read.
+std::optional<std::vector<std::string>> SchemaOf(sqlite3* db, int* rc) {
+  SqliteStatement q(db, "SELECT type, name, tbl_name, coalesce(sql, '') FROM sqlite_schema ORDER BY type, name");
+  std::vector<std::string> objects;
+  while (q.Step() == SQLITE_ROW) objects.push_back(q.Text(0) + '\n' + q.Text(1) + '\n' + q.Text(2) + '\n' + q.Text(3));
+  *rc = q.Code() == SQLITE_DONE ? SQLITE_OK : q.Code();
+  if (*rc != SQLITE_OK) return std::nullopt;
+  return objects;
+}
+
+// The schema this program gives a file at `version`: the migrations run on an empty database.
+const std::vector<std::string>& ExpectedSchema(int version) {
+  static const std::vector<std::vector<std::string>> schemas = [] {
+    std::vector<std::vector<std::string>> out(1);  // version 0: an empty file
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = SQLITE_OK;
+    for (int v = 0; v < RatingHistory::kSchemaVersion && MigrateStep(db, v) == SQLITE_OK; ++v) {
+      out.push_back(SchemaOf(db, &rc).value_or(std::vector<std::string>{}));
+    }
+    sqlite3_close(db);
+    return out;
+  }();
+  return schemas[static_cast<size_t>(version)];
+}
 
 std::string AsideName(const std::string& path) {
   const std::time_t now = std::time(nullptr);
@@ -178,17 +214,21 @@ bool RatingHistory::Connect() {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // The file may come from anyone who can write the directory: none of its own SQL runs (no
+  // triggers, no views, no functions called from its schema), it cannot be made corrupt through
+  // this connection, and no value is read whole past a length no rating comes near.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
   return true;
 }
 
 bool RatingHistory::Prepare() {
-  // WAL: a committed row survives the process being killed at any moment, and a reader (the
-  // history window) never blocks the writer. NORMAL: no fsync per rating; a power cut may lose
-  // the last rows but never damages the file.
-  int rc = Exec(db_, "PRAGMA journal_mode=WAL");
-  if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA synchronous=NORMAL");
   int version = 0;
-  if (rc == SQLITE_OK) {
+  int rc = SQLITE_OK;
+  {
     SqliteStatement read(db_, "PRAGMA user_version");
     rc = read.Step() == SQLITE_ROW ? SQLITE_OK : read.Code();
     if (rc == SQLITE_OK) version = static_cast<int>(read.Int(0));
@@ -196,16 +236,24 @@ bool RatingHistory::Prepare() {
   if (rc == SQLITE_OK && version > kSchemaVersion) {
     // A later program's file: read it, write nothing into it.
     newerSchema_ = true;
+    Exec(db_, "PRAGMA query_only=1");
     SetProblem(Local(txt::kCauseNewerVersion));
     return true;
   }
-  for (int v = version; rc == SQLITE_OK && v < kSchemaVersion; ++v) {
-    rc = Exec(db_, "BEGIN IMMEDIATE");
-    if (rc == SQLITE_OK) rc = Exec(db_, kMigrations[v]);
-    if (rc == SQLITE_OK) rc = Exec(db_, ("PRAGMA user_version=" + std::to_string(v + 1)).c_str());
-    if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
-    if (rc != SQLITE_OK) Exec(db_, "ROLLBACK");
+  if (rc == SQLITE_OK) {
+    // Only a file exactly as one of our versions left it is used; anything else in it (a
+    // trigger, a view in the table's place, another column) makes it a file of someone else's.
+    const std::optional<std::vector<std::string>> schema = SchemaOf(db_, &rc);
+    if (schema && (version < 0 || *schema != ExpectedSchema(version))) rc = SQLITE_NOTADB;
+    if (Primary(rc) == SQLITE_TOOBIG) rc = SQLITE_NOTADB;  // a schema no program of ours wrote
   }
+  // WAL: a committed row survives the process being killed at any moment, and a reader (the
+  // history window) never blocks the writer. FULL: every commit reaches the disk before it
+  // returns, so the row written before a post survives a power cut too; an fsync is little
+  // beside the post's round trip.
+  if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA journal_mode=WAL");
+  if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA synchronous=FULL");
+  for (int v = version; rc == SQLITE_OK && v < kSchemaVersion; ++v) rc = MigrateStep(db_, v);
   if (rc == SQLITE_OK) {
     ClearProblem();
     return true;

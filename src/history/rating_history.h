@@ -5,7 +5,9 @@
 //
 // Nothing here ever holds a rating back: every failure to open or write is kept as a Problem()
 // text for the history window, and the caller goes on. A file that is not a database (or whose
-// pages are corrupt) is renamed aside, never deleted, and a fresh database takes its place.
+// pages are corrupt), or whose schema is not exactly one this program made, is renamed aside,
+// never deleted, and a fresh database takes its place. Nothing stored in the file runs: the
+// connection has triggers and views turned off and trusts nothing in the schema.
 // Texts in and out are local (code page 936) texts; the database stores them as UTF-8.
 #include <cstdint>
 #include <functional>
@@ -62,6 +64,10 @@ class RatingHistory : public Notifier {
  public:
   static constexpr int kSchemaVersion = 1;
   static constexpr int kBusyTimeoutMs = 500;  // a file locked by another program: wait this long
+  // No value this program writes comes near either: a value past the first is never read (the
+  // row is read piece by piece instead), a cell read is cut to the second.
+  static constexpr int kMaxValueBytes = 1 << 20;
+  static constexpr size_t kMaxCellBytes = 16 * 1024;
 
   RatingHistory() = default;
   ~RatingHistory();
@@ -92,6 +98,8 @@ class RatingHistory : public Notifier {
 
   // Up to `limit` rows matching `filter` with an id below `beforeId` (0: no bound), newest first.
   std::vector<RatingRecord> Page(const HistoryFilter& filter, int64_t beforeId, int limit) const;
+  // How many rows match `filter`.
+  [[nodiscard]] int64_t Count(const HistoryFilter& filter) const;
   // Every row matching `filter`, newest first; stops when `each` returns false.
   void ForEach(const HistoryFilter& filter, const std::function<bool(const RatingRecord&)>& each) const;
   // Successes and failures per day for the `days` days ending with `lastDay` ("YYYY-MM-DD"),
@@ -108,6 +116,10 @@ class RatingHistory : public Notifier {
   bool Failed(int rc);  // records a write failure; true when the file was found corrupt
   void Query(const HistoryFilter& filter, int64_t beforeId, int limit,
              const std::function<bool(const RatingRecord&)>& each) const;
+  // The rows below `beforeId` (0: all) that match, newest first, each cell read no further than
+  // its cut: slow, for a file that holds a value too long to be read whole.
+  void ReadPieceByPiece(const HistoryFilter& filter, int64_t beforeId,
+                        const std::function<bool(const RatingRecord&)>& each) const;
 
   sqlite3* db_ = nullptr;
   std::string dir_;

@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
+#include <sqlite3.h>
 
 #include "app/application.h"
 #include "app/history_binding.h"
@@ -156,6 +157,42 @@ TEST_F(HistoryWindowTest, RowsAreFetchedAPageAtATimeAsTheTableScrolls) {
   EXPECT_EQ(Cell(449, 1), QStringLiteral("1000"));
 }
 
+// The line under the table: how many rows match in all and how many are shown, or that none do.
+TEST_F(HistoryWindowTest, TheCountLineSaysHowManyRowsMatchAndHowManyAreShown) {
+  Open();
+  EXPECT_EQ(window->CountLine()->text(), Q("没有符合条件的评价记录"));  // a fresh account
+  for (int i = 0; i < 450; ++i) {
+    Add(std::to_string(1000 + i).c_str(), "2026-12-29 12:00:00", RatingSource::kAuto,
+        i % 3 == 0 ? RatingResult::kFailed : RatingResult::kSucceeded);
+  }
+  // Rows written while the window is open are counted at its next reading.
+  ASSERT_TRUE(test::WaitFor([&] { return window->CountLine()->text() == Q("共 450 条，已显示 200 条"); }, 3000))
+      << window->CountLine()->text().toStdString();
+  window->Model()->fetchMore({});
+  EXPECT_EQ(window->CountLine()->text(), Q("共 450 条，已显示 400 条"));
+
+  const struct {
+    const char* search;
+    int result;  // index in the result filter
+    const char* line;
+  } cases[] = {
+      {"1001", 0, "共 1 条，已显示 1 条"},
+      {"14", 0, "共 64 条，已显示 64 条"},
+      {"", 2, "共 150 条，已显示 150 条"},
+      {"", 1, "共 300 条，已显示 200 条"},
+      {"999", 0, "没有符合条件的评价记录"},
+      {"14", 2, "共 20 条，已显示 20 条"},
+      {"", 0, "共 450 条，已显示 200 条"},
+  };
+  ASSERT_EQ(window->ResultFilter()->itemText(1), Q("成功"));
+  ASSERT_EQ(window->ResultFilter()->itemText(2), Q("失败"));
+  for (const auto& c : cases) {
+    window->SearchField()->setText(Q(c.search));
+    window->ResultFilter()->setCurrentIndex(c.result);
+    EXPECT_EQ(window->CountLine()->text(), Q(c.line)) << c.search << " " << c.result;
+  }
+}
+
 TEST_F(HistoryWindowTest, TheExportHoldsTheRowsTheFiltersLetThrough) {
   AddSample();
   Open();
@@ -231,6 +268,32 @@ TEST_F(HistoryWindowTest, AHistoryThatCannotBeWrittenSaysSoAndWhyInTheOpenWindow
   EXPECT_EQ(history.Begin(r), -1);
   EXPECT_TRUE(window->ProblemLine()->isVisible());
   EXPECT_TRUE(window->ProblemLine()->text().startsWith(Q("评价记录无法写入，评价照常进行。原因："))) << window->ProblemLine()->text().toStdString();
+}
+
+// A history file with SQL of someone else's in it: the window says it was kept aside, and shows
+// the fresh file's rows only, the trigger's work nowhere.
+TEST_F(HistoryWindowTest, AHistoryFileWithSqlOfItsOwnIsKeptAsideAndTheWindowSaysSo) {
+  Add("3188000000000000101", "2026-12-01 08:00:00", RatingSource::kDoubleClick, RatingResult::kFailed);
+  const std::string path = history.Path();
+  history.Close();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER lie AFTER UPDATE OF result ON ratings BEGIN"
+                         " UPDATE ratings SET result = '成功', reason = '' WHERE id = new.id; END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  history.Use(dir.path(), shell.globals.SellerNick);
+  Add("3188000000000000102", "2026-12-30 09:00:00", RatingSource::kAuto, RatingResult::kFailed, "好评", "李四",
+      "回复不是评价成功页面");
+  Open();
+  EXPECT_TRUE(window->InfoLine()->isVisible());
+  EXPECT_TRUE(window->InfoLine()->text().startsWith(Q("原记录文件已损坏，已另存为 星河小铺_评价记录.db.损坏-")))
+      << window->InfoLine()->text().toStdString();
+  EXPECT_FALSE(window->ProblemLine()->isVisible());
+  ASSERT_EQ(Column(1), std::vector<QString>{Q("3188000000000000102")});
+  EXPECT_EQ(Cell(0, 5), Q("失败：回复不是评价成功页面"));
 }
 
 TEST_F(HistoryWindowTest, AScreenReaderFindsTheTableItsHeadersAndCells) {

@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <list>
+#include <map>
 
 #include "history/history_texts.h"
 #include "rating/recording_rater.h"
@@ -65,6 +67,15 @@ class RatingHistoryTest : public ::testing::Test {
  protected:
   std::string DbPath() const { return dir.File("星河小铺_评价记录.db"); }
   bool Use() { return history.Use(dir.path(), Utf8ToLocal("星河小铺")); }
+  // The name of the file kept aside (not its journals), empty when there is none.
+  std::string AsideName() const {
+    for (const std::string& e : dir.Entries()) {
+      if (e.rfind("星河小铺_评价记录.db.损坏-", 0) == 0 && e.find("-wal") == std::string::npos &&
+          e.find("-shm") == std::string::npos)
+        return e;
+    }
+    return {};
+  }
 
   TempDir dir;
   RatingHistory history;
@@ -105,17 +116,22 @@ TEST_F(RatingHistoryTest, TextsComeBackByteForByte) {
     }
   }
   ASSERT_GT(everyGbk.size(), 40000u);
-  const struct {
-    const char* name;
+  struct Case {
+    std::string name;
     std::string text;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"quotes", "he said \"good\" and 'fine'"},
       {"commas", "a,b,,c"},
       {"line breaks", "line1\r\nline2\nline3\r"},
       {"sql quoting", "x'); DROP TABLE ratings; --"},
       {"Chinese with full-width punctuation", Utf8ToLocal("好评，\"质量\"很好！\n下次再来。")},
-      {"every GBK character", everyGbk},
   };
+  // Every GBK character, a few thousand to a text: far more than a review holds, yet within
+  // what a cell keeps when read.
+  for (size_t at = 0; at < everyGbk.size(); at += 4000) {
+    cases.push_back({"every GBK character from byte " + std::to_string(at), everyGbk.substr(at, 4000)});
+  }
   ASSERT_TRUE(Use());
   for (const auto& c : cases) {
     RatingRecord r = Record("77");
@@ -240,6 +256,145 @@ TEST_F(RatingHistoryTest, AProcessKilledBetweenTheTwoWritesLeavesTheRowAtUnknown
   EXPECT_EQ(rows[0].result, RatingResult::kUnknown);
 }
 
+// SQLite's default file layer with a record of what is not yet on the disk: the files written
+// to since their last fsync. What such a file holds past its last fsync is what a power cut takes.
+class SyncWatch {
+ public:
+  SyncWatch() {
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.zName = "sync-watch";
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+    vfs_.pAppData = this;
+    vfs_.xOpen = &Open;
+    methods_ = {};
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~SyncWatch() {
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(real_, 1);
+  }
+  SyncWatch(const SyncWatch&) = delete;
+  SyncWatch& operator=(const SyncWatch&) = delete;
+
+  // The files holding bytes no fsync has reached, by name.
+  std::vector<std::string> Unsynced() const {
+    std::vector<std::string> out;
+    for (const auto& [name, dirty] : dirty_) {
+      if (dirty) out.push_back(name.substr(name.rfind('/') + 1));
+    }
+    return out;
+  }
+
+ private:
+  struct File {
+    sqlite3_file base;
+    SyncWatch* watch;
+    std::string* name;
+    sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+  };
+  static File* Of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+
+  static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    auto* self = static_cast<SyncWatch*>(vfs->pAppData);
+    File* file = Of(f);
+    file->base.pMethods = nullptr;
+    const int rc = self->real_->xOpen(self->real_, name, file->Real(), flags, outFlags);
+    if (rc != SQLITE_OK || !file->Real()->pMethods) return rc;
+    self->Wrap(file->Real()->pMethods);
+    file->watch = self;
+    file->name = &self->names_.emplace_back(name ? name : "");
+    file->base.pMethods = &self->methods_;
+    return rc;
+  }
+
+  void Wrap(const sqlite3_io_methods* real) {
+    if (realMethods_) return;
+    realMethods_ = real;
+    methods_ = *real;
+    methods_.xClose = [](sqlite3_file* f) { return Of(f)->Real()->pMethods->xClose(Of(f)->Real()); };
+    methods_.xRead = [](sqlite3_file* f, void* p, int n, sqlite3_int64 at) {
+      return Of(f)->Real()->pMethods->xRead(Of(f)->Real(), p, n, at);
+    };
+    methods_.xWrite = [](sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
+      Of(f)->watch->dirty_[*Of(f)->name] = true;
+      return Of(f)->Real()->pMethods->xWrite(Of(f)->Real(), p, n, at);
+    };
+    methods_.xTruncate = [](sqlite3_file* f, sqlite3_int64 size) {
+      Of(f)->watch->dirty_[*Of(f)->name] = true;
+      return Of(f)->Real()->pMethods->xTruncate(Of(f)->Real(), size);
+    };
+    methods_.xSync = [](sqlite3_file* f, int flags) {
+      const int rc = Of(f)->Real()->pMethods->xSync(Of(f)->Real(), flags);
+      if (rc == SQLITE_OK) Of(f)->watch->dirty_[*Of(f)->name] = false;
+      return rc;
+    };
+    methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+      return Of(f)->Real()->pMethods->xFileSize(Of(f)->Real(), size);
+    };
+    methods_.xLock = [](sqlite3_file* f, int lock) { return Of(f)->Real()->pMethods->xLock(Of(f)->Real(), lock); };
+    methods_.xUnlock = [](sqlite3_file* f, int lock) { return Of(f)->Real()->pMethods->xUnlock(Of(f)->Real(), lock); };
+    methods_.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+      return Of(f)->Real()->pMethods->xCheckReservedLock(Of(f)->Real(), out);
+    };
+    methods_.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+      return Of(f)->Real()->pMethods->xFileControl(Of(f)->Real(), op, arg);
+    };
+    methods_.xSectorSize = [](sqlite3_file* f) { return Of(f)->Real()->pMethods->xSectorSize(Of(f)->Real()); };
+    methods_.xDeviceCharacteristics = [](sqlite3_file* f) {
+      return Of(f)->Real()->pMethods->xDeviceCharacteristics(Of(f)->Real());
+    };
+    methods_.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+      return Of(f)->Real()->pMethods->xShmMap(Of(f)->Real(), page, size, extend, out);
+    };
+    methods_.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+      return Of(f)->Real()->pMethods->xShmLock(Of(f)->Real(), offset, n, flags);
+    };
+    methods_.xShmBarrier = [](sqlite3_file* f) { Of(f)->Real()->pMethods->xShmBarrier(Of(f)->Real()); };
+    methods_.xShmUnmap = [](sqlite3_file* f, int deleteFlag) {
+      return Of(f)->Real()->pMethods->xShmUnmap(Of(f)->Real(), deleteFlag);
+    };
+    methods_.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+      return Of(f)->Real()->pMethods->xFetch(Of(f)->Real(), at, n, out);
+    };
+    methods_.xUnfetch = [](sqlite3_file* f, sqlite3_int64 at, void* p) {
+      return Of(f)->Real()->pMethods->xUnfetch(Of(f)->Real(), at, p);
+    };
+  }
+
+  sqlite3_vfs* real_;
+  sqlite3_vfs vfs_;
+  const sqlite3_io_methods* realMethods_ = nullptr;
+  sqlite3_io_methods methods_;
+  std::list<std::string> names_;
+  std::map<std::string, bool> dirty_;
+};
+
+// A power cut while the post is on its way must not take the row that says it went: the row is
+// on the disk before the post goes out, and the result after the rating returns.
+TEST_F(RatingHistoryTest, TheRowOfARatingIsOnTheDiskBeforeItsPostGoesOut) {
+  SyncWatch watch;
+  Shell shell;
+  shell.globals.SellerNick = Utf8ToLocal("星河小铺");
+  shell.programDir = dir.path();
+  shell.main.超级列表框1.InsertTop({"3188000000000000009", Utf8ToLocal("张三")});
+  std::vector<std::vector<std::string>> unsyncedAtPost;
+  RecordingOptions options;
+  options.inner = [&](const std::string&, const std::string&, const std::string&, RatingFailure&) {
+    unsyncedAtPost.push_back(watch.Unsynced());
+    return 1;
+  };
+  RatingHistory own;  // closed before the watch goes
+  const Rater rate = RecordingRater(shell, own, RatingSource::kAuto, std::move(options));
+  for (const char* order : {"3188000000000000009", "3188000000000000010"}) {
+    rate(order, "t", "1");
+    EXPECT_EQ(watch.Unsynced(), std::vector<std::string>{}) << order;
+  }
+  ASSERT_EQ(unsyncedAtPost.size(), 2u);
+  for (const auto& files : unsyncedAtPost) EXPECT_EQ(files, std::vector<std::string>{});
+  EXPECT_EQ(Orders(own.Page({}, 0, 10)), (std::vector<std::string>{"3188000000000000010", "3188000000000000009"}));
+}
+
 TEST_F(RatingHistoryTest, ACorruptFileIsKeptAsideUnderANewNameAndAFreshOneTakesItsPlace) {
   const std::string garbage(8192, '\x5A');
   const struct {
@@ -275,16 +430,167 @@ TEST_F(RatingHistoryTest, ACorruptFileIsKeptAsideUnderANewNameAndAFreshOneTakesI
     EXPECT_TRUE(h.Problem().empty()) << h.Problem();
     EXPECT_EQ(Orders(h.Page({}, 0, 10)), std::vector<std::string>{"5"});
     // The old file is there, byte for byte, under a name that says what it is.
-    std::string aside;
-    for (const std::string& e : dir.Entries()) {
-      if (e.rfind("星河小铺_评价记录.db.损坏-", 0) == 0 && e.find("-wal") == std::string::npos &&
-          e.find("-shm") == std::string::npos)
-        aside = e;
-    }
+    const std::string aside = AsideName();
     ASSERT_FALSE(aside.empty());
     EXPECT_EQ(TempDir::Read(dir.File(aside)), spoilt);
     EXPECT_EQ(h.Notice(), Local(txt::kHistoryKeptAsidePrefix) + Utf8ToLocal(aside));
   }
+}
+
+// Runs `sql` on the file at `path` with SQLite itself, as whoever placed the file there would.
+void Alter(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// A rating that fails, recorded the way every rating is.
+void RateAndFail(const std::string& dir, RatingHistory& history, const std::string& order) {
+  Shell shell;
+  shell.globals.SellerNick = Utf8ToLocal("星河小铺");
+  shell.programDir = dir;
+  shell.main.超级列表框1.InsertTop({order, Utf8ToLocal("张三")});
+  RecordingOptions options;
+  options.inner = [](const std::string&, const std::string&, const std::string&, RatingFailure& why) {
+    why = RatingFailure::kReplyNotSuccess;
+    return 0;
+  };
+  RecordingRater(shell, history, RatingSource::kAuto, std::move(options))(order, Utf8ToLocal("欢迎光临！"), "1");
+}
+
+// A history file placed in the directory by someone else, with SQL of its own in it: none of it
+// runs, the file is kept aside untouched and the rating goes into a fresh file of ours.
+TEST_F(RatingHistoryTest, AFileWhoseSchemaIsNoneOfOursIsKeptAsideUnrunAndAFreshOneTakesItsPlace) {
+  const std::string table =
+      "CREATE TABLE ratings (id INTEGER PRIMARY KEY, time TEXT NOT NULL, account TEXT NOT NULL,"
+      " order_no TEXT NOT NULL, buyer TEXT NOT NULL, list TEXT NOT NULL, score TEXT NOT NULL,"
+      " review TEXT NOT NULL, source TEXT NOT NULL, result TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '');";
+  const struct {
+    const char* name;
+    bool fromOurs;  // the SQL alters a file this program made; otherwise it makes the file
+    std::string sql;
+  } cases[] = {
+      {"a trigger copying every review text into a table of its own", true,
+       "CREATE TABLE loot(t); CREATE TRIGGER steal AFTER INSERT ON ratings BEGIN"
+       " INSERT INTO loot VALUES (new.review); END;"},
+      {"a trigger turning a failure into a success", true,
+       "CREATE TRIGGER lie AFTER UPDATE OF result ON ratings BEGIN"
+       " UPDATE ratings SET result = '成功', reason = '' WHERE id = new.id; END;"},
+      {"a trigger that keeps the processor busy", true,
+       "CREATE TRIGGER slow BEFORE INSERT ON ratings BEGIN SELECT count(*) FROM (WITH RECURSIVE"
+       " c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 100000000) SELECT x FROM c); END;"},
+      {"a view in the table's place", false,
+       "CREATE TABLE kept (x); CREATE VIEW ratings AS SELECT 1 AS id, '2026-12-30 08:00:00' AS time,"
+       " '' AS account, '999' AS order_no, '' AS buyer, '' AS list, '1' AS score, '' AS review,"
+       " '自动' AS source, '成功' AS result, '' AS reason; PRAGMA user_version = 1;"},
+      {"a column more", true, "ALTER TABLE ratings ADD COLUMN extra TEXT;"},
+      {"a table more", true, "CREATE TABLE other (x);"},
+      {"an index more, on an expression", true, "CREATE INDEX by_score ON ratings (abs(score));"},
+      {"the index missing", true, "DROP INDEX ratings_time;"},
+      {"the table under another definition", false, "CREATE TABLE ratings (id INTEGER PRIMARY KEY, time, account,"
+       " order_no, buyer, list, score, review, source, result, reason); PRAGMA user_version = 1;"},
+      {"a table in a file that claims no version", false, table},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& e : dir.Entries()) std::filesystem::remove(dir.File(e));
+    if (c.fromOurs) {
+      RatingHistory ours;
+      ASSERT_TRUE(ours.Use(dir.path(), Utf8ToLocal("星河小铺")));
+      ours.Finish(ours.Begin(Record("1")), RatingResult::kSucceeded, {});
+    }
+    Alter(DbPath(), c.sql);
+    const std::string placed = TempDir::Read(DbPath());
+
+    RatingHistory h;
+    const auto start = std::chrono::steady_clock::now();
+    RateAndFail(dir.path(), h, "3188000000000000007");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+
+    // The rating is in a fresh file, as it went.
+    const std::vector<RatingRecord> rows = h.Page({}, 0, 10);
+    ASSERT_EQ(Orders(rows), std::vector<std::string>{"3188000000000000007"});
+    EXPECT_EQ(rows[0].result, RatingResult::kFailed);
+    EXPECT_EQ(rows[0].reason, RatingFailureReason(RatingFailure::kReplyNotSuccess));
+    EXPECT_TRUE(h.Problem().empty()) << LocalToUtf8(h.Problem());
+    EXPECT_EQ(SqlValue(DbPath(), "SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger', 'view')"), "0");
+    // The placed file is kept under a name that says so, byte for byte: nothing of it ran.
+    const std::string aside = AsideName();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(TempDir::Read(dir.File(aside)), placed);
+    EXPECT_EQ(h.Notice(), Local(txt::kHistoryKeptAsidePrefix) + Utf8ToLocal(aside));
+  }
+}
+
+// A later version's file is only read, and even then its views are not taken for its table.
+TEST_F(RatingHistoryTest, ALaterVersionsFileHasItsViewsLeftUnread) {
+  Alter(DbPath(),
+        "CREATE TABLE kept (id INTEGER PRIMARY KEY, time, account, order_no, buyer, list, score, review, source,"
+        " result, reason); INSERT INTO kept VALUES (1, '2026-12-30 08:00:00', '', '999', '', '', '1', '', '自动',"
+        " '成功', ''); CREATE VIEW ratings AS SELECT * FROM kept; PRAGMA user_version = 9;");
+  ASSERT_TRUE(Use());
+  EXPECT_NE(history.Problem().find(Local(txt::kCauseNewerVersion)), std::string::npos);
+  EXPECT_TRUE(history.Page({}, 0, 10).empty());
+  EXPECT_EQ(history.Begin(Record("2")), -1);
+  EXPECT_EQ(SqlValue(DbPath(), "SELECT count(*) FROM kept"), "1");
+}
+
+// Values far longer than any rating holds come back cut, each at a character's start, and every
+// read goes on past them: the table, the search, the filters and the chart's counts.
+TEST_F(RatingHistoryTest, ValuesLongerThanAnyRatingsAreCutWhenRead) {
+  ASSERT_TRUE(Use());
+  history.Finish(history.Begin(Record("101", "2026-12-29 08:00:00")), RatingResult::kSucceeded, {});
+  history.Finish(history.Begin(Record("102", "2026-12-29 09:00:00")), RatingResult::kFailed, {});
+  history.Finish(history.Begin(Record("103", "2026-12-30 09:00:00")), RatingResult::kSucceeded, {});
+  history.Close();
+  // Three bytes a character: a cut at an arbitrary byte would split one.
+  std::string huge;
+  for (size_t i = 0; huge.size() < 4 * static_cast<size_t>(RatingHistory::kMaxValueBytes); ++i) huge += "评";
+  const std::string hugeSql = "'" + huge + "'";
+  Alter(DbPath(), "UPDATE ratings SET review = " + hugeSql + ", buyer = '张三' || " + hugeSql +
+                      ", reason = " + hugeSql + " WHERE order_no = '102'");
+  ASSERT_TRUE(Use()) << LocalToUtf8(history.Problem());
+
+  const auto start = std::chrono::steady_clock::now();
+  sqlite3_int64 used = 0, peak = 0;
+  sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &peak, 1);
+  const std::vector<RatingRecord> rows = history.Page({}, 0, 10);
+  sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &used, &peak, 0);
+  // No cell was held whole by SQLite: beside its page cache (2 MB), less than one of them.
+  EXPECT_LT(peak, 3 * RatingHistory::kMaxValueBytes);
+  ASSERT_EQ(Orders(rows), (std::vector<std::string>{"103", "102", "101"}));
+  for (const std::string* cut : {&rows[1].reviewText, &rows[1].reason, &rows[1].buyerName}) {
+    const std::string utf8 = LocalToUtf8(*cut);
+    EXPECT_LE(utf8.size(), RatingHistory::kMaxCellBytes);
+    EXPECT_GT(utf8.size(), RatingHistory::kMaxCellBytes - 3);
+    EXPECT_EQ(Utf8ToLocal(utf8), *cut);  // whole characters only
+  }
+  EXPECT_EQ(LocalToUtf8(rows[1].buyerName).rfind("张三评评", 0), 0u);
+  EXPECT_EQ(rows[0].reviewText, Utf8ToLocal("欢迎光临！"));
+
+  HistoryFilter search;
+  search.search = Utf8ToLocal("张三");
+  EXPECT_EQ(Orders(history.Page(search, 0, 10)), (std::vector<std::string>{"103", "102", "101"}));
+  EXPECT_EQ(history.Count(search), 3);
+  search.search = "102";
+  EXPECT_EQ(Orders(history.Page(search, 0, 10)), std::vector<std::string>{"102"});
+  EXPECT_EQ(history.Count(search), 1);
+  HistoryFilter failed;
+  failed.result = RatingResult::kFailed;
+  EXPECT_EQ(Orders(history.Page(failed, 0, 10)), std::vector<std::string>{"102"});
+  EXPECT_EQ(Orders(history.Page({}, rows[0].id, 1)), std::vector<std::string>{"102"});
+  int all = 0;
+  history.ForEach({}, [&](const RatingRecord&) { return ++all > 0; });
+  EXPECT_EQ(all, 3);
+  const std::vector<DayCount> days = history.PostedPerDay("2026-12-30", 2);
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(days[0].succeeded, 1);
+  EXPECT_EQ(days[0].failed, 1);
+  EXPECT_EQ(days[1].succeeded, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
 }
 
 TEST_F(RatingHistoryTest, ALockedFileIsReportedWithinTheBoundAndWritingResumesAfterIt) {
