@@ -246,7 +246,10 @@ struct HttpRequester::Impl {
       return v;
     };
     if (StartsWithCaseInsensitiveAscii(line, "HTTP/")) {
-      impl->hopContentEncoding.clear();  // a new response head (after a 1xx)
+      // A new response head: only the last one, the origin's reply, counts (a 1xx's or a
+      // proxy's head before it sets nothing).
+      impl->hopContentEncoding.clear();
+      impl->hopSetCookies.clear();
     } else if (StartsWithCaseInsensitiveAscii(line, kSetCookie)) {
       impl->hopSetCookies.emplace_back(valueAfter(kSetCookie));
     } else if (StartsWithCaseInsensitiveAscii(line, kContentEncoding)) {
@@ -347,6 +350,9 @@ struct HttpRequester::Impl {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    // A proxy's answer to CONNECT (200, or a refusal such as 407 or 302 that ends the hop) is
+    // not the origin's: its Set-Cookie lines must never become the https host's cookies.
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   }
 
   // Gives whether the request carries the body.
@@ -423,6 +429,11 @@ struct HttpRequester::Impl {
       finalUrl = hop.url;
       if (CURLcode rc = Perform(hop, wireBody, left); rc != CURLE_OK) {
         if (hopTooLarge) return Fail(HttpFailure::kTooLarge, "reply body past " + CapText());
+        long proxyStatus = 0;
+        curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
+        if (proxyStatus >= 300) {
+          return Fail(HttpFailure::kStatus, "the proxy refused the tunnel (" + std::to_string(proxyStatus) + ")");
+        }
         return Fail(rc);
       }
       const char* location = RedirectTarget();
