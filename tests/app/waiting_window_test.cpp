@@ -20,6 +20,7 @@
 #include "app/status_bar_widget.h"
 #include "app/super_button_widget.h"
 #include "app/ui_reply_waiter.h"
+#include "app/web_browser.h"
 #include "cookies/read_cookies.h"
 #include "platform/cookie_store.h"
 #include "support/fakes.h"
@@ -100,7 +101,7 @@ class WaitingWindow : public ::testing::Test {
     ASSERT_TRUE(sb);
     // The browser's own pages stay on a closed port: only the handlers under test send requests.
     test::TempDir::Write(dir.File("endpoints.ini"),
-                         "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\nrating=" + sb->Host(SandboxHost::kRating) +
+                         "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\nerror=127.0.0.1:9\r\nrating=" + sb->Host(SandboxHost::kRating) +
                              "\r\ntrade=" + sb->Host(SandboxHost::kTrade) +
                              "\r\ncookie_domain=market.localhost\r\n[tls]\r\nca_file=" + sb->CaFile() + "\r\n");
     ApplicationOptions options;
@@ -207,6 +208,37 @@ TEST_F(WaitingWindow, TheCloseButtonPressedMeanwhileLogsOutAndEndsOnceTheRatingH
   ASSERT_TRUE(test::WaitFor([&] { return !program.exits.empty(); }, 5000));
   EXPECT_EQ(program.exits, std::vector<int>{0});
   EXPECT_EQ(ReadCookies(store, "market.localhost").find("tracknick=seller"), std::string::npos);
+}
+
+// The browser's page moves on to the marketplace's error page, whose handler ends the program,
+// and the engine has reported that navigation just as the seller's double-click starts a rating:
+// the handler runs once the rating's reply is there, never while the requester's worker is still
+// inside the transfer.
+TEST_F(WaitingWindow, ANavigationReportedAsTheWaitBeginsIsHandledAfterTheReply) {
+  WebPage* page = app->MainBrowser()->Page();
+  const auto report = page->onMainFrameNavigation;
+  bool reported = false;
+  page->onMainFrameNavigation = [&](const QUrl& url, QWebEnginePage::NavigationType type) {
+    report(url, type);
+    if (url.path() == QLatin1String("/error2.html")) reported = true;
+  };
+  app->MainBrowser()->Navigate("http://127.0.0.1:9/error2.html");
+  // One pass of the event loop at a time, so that the event the report posted is still queued
+  // when the double-click comes.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!reported && std::chrono::steady_clock::now() < until) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(reported);
+  ASSERT_TRUE(program.exits.empty());
+
+  DoubleClickRow0();
+  EXPECT_TRUE(program.exits.empty()) << "the before-navigate handler ran inside the wait";
+  EXPECT_EQ(app->ShellState().main.状态条1.Text(1), Local(txt::kRated));
+  EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{"1002"});
+  ASSERT_TRUE(test::WaitFor([&] { return !program.exits.empty(); }, 5000));
+  EXPECT_EQ(program.exits, std::vector<int>{0});
 }
 
 // A command posted before a wait began (a menu item chosen just before a timer's request) runs
