@@ -84,7 +84,8 @@ class HttpRequester {
 
   // How Send spends the transfer: null (the default) performs it on the calling thread; a
   // waiter has it run on a worker thread while the waiter occupies the caller. While a Send
-  // waits, calls made on this object from inside the wait do nothing (a nested Send fails).
+  // waits, calls made on this object from inside the wait do nothing (a nested Send fails). A
+  // waiter that cancels the transfer ends it at once; the Send then fails (kOther).
   void SetWaiter(std::shared_ptr<ReplyWaiter> waiter);
 
  private:

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -185,7 +186,7 @@ TEST_F(WaitingWindow, PaintsMeanwhileDropsTheSecondDoubleClickAndRunsTheDueTimer
   EXPECT_EQ(Count("rate", "GET"), 1);
 }
 
-TEST_F(WaitingWindow, TheCloseButtonPressedMeanwhileLogsOutAndEndsOnceTheRatingHasFinished) {
+TEST_F(WaitingWindow, TheCloseButtonPressedMeanwhileCancelsTheRequestLogsOutAndEndsAtOnce) {
   CookieStore& store = app->Cookies();
   // A login cookie that the logout's "http://" form reaches.
   store.StoreFromResponse(QUrl("https://login.market.localhost/member/login.jhtml"),
@@ -193,21 +194,65 @@ TEST_F(WaitingWindow, TheCloseButtonPressedMeanwhileLogsOutAndEndsOnceTheRatingH
   ASSERT_NE(ReadCookies(store, "market.localhost").find("tracknick=seller"), std::string::npos);
   SuperButtonWidget* close = app->MainWidget()->超级按钮1;
   const QPoint centre = close->rect().center();
+  // The end of the program as the seller would see it: the cookies as they were then.
+  std::string cookiesAtExit = "(no exit)";
+  std::chrono::steady_clock::time_point exitAt;
+  program.onExit = [&] {
+    exitAt = std::chrono::steady_clock::now();
+    cookiesAtExit = ReadCookies(store, "market.localhost");
+  };
   LaterPoster later;
   later.Add(close, Mouse(QEvent::MouseButtonPress, close, centre));
   later.Add(close, Mouse(QEvent::MouseButtonRelease, close, centre));
+  const auto start = std::chrono::steady_clock::now();
   later.PostAfter(kStallMs / 3);
 
   DoubleClickRow0();
   ASSERT_TRUE(later.Posted());
-  // The rating ran to its end undisturbed; the program ends only after it.
-  EXPECT_TRUE(program.exits.empty());
-  EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{"1002"});
-  EXPECT_EQ(app->ShellState().main.状态条1.Text(1), Local(txt::kRated));
+  // The program ended from inside the wait, well before the stalled reply was due.
+  ASSERT_EQ(program.exits, std::vector<int>{0});
+  const auto clickToExitMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(exitAt - start).count() - kStallMs / 3;
+  EXPECT_LT(clickToExitMs, 1000);
+  EXPECT_EQ(cookiesAtExit.find("tracknick=seller"), std::string::npos) << cookiesAtExit;
+  // The transfer was cut off: nothing was rated.
+  EXPECT_EQ(Count("rate", "POST"), 0);
+  EXPECT_TRUE(sb->RatedOrders().empty());
+}
 
-  ASSERT_TRUE(test::WaitFor([&] { return !program.exits.empty(); }, 5000));
-  EXPECT_EQ(program.exits, std::vector<int>{0});
-  EXPECT_EQ(ReadCookies(store, "market.localhost").find("tracknick=seller"), std::string::npos);
+// A wait of more than a second says why the seller's clicks do nothing; after it, the text that
+// was there before comes back, and the rating's own text follows.
+TEST_F(WaitingWindow, AWaitOfMoreThanASecondSaysSoInTheStatusBarUntilItEnds) {
+  StatusBar& bar = app->ShellState().main.状态条1;
+  bar.SetText(1, Local(txt::kReadingDone));
+  struct Seen {
+    std::string text;
+    bool waiting;
+  };
+  std::vector<Seen> seen;
+  const UiReplyWaiter* waiter = app->Waiter();
+  Subscription watch = bar.Subscribe([&] { seen.push_back({bar.Text(1), waiter->IsWaiting()}); });
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point noticeAt;
+  Subscription timing = bar.Subscribe([&] {
+    if (bar.Text(1) == Local(txt::kWaitingForMarket) && noticeAt == std::chrono::steady_clock::time_point{}) {
+      noticeAt = std::chrono::steady_clock::now();
+    }
+  });
+
+  DoubleClickRow0();
+  size_t notice = 0;
+  while (notice < seen.size() && seen[notice].text != Local(txt::kWaitingForMarket)) ++notice;
+  ASSERT_LT(notice + 1, seen.size()) << "no notice, or nothing after it";
+  EXPECT_TRUE(seen[notice].waiting);
+  const auto noticeMs = std::chrono::duration_cast<std::chrono::milliseconds>(noticeAt - start).count();
+  EXPECT_GE(noticeMs, 1000);
+  EXPECT_LT(noticeMs, 1400);
+  EXPECT_EQ(seen[notice + 1].text, notice == 0 ? Local(txt::kReadingDone) : seen[notice - 1].text);
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const Seen& e) { return e.text == Local(txt::kWaitingForMarket); }), 1);
+  EXPECT_EQ(seen.back().text, Local(txt::kRated));
+  EXPECT_FALSE(seen.back().waiting);
+  EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{"1002"});
 }
 
 // The browser's page moves on to the marketplace's error page, whose handler ends the program,
