@@ -38,6 +38,7 @@
 #include "shell/chrome.h"
 #include "shell/context_menu.h"
 #include "shell/life_cycle.h"
+#include "text/system_texts.h"
 
 namespace rovanta {
 
@@ -180,9 +181,19 @@ void Application::Start() {
   Registry registry = options_.registryPath.empty() ? Registry() : Registry(options_.registryPath);
   OnMainWindowCreated(shell_, *cookies_, registry, options_.exeFileName, EmbeddedBrowserVersion());
   // Requests wait in a local event loop that keeps the window painted; "×" pressed meanwhile
-  // still logs out and ends the program, once the running handler has finished.
+  // cancels the request, logs out and ends the program at once. A long wait says so in the
+  // status bar, and the earlier text comes back after it.
   replyWaiter_ = std::make_shared<UiReplyWaiter>();
   replyWaiter_->KeepClicksOn(mainWindow_->超级按钮1, [&shell = shell_] { On超级按钮1Clicked(shell); });
+  auto textBeforeWait = std::make_shared<std::string>();
+  replyWaiter_->SetLongWaitNotice(
+      [&bar = shell_.main.状态条1, textBeforeWait] {
+        *textBeforeWait = bar.Text(1);
+        bar.SetText(1, Local(txt::kWaitingForMarket));
+      },
+      [&bar = shell_.main.状态条1, textBeforeWait] {
+        if (bar.Text(1) == Local(txt::kWaitingForMarket)) bar.SetText(1, *textBeforeWait);
+      });
   if (shell_.globals.HttpRequester) shell_.globals.HttpRequester->SetWaiter(replyWaiter_);
 
   mainWindow_->CentreOnScreen();

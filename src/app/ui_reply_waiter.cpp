@@ -10,13 +10,15 @@
 #include <QWidget>
 #include <QThread>
 #include <QWindow>
+#include <chrono>
+#include <system_error>
+#include <thread>
 #include <typeinfo>
 
 namespace rovanta {
 
 namespace {
 
-const QEvent::Type kControlClicked = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type kCommand = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // Input that starts something: dropped while a reply is awaited.
@@ -70,6 +72,11 @@ void UiReplyWaiter::KeepClicksOn(QWidget* control, std::function<void()> onClick
   onControlClicked_ = std::move(onClicked);
 }
 
+void UiReplyWaiter::SetLongWaitNotice(std::function<void()> show, std::function<void()> hide) {
+  showLongWait_ = std::move(show);
+  hideLongWait_ = std::move(hide);
+}
+
 void UiReplyWaiter::Wait(TransferInFlight& transfer) {
   if (transfer.Finished()) return;
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
@@ -79,21 +86,53 @@ void UiReplyWaiter::Wait(TransferInFlight& transfer) {
     return;
   }
   waiting_ = true;
+  transfer_ = &transfer;
   pressedOnControl_ = false;
   droppedButtons_ = {};
   droppedKeys_.clear();
   qApp->installEventFilter(this);
   QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  // The worker's end wakes the dispatcher, which then returns from its wait.
+  // The worker's end wakes the dispatcher, which then returns from its wait; so does the alarm
+  // of a long wait (timers do not run during the wait).
   transfer.WhenFinished([dispatcher] { dispatcher->wakeUp(); });
+  const auto longAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongWaitMs);
+  std::thread alarm;
+  if (showLongWait_) {
+    try {
+      alarm = std::thread([&transfer, dispatcher] {
+        if (!transfer.BlockUntilFinishedFor(std::chrono::milliseconds(kLongWaitMs))) dispatcher->wakeUp();
+      });
+    } catch (const std::system_error&) {
+      // Without the alarm the notice only shows at the next event that comes.
+    }
+  }
+  bool noticeShown = false;
   while (!transfer.Finished()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeSocketNotifiers |
                                     QEventLoop::X11ExcludeTimers);
+    if (!noticeShown && showLongWait_ && !transfer.Finished() && std::chrono::steady_clock::now() >= longAt) {
+      noticeShown = true;
+      showLongWait_();
+    }
   }
+  if (alarm.joinable()) alarm.join();
+  if (noticeShown && hideLongWait_) hideLongWait_();
   QGuiApplication::restoreOverrideCursor();
   qApp->removeEventFilter(this);
+  transfer_ = nullptr;
   waiting_ = false;
   Release();
+}
+
+void UiReplyWaiter::CloseFromTheWait() {
+  // The reply is not waited for: the transfer stops now, and the handler ends the program before
+  // the interrupted handler could act on the failed request. The worker is given a moment to
+  // leave the transfer so that nothing it uses is released under it.
+  if (transfer_) {
+    transfer_->Cancel();
+    transfer_->BlockUntilFinishedFor(std::chrono::milliseconds(kCancelGraceMs));
+  }
+  if (onControlClicked_) onControlClicked_();
 }
 
 void UiReplyWaiter::Release() {
@@ -102,10 +141,6 @@ void UiReplyWaiter::Release() {
   heldTimers_.clear();
   for (auto& [receiver, event] : held) {
     if (receiver) QCoreApplication::postEvent(receiver, event.release());
-  }
-  if (controlClicked_) {
-    controlClicked_ = false;
-    QCoreApplication::postEvent(this, new QEvent(kControlClicked));
   }
 }
 
@@ -116,7 +151,6 @@ void UiReplyWaiter::PostCommand(std::function<void()> command) {
 }
 
 void UiReplyWaiter::customEvent(QEvent* event) {
-  if (event->type() == kControlClicked && onControlClicked_) onControlClicked_();
   if (event->type() == kCommand && !commands_.empty()) {
     std::function<void()> command = std::move(commands_.front());
     commands_.pop_front();
@@ -147,8 +181,9 @@ bool UiReplyWaiter::FilterInput(QObject* watched, QEvent* event) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (droppedButtons_ & mouse->button()) {
       droppedButtons_ &= ~mouse->button();
-      if (mouse->button() == Qt::LeftButton && pressedOnControl_ && OnControl(watched, event)) controlClicked_ = true;
+      const bool closing = mouse->button() == Qt::LeftButton && pressedOnControl_ && OnControl(watched, event);
       if (mouse->button() == Qt::LeftButton) pressedOnControl_ = false;
+      if (closing) CloseFromTheWait();
       return true;
     }
     return Hold(watched, event);  // the end of a press that came before the wait

@@ -1,6 +1,7 @@
 #include "app/web_browser.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -14,6 +15,8 @@
 namespace rovanta {
 
 namespace {
+
+const QEvent::Type kBrowserEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 const QString kOuterHtmlScript =
     QStringLiteral("(function(){var d=document.documentElement;return d?d.outerHTML:'';})()");
@@ -153,9 +156,18 @@ void WebBrowser::PostEvent(std::function<void()> event) {
   // The engine calls us from inside its own tasks (a navigation request, a script's answer).
   // A handler may run for long and let events run meanwhile (the deadline reader's pauses, a
   // modal window); inside an engine task no other page could load until it returned. So every
-  // event reaches its handler as a call of its own from the Qt event loop; posted calls keep
-  // their order.
-  QMetaObject::invokeMethod(this, std::move(event), Qt::QueuedConnection);
+  // event reaches its handler as a call of its own from the Qt event loop, in order. The posted
+  // event carries nothing, so that a request's wait can hold a copy of it until the reply is
+  // there (a queued call could not be held and would run inside the wait).
+  events_.push_back(std::move(event));
+  QCoreApplication::postEvent(this, new QEvent(kBrowserEvent));
+}
+
+void WebBrowser::customEvent(QEvent* event) {
+  if (event->type() != kBrowserEvent || events_.empty()) return;
+  std::function<void()> next = std::move(events_.front());
+  events_.pop_front();
+  if (next) next();
 }
 
 void WebBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {

@@ -5,7 +5,8 @@
 // open), document loaded (delivered only once the page's HTML has been taken, so that reading
 // the document inside the handler is immediate), and new window (always refused). Each reaches
 // its handler from the Qt event loop, never from inside an engine callback, in the order the
-// engine reported them; a load that another has replaced before delivery delivers nothing.
+// engine reported them; a load that another has replaced before delivery delivers nothing. A
+// request's wait (ui_reply_waiter.h) holds them back and delivers them after the reply.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,6 +97,9 @@ class WebBrowser : public QObject, public Browser {
   // After the document-loaded handler has returned (tests and the bench watch this).
   void documentLoadedDelivered(const QUrl& url);
 
+ protected:
+  void customEvent(QEvent* event) override;
+
  private:
   class WebDocument;
   void OnNavigation(const QUrl& url, QWebEnginePage::NavigationType type);
@@ -112,6 +117,7 @@ class WebBrowser : public QObject, public Browser {
   std::optional<std::string> navigatingTo_;  // inside the before-navigation event
   std::optional<std::string> loadedAt_;      // inside the document-loaded event
   std::shared_ptr<WebDocument> document_;
+  std::deque<std::function<void()>> events_;  // posted, not yet delivered
 };
 
 }  // namespace rovanta

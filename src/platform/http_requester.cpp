@@ -157,6 +157,7 @@ struct HttpRequester::Impl {
   CookieStore& cookies;
   HttpOptions options;
   CURL* curl = nullptr;
+  CURLM* multi = nullptr;  // runs each transfer of `curl`; made at the first
   // The extra CA (PEM), handed to curl from memory; empty without one. The system's CAs come
   // from caPath when it is a directory (looked up by hash, only when a chain needs them), else
   // they are put in front of the extra CA in the same bundle.
@@ -220,6 +221,7 @@ struct HttpRequester::Impl {
 
   ~Impl() {
     if (curl) curl_easy_cleanup(curl);
+    if (multi) curl_multi_cleanup(multi);
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
@@ -246,7 +248,10 @@ struct HttpRequester::Impl {
       return v;
     };
     if (StartsWithCaseInsensitiveAscii(line, "HTTP/")) {
-      impl->hopContentEncoding.clear();  // a new response head (after a 1xx)
+      // A new response head: only the last one, the origin's reply, counts (a 1xx's or a
+      // proxy's head before it sets nothing).
+      impl->hopContentEncoding.clear();
+      impl->hopSetCookies.clear();
     } else if (StartsWithCaseInsensitiveAscii(line, kSetCookie)) {
       impl->hopSetCookies.emplace_back(valueAfter(kSetCookie));
     } else if (StartsWithCaseInsensitiveAscii(line, kContentEncoding)) {
@@ -347,6 +352,9 @@ struct HttpRequester::Impl {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    // A proxy's answer to CONNECT (200, or a refusal such as 407 or 302 that ends the hop) is
+    // not the origin's: its Set-Cookie lines must never become the https host's cookies.
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   }
 
   // Gives whether the request carries the body.
@@ -400,9 +408,48 @@ struct HttpRequester::Impl {
   // the hop's buffers, which nothing reads until it has ended, and the cookie store is used
   // before and after it on the caller's thread only.
   CURLcode Transfer() {
-    if (!waiter) return curl_easy_perform(curl);
+    if (!waiter) return PerformOnMulti(nullptr);
     CURLcode rc = CURLE_FAILED_INIT;
-    RunWhileWaiting(*waiter, [this, &rc] { rc = curl_easy_perform(curl); });
+    RunWhileWaiting(*waiter, [this, &rc](TransferInFlight& transfer) { rc = PerformOnMulti(&transfer); });
+    return rc;
+  }
+
+  // curl_easy_perform's loop, spelt out so that a cancel of `transfer` ends it at once (the
+  // multi handle's wait is woken) rather than at curl's next look at a progress callback. One
+  // multi handle for the requester's life keeps its connections and DNS cache between hops.
+  CURLcode PerformOnMulti(TransferInFlight* transfer) {
+    if (!multi) multi = curl_multi_init();
+    if (!multi) return curl_easy_perform(curl);
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+    if (transfer) transfer->OnCancel([m = multi] { curl_multi_wakeup(m); });
+    CURLcode rc = CURLE_GOT_NOTHING;
+    for (;;) {
+      if (transfer && transfer->CancelRequested()) {
+        rc = CURLE_ABORTED_BY_CALLBACK;
+        break;
+      }
+      int running = 0;
+      if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        rc = CURLE_FAILED_INIT;
+        break;
+      }
+      bool done = false;
+      int queued = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) {
+          rc = msg->data.result;
+          done = true;
+        }
+      }
+      if (done || running == 0) break;
+      // Bounded by curl's own next time-out as well.
+      if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+        rc = CURLE_FAILED_INIT;
+        break;
+      }
+    }
+    if (transfer) transfer->OnCancel(nullptr);
+    curl_multi_remove_handle(multi, curl);
     return rc;
   }
 
@@ -423,6 +470,11 @@ struct HttpRequester::Impl {
       finalUrl = hop.url;
       if (CURLcode rc = Perform(hop, wireBody, left); rc != CURLE_OK) {
         if (hopTooLarge) return Fail(HttpFailure::kTooLarge, "reply body past " + CapText());
+        long proxyStatus = 0;
+        curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
+        if (proxyStatus >= 300) {
+          return Fail(HttpFailure::kStatus, "the proxy refused the tunnel (" + std::to_string(proxyStatus) + ")");
+        }
         return Fail(rc);
       }
       const char* location = RedirectTarget();

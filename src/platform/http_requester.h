@@ -53,7 +53,8 @@ struct HttpOptions {
 // an unknown, corrupt or cut-off coding is a failure, and so is a body past kMaxBodyBytes
 // (32 MiB, content_decoding.h) as received or after any decoding step: the transfer stops there.
 // Each hop goes through the proxy the browser uses for its address (system_proxy.h), loopback
-// addresses directly; https through a proxy is a tunnel with the same TLS checks. TLS peers are
+// addresses directly; https through a proxy is a tunnel with the same TLS checks, and the proxy's
+// answer to CONNECT never sets a cookie (only each hop's final response head does). TLS peers are
 // always verified, host names against subjectAltName only, and an anchor from extraCaFile only
 // when it is a CA certificate (certificate_checks.h).
 
@@ -83,7 +84,8 @@ class HttpRequester {
 
   // How Send spends the transfer: null (the default) performs it on the calling thread; a
   // waiter has it run on a worker thread while the waiter occupies the caller. While a Send
-  // waits, calls made on this object from inside the wait do nothing (a nested Send fails).
+  // waits, calls made on this object from inside the wait do nothing (a nested Send fails). A
+  // waiter that cancels the transfer ends it at once; the Send then fails (kOther).
   void SetWaiter(std::shared_ptr<ReplyWaiter> waiter);
 
  private:

@@ -26,31 +26,63 @@ void TransferInFlight::BlockUntilFinished() const {
   finishedCv_.wait(lock, [this] { return finished_; });
 }
 
+bool TransferInFlight::BlockUntilFinishedFor(std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return finishedCv_.wait_for(lock, timeout, [this] { return finished_; });
+}
+
+void TransferInFlight::Cancel() {
+  std::function<void()> interrupt;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cancelled_ || finished_) return;
+    cancelled_ = true;
+    interrupt = interrupt_;
+  }
+  if (interrupt) interrupt();
+}
+
+bool TransferInFlight::CancelRequested() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return cancelled_;
+}
+
+void TransferInFlight::OnCancel(std::function<void()> interrupt) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  interrupt_ = std::move(interrupt);
+  if (cancelled_ && interrupt_) {
+    std::function<void()> now = interrupt_;
+    lock.unlock();
+    now();
+  }
+}
+
 void TransferInFlight::MarkFinished() {
   std::function<void()> wake;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     finished_ = true;
     wake = std::move(wake_);
+    interrupt_ = nullptr;
   }
   finishedCv_.notify_all();
   if (wake) wake();
 }
 
-void RunWhileWaiting(ReplyWaiter& waiter, const std::function<void()>& work) {
+void RunWhileWaiting(ReplyWaiter& waiter, const std::function<void(TransferInFlight&)>& work) {
   TransferInFlight transfer;
   std::thread worker;
   try {
     worker = std::thread([&] {
       try {
-        work();
+        work(transfer);
       } catch (...) {
         // The caller sees the transfer's own result, which stays a failure.
       }
       transfer.MarkFinished();
     });
   } catch (const std::system_error&) {
-    work();
+    work(transfer);
     return;
   }
   // The waiter returns only once the worker has marked the end; joining then waits at most for

@@ -74,6 +74,8 @@ inline constexpr std::string_view kAutoRatedPrefix = "已自动评价 ";
 inline constexpr std::string_view kAutoRatedSuffix = " 个订单";
 inline constexpr std::string_view kAutoFailedPrefix = "，";
 inline constexpr std::string_view kAutoFailedSuffix = " 个失败";
+// While a request has waited more than a second for the marketplace (clicks are dropped).
+inline constexpr std::string_view kWaitingForMarket = "正在等待市场响应…";
 
 // Account files and settings
 inline constexpr std::string_view kSettingsFileName = "Conifg.ini";

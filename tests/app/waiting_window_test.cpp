@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "app/status_bar_widget.h"
 #include "app/super_button_widget.h"
 #include "app/ui_reply_waiter.h"
+#include "app/web_browser.h"
 #include "cookies/read_cookies.h"
 #include "platform/cookie_store.h"
 #include "support/fakes.h"
@@ -100,7 +102,7 @@ class WaitingWindow : public ::testing::Test {
     ASSERT_TRUE(sb);
     // The browser's own pages stay on a closed port: only the handlers under test send requests.
     test::TempDir::Write(dir.File("endpoints.ini"),
-                         "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\nrating=" + sb->Host(SandboxHost::kRating) +
+                         "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\nerror=127.0.0.1:9\r\nrating=" + sb->Host(SandboxHost::kRating) +
                              "\r\ntrade=" + sb->Host(SandboxHost::kTrade) +
                              "\r\ncookie_domain=market.localhost\r\n[tls]\r\nca_file=" + sb->CaFile() + "\r\n");
     ApplicationOptions options;
@@ -184,7 +186,7 @@ TEST_F(WaitingWindow, PaintsMeanwhileDropsTheSecondDoubleClickAndRunsTheDueTimer
   EXPECT_EQ(Count("rate", "GET"), 1);
 }
 
-TEST_F(WaitingWindow, TheCloseButtonPressedMeanwhileLogsOutAndEndsOnceTheRatingHasFinished) {
+TEST_F(WaitingWindow, TheCloseButtonPressedMeanwhileCancelsTheRequestLogsOutAndEndsAtOnce) {
   CookieStore& store = app->Cookies();
   // A login cookie that the logout's "http://" form reaches.
   store.StoreFromResponse(QUrl("https://login.market.localhost/member/login.jhtml"),
@@ -192,21 +194,96 @@ TEST_F(WaitingWindow, TheCloseButtonPressedMeanwhileLogsOutAndEndsOnceTheRatingH
   ASSERT_NE(ReadCookies(store, "market.localhost").find("tracknick=seller"), std::string::npos);
   SuperButtonWidget* close = app->MainWidget()->超级按钮1;
   const QPoint centre = close->rect().center();
+  // The end of the program as the seller would see it: the cookies as they were then.
+  std::string cookiesAtExit = "(no exit)";
+  std::chrono::steady_clock::time_point exitAt;
+  program.onExit = [&] {
+    exitAt = std::chrono::steady_clock::now();
+    cookiesAtExit = ReadCookies(store, "market.localhost");
+  };
   LaterPoster later;
   later.Add(close, Mouse(QEvent::MouseButtonPress, close, centre));
   later.Add(close, Mouse(QEvent::MouseButtonRelease, close, centre));
+  const auto start = std::chrono::steady_clock::now();
   later.PostAfter(kStallMs / 3);
 
   DoubleClickRow0();
   ASSERT_TRUE(later.Posted());
-  // The rating ran to its end undisturbed; the program ends only after it.
-  EXPECT_TRUE(program.exits.empty());
-  EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{"1002"});
-  EXPECT_EQ(app->ShellState().main.状态条1.Text(1), Local(txt::kRated));
+  // The program ended from inside the wait, well before the stalled reply was due.
+  ASSERT_EQ(program.exits, std::vector<int>{0});
+  const auto clickToExitMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(exitAt - start).count() - kStallMs / 3;
+  EXPECT_LT(clickToExitMs, 1000);
+  EXPECT_EQ(cookiesAtExit.find("tracknick=seller"), std::string::npos) << cookiesAtExit;
+  // The transfer was cut off: nothing was rated.
+  EXPECT_EQ(Count("rate", "POST"), 0);
+  EXPECT_TRUE(sb->RatedOrders().empty());
+}
 
+// A wait of more than a second says why the seller's clicks do nothing; after it, the text that
+// was there before comes back, and the rating's own text follows.
+TEST_F(WaitingWindow, AWaitOfMoreThanASecondSaysSoInTheStatusBarUntilItEnds) {
+  StatusBar& bar = app->ShellState().main.状态条1;
+  bar.SetText(1, Local(txt::kReadingDone));
+  struct Seen {
+    std::string text;
+    bool waiting;
+  };
+  std::vector<Seen> seen;
+  const UiReplyWaiter* waiter = app->Waiter();
+  Subscription watch = bar.Subscribe([&] { seen.push_back({bar.Text(1), waiter->IsWaiting()}); });
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point noticeAt;
+  Subscription timing = bar.Subscribe([&] {
+    if (bar.Text(1) == Local(txt::kWaitingForMarket) && noticeAt == std::chrono::steady_clock::time_point{}) {
+      noticeAt = std::chrono::steady_clock::now();
+    }
+  });
+
+  DoubleClickRow0();
+  size_t notice = 0;
+  while (notice < seen.size() && seen[notice].text != Local(txt::kWaitingForMarket)) ++notice;
+  ASSERT_LT(notice + 1, seen.size()) << "no notice, or nothing after it";
+  EXPECT_TRUE(seen[notice].waiting);
+  const auto noticeMs = std::chrono::duration_cast<std::chrono::milliseconds>(noticeAt - start).count();
+  EXPECT_GE(noticeMs, 1000);
+  EXPECT_LT(noticeMs, 1400);
+  EXPECT_EQ(seen[notice + 1].text, notice == 0 ? Local(txt::kReadingDone) : seen[notice - 1].text);
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const Seen& e) { return e.text == Local(txt::kWaitingForMarket); }), 1);
+  EXPECT_EQ(seen.back().text, Local(txt::kRated));
+  EXPECT_FALSE(seen.back().waiting);
+  EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{"1002"});
+}
+
+// The browser's page moves on to the marketplace's error page, whose handler ends the program,
+// and the engine has reported that navigation just as the seller's double-click starts a rating:
+// the handler runs once the rating's reply is there, never while the requester's worker is still
+// inside the transfer.
+TEST_F(WaitingWindow, ANavigationReportedAsTheWaitBeginsIsHandledAfterTheReply) {
+  WebPage* page = app->MainBrowser()->Page();
+  const auto report = page->onMainFrameNavigation;
+  bool reported = false;
+  page->onMainFrameNavigation = [&](const QUrl& url, QWebEnginePage::NavigationType type) {
+    report(url, type);
+    if (url.path() == QLatin1String("/error2.html")) reported = true;
+  };
+  app->MainBrowser()->Navigate("http://127.0.0.1:9/error2.html");
+  // One pass of the event loop at a time, so that the event the report posted is still queued
+  // when the double-click comes.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!reported && std::chrono::steady_clock::now() < until) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(reported);
+  ASSERT_TRUE(program.exits.empty());
+
+  DoubleClickRow0();
+  EXPECT_TRUE(program.exits.empty()) << "the before-navigate handler ran inside the wait";
+  EXPECT_EQ(app->ShellState().main.状态条1.Text(1), Local(txt::kRated));
+  EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{"1002"});
   ASSERT_TRUE(test::WaitFor([&] { return !program.exits.empty(); }, 5000));
   EXPECT_EQ(program.exits, std::vector<int>{0});
-  EXPECT_EQ(ReadCookies(store, "market.localhost").find("tracknick=seller"), std::string::npos);
 }
 
 // A command posted before a wait began (a menu item chosen just before a timer's request) runs

@@ -1,6 +1,7 @@
 // HttpRequester behind a proxy set in the environment, as the browser would be.
 #include <gtest/gtest.h>
 
+#include <QUrl>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,67 @@ TEST(HttpRequesterProxy, RequestsTakeTheSystemProxyWithItsExceptionsAndLoopbackS
       EXPECT_EQ(http.ResponseBody(), "") << c.what;
       EXPECT_TRUE(sb->RequestLog().empty()) << c.what;
     }
+  }
+}
+
+// The proxy's answer to CONNECT is the proxy's, not the marketplace's: a Set-Cookie in it, with
+// the marketplace's domain and the session cookie's name, never reaches the store, so the next
+// request still carries the seller's own session.
+TEST(HttpRequesterProxy, AProxysAnswerToConnectSetsNoCookie) {
+  auto sb = SandboxProcess::Start();
+  ASSERT_TRUE(sb);
+  LoopbackProxy proxy;
+  const std::string forged =
+      "Set-Cookie: cookie2=from-proxy; Domain=market.localhost; Path=/; Secure\r\n"
+      "Set-Cookie: proxyonly=1; Domain=market.localhost; Path=/";
+  struct Case {
+    const char* what;
+    std::string answer;  // the proxy's head for CONNECT
+    HttpFailure failure;
+  } cases[] = {
+      {"a tunnel opened with cookies", "HTTP/1.1 200 Connection established\r\n" + forged, HttpFailure::kNone},
+      {"a refusal asking for credentials",
+       "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n" + forged +
+           "\r\nContent-Length: 0",
+       HttpFailure::kStatus},
+      {"a redirect instead of a tunnel",
+       "HTTP/1.1 302 Found\r\nLocation: https://" + sb->Host(SandboxHost::kHome) + "/\r\n" + forged +
+           "\r\nContent-Length: 0",
+       HttpFailure::kStatus},
+  };
+  const std::string home = sb->Url(SandboxHost::kHome, "/my_taobao.htm");
+  const std::string keepAlive = sb->Url(SandboxHost::kTrade, "/trade/itemlist/list_sold_items.htm");
+  for (const Case& c : cases) {
+    sb->Reset();
+    CookieStore store;
+    sb->LogInto(store);
+    const std::string sessionCookies = store.CookieHeaderFor(QUrl(QString::fromStdString(keepAlive)));
+    ASSERT_NE(sessionCookies.find("cookie2="), std::string::npos);
+    HttpOptions options;
+    options.extraCaFile = sb->CaFile();
+    options.connectTimeoutMs = 2000;
+    options.totalTimeoutMs = 5000;
+    HttpRequester http(store, options);
+    proxy.AnswerConnectWith(c.answer);
+    proxy.Clear();
+    {
+      ProxyEnvironment env("http://127.0.0.1:" + std::to_string(proxy.Port()), "<-loopback>");
+      http.Open("get", home, false);
+      http.Send();
+      EXPECT_EQ(http.LastFailure(), c.failure) << c.what << ": " << http.LastFailureDetail();
+      ASSERT_FALSE(proxy.Heads().empty()) << c.what;
+      EXPECT_EQ(proxy.Heads()[0].rfind("CONNECT ", 0), 0u) << c.what;
+    }
+    // The next request, direct, as the seller's next action makes it.
+    sb->ClearLog();
+    http.Open("get", keepAlive, false);
+    http.Send();
+    EXPECT_EQ(http.LastFailure(), HttpFailure::kNone) << c.what << ": " << http.LastFailureDetail();
+    const auto next = sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm");
+    ASSERT_EQ(next.size(), 1u) << c.what;
+    EXPECT_EQ(next[0].Header("Cookie"), sessionCookies) << c.what;
+    EXPECT_NE(next[0].Cookie("cookie2"), "from-proxy") << c.what;
+    EXPECT_FALSE(next[0].HasCookie("proxyonly")) << c.what;
   }
 }
 

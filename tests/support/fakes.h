@@ -67,8 +67,12 @@ class ManualEventLoop : public EventLoop {
 // unless it returns after ExitNow as it should.
 class RecordingProgram : public ProgramControl {
  public:
-  void ExitNow(int code) override { exits.push_back(code); }
+  void ExitNow(int code) override {
+    exits.push_back(code);
+    if (onExit) onExit();
+  }
   std::vector<int> exits;
+  std::function<void()> onExit;  // runs at each ExitNow, as the program's end would
 };
 
 class RecordingClipboard : public Clipboard {

@@ -2,7 +2,8 @@
 // A small loopback HTTP proxy for the tests of the tool behind a proxy, and the proxy variables
 // of the environment set for one case. The proxy records the head of each request; it tunnels
 // CONNECT to the asked port on loopback (or to one fixed port), and answers plain-http requests
-// itself with "via proxy".
+// itself with "via proxy". A hostile proxy can be played with AnswerConnectWith: its own head
+// for every CONNECT (Set-Cookie lines in it, say), a tunnel behind it only for a 2xx.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -84,6 +85,12 @@ class LoopbackProxy {
     std::lock_guard<std::mutex> lock(mu_);
     heads_.clear();
   }
+  // The status line and headers (without the blank line) that answer each CONNECT from now on;
+  // the tunnel follows only when the status is 2xx, else the connection closes after the head.
+  void AnswerConnectWith(std::string head) {
+    std::lock_guard<std::mutex> lock(mu_);
+    connectAnswer_ = std::move(head);
+  }
 
  private:
   void Accept() {
@@ -114,11 +121,16 @@ class LoopbackProxy {
       const std::string target = head.substr(8, head.find(' ', 8) - 8);
       const int asked = std::atoi(target.substr(target.rfind(':') + 1).c_str());
       const int upstream = proxy_detail::ConnectLoopback(upstreamPort_ ? upstreamPort_ : asked);
+      std::string answer;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        answer = connectAnswer_;
+      }
       if (upstream < 0) {
         proxy_detail::SendAll(fd, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
       } else {
-        proxy_detail::SendAll(fd, "HTTP/1.1 200 Connection established\r\n\r\n");
-        Pump(fd, upstream);
+        proxy_detail::SendAll(fd, answer + "\r\n\r\n");
+        if (answer.rfind("HTTP/1.1 2", 0) == 0) Pump(fd, upstream);
         ::close(upstream);
       }
     } else if (!head.empty()) {
@@ -151,6 +163,7 @@ class LoopbackProxy {
   std::vector<std::thread> connections_;  // joined at the end; a test makes only a few
   std::mutex mu_;
   std::vector<std::string> heads_;
+  std::string connectAnswer_ = "HTTP/1.1 200 Connection established";
 };
 
 // Sets the proxy variables for one case and puts the old ones back afterwards.
