@@ -41,8 +41,17 @@ class LoginState {
 
 inline constexpr int32_t kDefaultRefreshMinutes = 30;
 
+// A reply that failed or could not be read says nothing about the login by itself; the home page
+// is asked, and asked again while that request fails too.
+struct LoginDoubt {
+  bool pending = false;
+  int failedChecks = 0;       // confirming requests without an answer, in a row
+  std::string statusBefore;   // part 1 of the status bar before the first "no answer" text
+};
+
 struct Session {
   LoginState login;
+  LoginDoubt loginDoubt;
   // Failed auto-ratings per order number in this run; a lost login never counts.
   std::unordered_map<std::string, int> autoRateFailures;
   // Minutes between two readings of the sold orders; 0: no refresh.
