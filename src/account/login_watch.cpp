@@ -53,6 +53,8 @@ void OnLoginLost(Shell& shell) {
   main.时钟3.SetInterval(0);
   main.时钟4.SetInterval(0);
   shell.session.loginDoubt = {};
+  shell.session.keepAliveDue.reset();
+  shell.session.autoRateDue.reset();
   main.状态条1.SetText(1, Local(txt::kLoginLost));
   main.托盘图标1.ShowBalloon(
       Balloon{shell.globals.SellerNick, Local(txt::kLoginLost), kLoginLostBalloonKind, kTrayBalloonTimeoutMs});

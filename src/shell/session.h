@@ -4,11 +4,13 @@
 // and whether a command or window is open that a background refresh must wait for.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/diagnostic_log.h"
+#include "text/readings.h"
 
 namespace rovanta {
 
@@ -52,6 +54,11 @@ struct LoginDoubt {
 struct Session {
   LoginState login;
   LoginDoubt loginDoubt;
+  // When the keep-alive and the auto-rater are next due, on the shell's clock; unset before
+  // their first start in a login. A reading restarts both timers: one already due then runs at
+  // once instead of being pushed back again.
+  std::optional<DateTime> keepAliveDue;
+  std::optional<DateTime> autoRateDue;
   // Failed auto-ratings per order number in this run; a lost login never counts.
   std::unordered_map<std::string, int> autoRateFailures;
   // Minutes between two readings of the sold orders; 0: no refresh.
