@@ -83,6 +83,8 @@ void ReadAccountProfile(Shell& shell, const std::string& pageHtml) {
   QuerySoldOrders(shell, 1);
 }
 
+bool HoldsAccountProfile(const std::string& pageHtml) { return ProfilePattern().First(pageHtml).has_value(); }
+
 bool ApplyAccountProfile(Shell& shell, const std::string& pageHtml) {
   const auto match = ProfilePattern().First(pageHtml);
   if (!match) return false;

@@ -18,6 +18,9 @@ inline constexpr int32_t kDefaultAutoRateDays = 5;
 // not be read and the main browser is shown, so that the seller can log in again.
 void ReadAccountProfile(Shell& shell, const std::string& pageHtml);
 
+// Whether the page holds the seller's profile, as the home page of a logged-in seller does.
+[[nodiscard]] bool HoldsAccountProfile(const std::string& pageHtml);
+
 // ReadAccountProfile without the sold-order query at its end: false (and nothing changed) when
 // the page holds no profile. A profile read shows the seller logged in, so the session's login
 // counts as restored from here on.

@@ -70,7 +70,7 @@ void OnMainDocumentLoaded(Shell& shell) {
     if (!firstLogin) login.ReportLost("login-page-shown");
     shell.globals.PageDocument = browser->GetDocument();
     // Switches the login form from the quick-login code to user name and password.
-    if (shell.globals.PageDocument) shell.globals.PageDocument->ClickElementById("J_Quick2Static");
+    if (shell.globals.PageDocument) shell.globals.PageDocument->ClickElementById(kLoginFormSwitchId);
     // The seller is told why the login page is back rather than greeted as at start.
     SetStatus(shell, login.IsLost() ? txt::kLoginLost : txt::kStartedPleaseLogIn);
     return;

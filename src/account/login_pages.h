@@ -2,10 +2,14 @@
 // The login state machine of the main browser: what each page kind, told by its address, does;
 // and the secondary browser window's two events.
 #include <string>
+#include <string_view>
 
 #include "shell/shell.h"
 
 namespace rovanta {
+
+// The login page's switch to its password form; only the login page carries it.
+inline constexpr std::string_view kLoginFormSwitchId = "J_Quick2Static";
 
 // The texts an address is tested for, from the endpoint settings.
 [[nodiscard]] std::string VerificationPageText(const Endpoints& endpoints);

@@ -2,6 +2,7 @@
 
 #include "account/account_profile.h"
 #include "account/login_pages.h"
+#include "orders/rating_deadlines.h"
 #include "orders/refresh_orders.h"
 #include "orders/sold_orders.h"
 #include "platform/endpoints.h"
@@ -50,6 +51,10 @@ void OnLoginLost(Shell& shell) {
   main.时钟1.SetInterval(0);
   main.时钟2.SetInterval(0);
   main.时钟3.SetInterval(0);
+  main.时钟4.SetInterval(0);
+  shell.session.loginDoubt = {};
+  shell.session.keepAliveDue.reset();
+  shell.session.autoRateDue.reset();
   main.状态条1.SetText(1, Local(txt::kLoginLost));
   main.托盘图标1.ShowBalloon(
       Balloon{shell.globals.SellerNick, Local(txt::kLoginLost), kLoginLostBalloonKind, kTrayBalloonTimeoutMs});
@@ -67,11 +72,74 @@ bool NoteKeepAliveReply(Shell& shell) {
   if (NoteLoginPageReply(shell)) return false;
   if (!shell.globals.HttpRequester) return true;  // no request went out: nothing is known
   const std::string& body = LastReplyBody(shell);
-  if (body.empty() || !ParseSoldItemsPage(body).hasOrderBlock) {
-    shell.session.login.ReportLost("keep-alive-reply");
-    return false;
-  }
+  if (body.empty() || !ParseSoldItemsPage(body).hasOrderBlock) DoubtLogin(shell, "keep-alive-reply");
   return true;
+}
+
+int LoginCheckRetryMinutes(int failedChecks) {
+  static constexpr int kBackoff[] = {1, 2, 4, 8};
+  if (failedChecks >= 1 && failedChecks <= 4) return kBackoff[failedChecks - 1];
+  return kKeepAliveIntervalMs / 60'000;
+}
+
+namespace {
+
+void EndDoubt(Shell& shell) {
+  LoginDoubt& doubt = shell.session.loginDoubt;
+  // Only the watch's own text goes; whatever another step wrote since stays.
+  if (doubt.failedChecks > 0 && shell.main.状态条1.Text(1).rfind(Local(txt::kMarketSilentPrefix), 0) == 0) {
+    shell.main.状态条1.SetText(1, doubt.statusBefore);
+  }
+  doubt = {};
+}
+
+void ShowSecurityCheck(Shell& shell, const std::string& url) {
+  Browser* browser = shell.services.超文本浏览框1;
+  if (!browser) return;
+  browser->SetVisible(true);
+  browser->RaiseToTop();
+  // The seller may be typing the code there already.
+  if (!IsOnHost(browser->Address(), shell.endpoints.security)) browser->Navigate(url);
+}
+
+}  // namespace
+
+void On时钟4Timer(Shell& shell) {
+  shell.main.时钟4.SetInterval(0);
+  LoginDoubt& doubt = shell.session.loginDoubt;
+  if (!doubt.pending) return;
+  HttpRequester* requester = shell.globals.HttpRequester.get();
+  if (shell.session.login.IsLost() || !requester) {
+    doubt = {};
+    return;
+  }
+  // Straight through the requester: this reply is the evidence, not a new doubt.
+  requester->Open("get", HttpsAddress(HomePageText(shell.endpoints)), false);
+  requester->Send();
+  const std::string& finalUrl = requester->FinalUrl();
+  const std::string& body = requester->ResponseBody();
+  if (IsOnLoginHost(finalUrl, shell.endpoints) || body.find(kLoginFormSwitchId) != std::string::npos) {
+    doubt = {};
+    shell.session.login.ReportLost("home-page-shows-login");
+    return;
+  }
+  if (IsOnHost(finalUrl, shell.endpoints.security)) {
+    EndDoubt(shell);
+    LogEvent(shell, "login", "state=held check=security");
+    ShowSecurityCheck(shell, finalUrl);
+    return;
+  }
+  if (requester->LastFailure() == HttpFailure::kNone && HoldsAccountProfile(body)) {
+    EndDoubt(shell);
+    LogEvent(shell, "login", "state=held");
+    return;
+  }
+  if (doubt.failedChecks == 0) doubt.statusBefore = shell.main.状态条1.Text(1);
+  const int minutes = LoginCheckRetryMinutes(++doubt.failedChecks);
+  LogEvent(shell, "login", "state=in-doubt check=no-answer retry-minutes=" + std::to_string(minutes));
+  shell.main.状态条1.SetText(
+      1, Local(txt::kMarketSilentPrefix) + std::to_string(minutes) + Local(txt::kMarketSilentSuffix));
+  shell.main.时钟4.SetInterval(minutes * 60'000);
 }
 
 void OnLoginRestored(Shell& shell, const std::string& pageHtml) {

@@ -22,10 +22,22 @@ void OnLoginLost(Shell& shell);
 // "https://" + login host + the login page's path, asking to come back to the home page.
 [[nodiscard]] std::string LoginPageUrl(const Endpoints& endpoints);
 
-// The keep-alive's reply, in HttpRequester: the login is gone when the reply is empty, when it
-// ended on the login host, or when the page lacks the order block the query reads. Reports it
-// and gives false then; true while the login holds.
+// The keep-alive's reply, in HttpRequester: the login is gone when the reply ended on the login
+// host (reported; false). A reply that is empty or lacks the order block the query reads proves
+// nothing: the login is put in doubt (DoubtLogin) and the answer is true, as while it holds.
 [[nodiscard]] bool NoteKeepAliveReply(Shell& shell);
+
+// Minutes before the confirming check asks again after its own request got no answer: 1, 2, 4, 8
+// for the first four in a row, then the keep-alive's interval.
+[[nodiscard]] int LoginCheckRetryMinutes(int failedChecks);
+
+// 时钟4 fired. With the login in doubt it asks the home page (past every other handler, so no
+// reply is read twice): one that ends on the login host or carries kLoginFormSwitchId is the
+// lost login; one that ends on the security-check host shows the browser there; one with the
+// seller's profile ends the doubt (the timers never stopped). Without an answer part 1 of 状态条1
+// says "市场无响应，N 分钟后重试。" and 时钟4 asks again after LoginCheckRetryMinutes; the text
+// it replaced comes back once the home page answers.
+void On时钟4Timer(Shell& shell);
 
 // The home page has loaded while the login was known to be gone: the profile is read again and
 // the lists are brought up to date (the refresh), which starts the timers at its end.

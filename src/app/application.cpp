@@ -176,6 +176,7 @@ void Application::Start() {
   timer2_ = std::make_unique<TimerBinding>(shell_.main.时钟2,
                                            [this] { On时钟2Timer(shell_, history_->RaterFor(RatingSource::kAuto)); });
   timer3_ = std::make_unique<TimerBinding>(shell_.main.时钟3, [this] { On时钟3Timer(shell_); });
+  timer4_ = std::make_unique<TimerBinding>(shell_.main.时钟4, [this] { On时钟4Timer(shell_); });
   WireMainWindow();
 
   Registry registry = options_.registryPath.empty() ? Registry() : Registry(options_.registryPath);

@@ -89,6 +89,7 @@ class Application {
   std::unique_ptr<TimerBinding> timer1_;
   std::unique_ptr<TimerBinding> timer2_;
   std::unique_ptr<TimerBinding> timer3_;  // the refresh of the lists
+  std::unique_ptr<TimerBinding> timer4_;  // the login watch's check
   std::shared_ptr<UiReplyWaiter> replyWaiter_;  // how HttpRequester waits on this thread
   SecondaryWindow* secondary_ = nullptr;
   ConfigDialog* config_ = nullptr;

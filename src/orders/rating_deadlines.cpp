@@ -47,6 +47,7 @@ class ReaderRunningScope {
 };
 
 void Interrupt(Shell& shell) {
+  DoubtLogin(shell, "detail-reply");
   if (shell.services.eventLoop) shell.services.eventLoop->ProcessPendingEvents();
   if (Browser* browser = shell.services.超文本浏览框1) browser->SetAddress(TradeDetailUrl(shell.endpoints));
   // The reading goes on only when the archived detail page loads, which an error page, a lost
@@ -70,9 +71,26 @@ int RefreshIntervalMs(const Shell& shell) {
   return (minutes < kMaxRefreshMinutes ? minutes : kMaxRefreshMinutes) * 60'000;
 }
 
+void ArmFromNow(Shell& shell, Timer& timer, std::optional<DateTime>& due, int intervalMs) {
+  const DateTime now = ClockOf(shell).Now();
+  due = AddSeconds(now, intervalMs / 1000);
+  timer.SetInterval(intervalMs);
+}
+
+namespace {
+
+// A reading every minute would otherwise restart the keep-alive's ten minutes for ever.
+void Resume(Shell& shell, Timer& timer, std::optional<DateTime>& due, int intervalMs) {
+  if (due && *due <= ClockOf(shell).Now()) return timer.SetInterval(kOverdueTimerMs);
+  if (!due) due = AddSeconds(ClockOf(shell).Now(), intervalMs / 1000);
+  timer.SetInterval(intervalMs);
+}
+
+}  // namespace
+
 void StartBackgroundTimers(Shell& shell) {
-  shell.main.时钟1.SetInterval(kKeepAliveIntervalMs);
-  shell.main.时钟2.SetInterval(kAutoRateIntervalMs);
+  Resume(shell, shell.main.时钟1, shell.session.keepAliveDue, kKeepAliveIntervalMs);
+  Resume(shell, shell.main.时钟2, shell.session.autoRateDue, kAutoRateIntervalMs);
   shell.main.时钟3.SetInterval(RefreshIntervalMs(shell));
 }
 

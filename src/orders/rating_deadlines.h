@@ -1,6 +1,7 @@
 #pragma once
 // The rating deadline reader: the deal time and days left of every order of 超级列表框1.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "shell/order_list.h"
@@ -17,8 +18,17 @@ inline constexpr int32_t kMaxRefreshMinutes = 35'791;
 // 时钟3's interval for the session's refresh minutes: 0 when the refresh is off.
 [[nodiscard]] int RefreshIntervalMs(const Shell& shell);
 
-// Starts the keep-alive, auto-rating and refresh timers, as the end of a reading does.
+// How soon a timer whose run is overdue fires once the handler that armed it has returned.
+inline constexpr int kOverdueTimerMs = 1;
+
+// Starts the keep-alive, auto-rating and refresh timers, as the end of a reading does. The
+// keep-alive and the auto-rater start with their full interval unless their due time (Session)
+// has passed: then they run at once (kOverdueTimerMs).
 void StartBackgroundTimers(Shell& shell);
+
+// Arms `timer` with `intervalMs` and keeps the moment it will fire in `due`: how the keep-alive
+// and the auto-rater re-arm themselves.
+void ArmFromNow(Shell& shell, Timer& timer, std::optional<DateTime>& due, int intervalMs);
 
 // Fetches the detail page of each row whose deal time is missing, fills columns 2 and 3, then
 // sorts the list and starts both timers. A detail page without its deal time interrupts the

@@ -68,8 +68,9 @@ SoldItemsPage ParseBlock(std::string_view block) {
 
 std::string PostSoldItemsQuery(Shell& shell, int32_t page) {
   if (!SendFormPost(shell, SoldItemsQueryUrl(shell.endpoints), SoldItemsQueryBody(page, shell.globals.SellerUserId))) return {};
-  NoteLoginPageReply(shell);
-  return LastReplyBody(shell);
+  const std::string& body = LastReplyBody(shell);
+  if (!NoteLoginPageReply(shell) && OrderBlock(body).empty()) DoubtLogin(shell, "query-reply");
+  return body;
 }
 
 SoldItemsPage ParseSoldItemsPage(std::string_view body) { return ParseBlock(OrderBlock(body)); }

@@ -106,7 +106,7 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
   // The lost-login warning is the one balloon to see then; the timers stay stopped.
   if (login.IsLost()) return;
   ShowRunSummary(shell, rated, failed);
-  shell.main.时钟2.SetInterval(kAutoRateIntervalMs);
+  ArmFromNow(shell, shell.main.时钟2, shell.session.autoRateDue, kAutoRateIntervalMs);
 }
 
 void On时钟1Timer(Shell& shell) {
@@ -114,7 +114,7 @@ void On时钟1Timer(Shell& shell) {
   if (SendGet(shell, HttpsAddress(shell.endpoints.trade, kSoldItemsPath))) {
     if (!NoteKeepAliveReply(shell)) return;  // the login watch has stopped the timers
   }
-  shell.main.时钟1.SetInterval(kKeepAliveIntervalMs);
+  ArmFromNow(shell, shell.main.时钟1, shell.session.keepAliveDue, kKeepAliveIntervalMs);
 }
 
 }  // namespace rovanta

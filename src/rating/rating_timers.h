@@ -23,8 +23,9 @@ inline constexpr int kMaxAutoRateAttempts = 3;
 // A run that rated or failed anything sums it up in one tray balloon.
 void On时钟2Timer(Shell& shell, const Rater& rate = {});
 
-// 时钟1 fired: one GET of the sold-items page, re-armed with 600 000 ms while its reply shows the
-// login valid; otherwise the lost login is reported (and the timers stay stopped).
+// 时钟1 fired: one GET of the sold-items page, re-armed with 600 000 ms unless the reply ended on
+// the login host (the lost login is reported, and the timers stay stopped). A reply that failed
+// or cannot be read puts the login in doubt; the login watch's check settles it.
 void On时钟1Timer(Shell& shell);
 
 }  // namespace rovanta

@@ -152,9 +152,14 @@ int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_vie
     if (why) *why = RatingFailure::kLoginLost;
     return 0;  // nothing is posted without a login
   }
+  RatingFailure failure = RatingFailure::kNone;
   const int32_t result =
-      SubmitRating(shell.globals.HttpRequester.get(), shell.endpoints.rating, orderNumber, reviewText, score, why);
-  if (result != 1) NoteLoginPageReply(shell);
+      SubmitRating(shell.globals.HttpRequester.get(), shell.endpoints.rating, orderNumber, reviewText, score, &failure);
+  if (why) *why = failure;
+  // A reply that cannot be read says nothing about the login by itself: the login watch asks.
+  const bool unreadable = failure == RatingFailure::kFormEmpty || failure == RatingFailure::kNoForm ||
+                          failure == RatingFailure::kReplyEmpty;
+  if (result != 1 && !NoteLoginPageReply(shell) && unreadable) DoubtLogin(shell, "rating-reply");
   return result;
 }
 

@@ -29,10 +29,21 @@ std::string AuthorityOf(std::string_view url) {
 
 }  // namespace
 
-bool IsOnLoginHost(std::string_view url, const Endpoints& endpoints) {
-  if (endpoints.login.empty()) return false;
+bool IsOnHost(std::string_view url, std::string_view host) {
+  if (host.empty()) return false;
   const std::string authority = AuthorityOf(url);
-  return !authority.empty() && authority == AuthorityOf(HttpsAddress(endpoints.login));
+  return !authority.empty() && authority == AuthorityOf(HttpsAddress(host));
+}
+
+bool IsOnLoginHost(std::string_view url, const Endpoints& endpoints) { return IsOnHost(url, endpoints.login); }
+
+void DoubtLogin(Shell& shell, std::string_view cause) {
+  LoginDoubt& doubt = shell.session.loginDoubt;
+  if (shell.session.login.IsLost() || doubt.pending) return;
+  doubt.pending = true;
+  doubt.failedChecks = 0;
+  LogEvent(shell, "login", std::string("state=in-doubt cause=").append(cause.empty() ? "unknown" : cause));
+  shell.main.时钟4.SetInterval(kLoginCheckNowMs);
 }
 
 bool NoteLoginPageReply(Shell& shell) {

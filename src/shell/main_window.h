@@ -24,6 +24,7 @@ struct MainWindowModel {
   Timer 时钟1;
   Timer 时钟2;
   Timer 时钟3;  // re-reads the sold orders (refresh); stopped and started with the other two
+  Timer 时钟4;  // the login watch's own: the check after a reply in doubt; readings leave it alone
   PictureHolder 画板1;  // the hidden 32 x 32 drawing board's background picture
   SuperButton 超级按钮3;
   SuperButton 超级按钮2;

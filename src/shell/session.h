@@ -4,11 +4,13 @@
 // and whether a command or window is open that a background refresh must wait for.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/diagnostic_log.h"
+#include "text/readings.h"
 
 namespace rovanta {
 
@@ -41,8 +43,22 @@ class LoginState {
 
 inline constexpr int32_t kDefaultRefreshMinutes = 30;
 
+// A reply that failed or could not be read says nothing about the login by itself; the home page
+// is asked, and asked again while that request fails too.
+struct LoginDoubt {
+  bool pending = false;
+  int failedChecks = 0;       // confirming requests without an answer, in a row
+  std::string statusBefore;   // part 1 of the status bar before the first "no answer" text
+};
+
 struct Session {
   LoginState login;
+  LoginDoubt loginDoubt;
+  // When the keep-alive and the auto-rater are next due, on the shell's clock; unset before
+  // their first start in a login. A reading restarts both timers: one already due then runs at
+  // once instead of being pushed back again.
+  std::optional<DateTime> keepAliveDue;
+  std::optional<DateTime> autoRateDue;
   // Failed auto-ratings per order number in this run; a lost login never counts.
   std::unordered_map<std::string, int> autoRateFailures;
   // Minutes between two readings of the sold orders; 0: no refresh.

@@ -55,6 +55,19 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
+// The inverse of DaysFromCivil.
+void CivilFromDays(int64_t z, int& year, int& month, int& day) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(yoe + era * 400 + (month <= 2));
+}
+
 class DateTimeReader {
  public:
   explicit DateTimeReader(std::string_view text) : s_(text) {}
@@ -134,6 +147,18 @@ double DaysBetween(const DateTime& a, const DateTime& b) {
   };
   // Whole seconds first, one division last: a quarter day stays exactly 0.25.
   return static_cast<double>(seconds(a) - seconds(b)) / 86400.0;
+}
+
+DateTime AddSeconds(const DateTime& d, int64_t seconds) {
+  int64_t total = DaysFromCivil(d.year, d.month, d.day) * 86400 + d.hour * 3600 + d.minute * 60 + d.second + seconds;
+  const int64_t days = (total >= 0 ? total : total - 86399) / 86400;
+  total -= days * 86400;
+  DateTime out;
+  CivilFromDays(days, out.year, out.month, out.day);
+  out.hour = static_cast<int>(total / 3600);
+  out.minute = static_cast<int>(total / 60 % 60);
+  out.second = static_cast<int>(total % 60);
+  return out;
 }
 
 }  // namespace rovanta

@@ -31,4 +31,7 @@ inline constexpr DateTime kEarliestDateTime{};
 // a - b in days, with fractions.
 [[nodiscard]] double DaysBetween(const DateTime& a, const DateTime& b);
 
+// `d` moved by `seconds` (either way) on the calendar, with no time zone in between.
+[[nodiscard]] DateTime AddSeconds(const DateTime& d, int64_t seconds);
+
 }  // namespace rovanta

@@ -67,6 +67,9 @@ inline constexpr std::string_view kBatchFailedPrefix = "有 ";
 inline constexpr std::string_view kBatchFailedSuffix = " 个订单评价失败，仍留在列表中。";
 // The login found gone (status text and tray balloon).
 inline constexpr std::string_view kLoginLost = "登录已失效，请重新登录。";
+// The confirming check of the login got no answer: kMarketSilentPrefix + N + kMarketSilentSuffix.
+inline constexpr std::string_view kMarketSilentPrefix = "市场无响应，";
+inline constexpr std::string_view kMarketSilentSuffix = " 分钟后重试。";
 // Column 3 of an order the auto-rater gave up on.
 inline constexpr std::string_view kRatingFailed = "评价失败";
 // One auto-rating run: kAutoRatedPrefix + N + kAutoRatedSuffix [+ kAutoFailedPrefix + M + kAutoFailedSuffix].

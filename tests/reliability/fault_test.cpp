@@ -10,6 +10,7 @@
 #include "account/account_profile.h"
 #include "account/avatar_icon.h"
 #include "account/login_watch.h"
+#include "shell/login_check.h"
 #include "orders/rating_deadlines.h"
 #include "orders/sold_orders.h"
 #include "rating/rating_commands.h"
@@ -290,8 +291,8 @@ TEST_P(RatingFaultTest, RatingPost) {
   }));
 }
 
-// Keep-alive: a reply that still shows the sold items re-arms the timer; a lost reply or a page
-// without them means the login is gone: both timers stop and the seller is told.
+// Keep-alive: whatever its reply, the timers run on. A lost reply or a page without the sold
+// items only puts the login in doubt: the home page, asked right after, shows it still held.
 TEST_P(FaultTest, KeepAlive) {
   WatchLogin(shell);
   shell.main.时钟2.SetInterval(kAutoRateIntervalMs);
@@ -302,18 +303,15 @@ TEST_P(FaultTest, KeepAlive) {
   const auto gets = sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm");
   ExpectOneAttempt(gets.size());
   for (const auto& g : gets) EXPECT_EQ(g.method, "GET");
-  if (Readable()) {
-    EXPECT_EQ(Timer1(), kKeepAliveIntervalMs);
-    EXPECT_EQ(Timer2(), kAutoRateIntervalMs);
-    EXPECT_TRUE(Status().empty());
-    EXPECT_FALSE(shell.session.login.IsLost());
-  } else {
-    EXPECT_EQ(Timer1(), 0);
-    EXPECT_EQ(Timer2(), 0);
-    EXPECT_EQ(Status(), Local(txt::kLoginLost));
-    EXPECT_TRUE(shell.session.login.IsLost());
-  }
+  EXPECT_EQ(Timer1(), kKeepAliveIntervalMs);
+  EXPECT_EQ(Timer2(), kAutoRateIntervalMs);
+  EXPECT_EQ(shell.main.时钟4.Interval(), Readable() ? 0 : kLoginCheckNowMs);
   EXPECT_LE(ms, BoundMs(Readable() ? 0 : 1));
+  On时钟4Timer(shell);
+  EXPECT_EQ(sb->RequestsTo("www", "/my_taobao.htm").size(), Readable() ? 0u : 1u);
+  EXPECT_TRUE(Status().empty());
+  EXPECT_FALSE(shell.session.login.IsLost());
+  EXPECT_EQ(Timer2(), kAutoRateIntervalMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, testing::ValuesIn(kFaults), FaultName);

@@ -279,6 +279,7 @@ void Soak::StartEngine(const ScenarioFiles& files) {
   timers.push_back({"时钟3", shell.main.时钟3, [this] {
                       if (RefreshMissedReading([this] { On时钟3Timer(shell); })) ++missedReadings;
                     }});
+  timers.push_back({"时钟4", shell.main.时钟4, [this] { On时钟4Timer(shell); }});
   TellSandbox(start);
   // The seller's first login: the browser shows the home page.
   ++logins;

@@ -90,5 +90,25 @@ TEST(DaysBetween, CountsWholeDaysAndFractionsAcrossMonthsAndLeapYears) {
   EXPECT_DOUBLE_EQ(DaysBetween(D(2001, 1, 1), D(100, 1, 1)), 694326.0);
 }
 
+TEST(AddSeconds, MovesAcrossDaysMonthsLeapDaysAndYearsBothWays) {
+  struct Case {
+    DateTime from;
+    int64_t seconds;
+    DateTime to;
+  } const cases[] = {
+      {D(2017, 5, 1, 12), 0, D(2017, 5, 1, 12)},
+      {D(2017, 5, 1, 23, 59, 30), 45, D(2017, 5, 2, 0, 0, 15)},
+      {D(2016, 2, 28, 23), 3600, D(2016, 2, 29)},
+      {D(2017, 2, 28, 23), 3600, D(2017, 3, 1)},
+      {D(2017, 12, 31, 23, 50), 600, D(2018, 1, 1)},
+      {D(2018, 1, 1), -1, D(2017, 12, 31, 23, 59, 59)},
+      {D(2016, 3, 1, 0, 0, 10), -86400, D(2016, 2, 29, 0, 0, 10)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AddSeconds(c.from, c.seconds), c.to) << c.seconds;
+    EXPECT_DOUBLE_EQ(DaysBetween(AddSeconds(c.from, c.seconds), c.from), static_cast<double>(c.seconds) / 86400);
+  }
+}
+
 }  // namespace
 }  // namespace rovanta
