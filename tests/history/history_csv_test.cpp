@@ -86,6 +86,49 @@ TEST(HistoryCsv, ReadsBackInPythonsCsvModuleToTheSameTexts) {
   }
 }
 
+// A buyer or a review text that a spreadsheet would run as a formula reaches the reader as text,
+// with the "'" in front that tells a spreadsheet so; other texts stay as they were.
+TEST(HistoryCsv, FormulaLikeCellsReadBackWithAQuoteInFront) {
+  TempDir dir;
+  RatingHistory history;
+  ASSERT_TRUE(history.Use(dir.path(), Utf8ToLocal("星河小铺")));
+  const struct {
+    const char* buyer;
+    const char* review;
+    const char* buyerRead;
+    const char* reviewRead;
+    const char* why;
+  } rows[] = {
+      {"@SUM(1+1)", "=1+1", "'@SUM(1+1)", "'=1+1", "@ and = start a formula"},
+      {"+86 138", "-2+3", "'+86 138", "'-2+3", "+ and - start one too"},
+      {"\tTAB", "\r=HYPERLINK(1)", "'\tTAB", "'\r=HYPERLINK(1)", "a TAB or CR in front hides a formula"},
+      {"a=b", "1-2 @x", "a=b", "1-2 @x", "the signs elsewhere than in front are plain text"},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    RatingRecord r;
+    r.time = "2026-12-30 08:00:0" + std::to_string(i);
+    r.account = Utf8ToLocal("星河小铺");
+    r.orderNumber = "318800000000000001" + std::to_string(i);
+    r.buyerName = Utf8ToLocal(rows[i].buyer);
+    r.score = "1";
+    r.reviewText = Utf8ToLocal(rows[i].review);
+    r.source = RatingSource::kDoubleClick;
+    history.Finish(history.Begin(r), RatingResult::kSucceeded, {});
+  }
+  const std::string path = dir.File("history.csv");
+  TempDir::Write(path, HistoryCsv(history, {}));
+  const std::string out = RunPython(kReadCsv, path);
+  const QJsonArray read = QJsonDocument::fromJson(QByteArray::fromStdString(out)).array();
+  ASSERT_EQ(read.size(), static_cast<qsizetype>(std::size(rows) + 1)) << out;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].why);
+    const QJsonArray row = read[static_cast<qsizetype>(std::size(rows) - i)].toArray();
+    EXPECT_EQ(row[1].toString().toStdString(), "318800000000000001" + std::to_string(i));
+    EXPECT_EQ(row[2].toString().toStdString(), rows[i].buyerRead);
+    EXPECT_EQ(row[6].toString().toStdString(), rows[i].reviewRead);
+  }
+}
+
 TEST(HistoryCsv, QuotesOnlyTheFieldsThatNeedIt) {
   const struct {
     const char* in;
