@@ -19,6 +19,7 @@
 #include "history/day_numbers.h"
 #include "history/history_table.h"
 #include "history/history_texts.h"
+#include "history/history_xlsx.h"
 #include "platform/atomic_file.h"
 #include "text/system_texts.h"
 
@@ -122,6 +123,8 @@ QHBoxLayout* HistoryWindow::CreateFilters() {
   to_->setAccessibleName(Text(txt::kHistDateTo));
   export_ = new QPushButton(Text(txt::kHistExport), this);
   export_->setObjectName(QStringLiteral("export"));
+  exportXlsx_ = new QPushButton(Text(txt::kHistExportXlsx), this);
+  exportXlsx_->setObjectName(QStringLiteral("exportXlsx"));
 
   auto* filters = new QHBoxLayout();
   filters->addWidget(LabelFor(search_, txt::kHistSearchLabel, this));
@@ -136,6 +139,7 @@ QHBoxLayout* HistoryWindow::CreateFilters() {
   filters->addWidget(to_);
   filters->addStretch(1);
   filters->addWidget(export_);
+  filters->addWidget(exportXlsx_);
   return filters;
 }
 
@@ -183,7 +187,8 @@ void HistoryWindow::Connect() {
   });
   connect(from_, &QDateEdit::dateChanged, this, &HistoryWindow::ApplyFilter);
   connect(to_, &QDateEdit::dateChanged, this, &HistoryWindow::ApplyFilter);
-  connect(export_, &QPushButton::clicked, this, &HistoryWindow::ChooseAndExport);
+  connect(export_, &QPushButton::clicked, this, [this] { ChooseAndExport(false); });
+  connect(exportXlsx_, &QPushButton::clicked, this, [this] { ChooseAndExport(true); });
   connect(model_, &QAbstractItemModel::rowsInserted, this, &HistoryWindow::RefreshCount);
   connect(model_, &QAbstractItemModel::modelReset, this, &HistoryWindow::RefreshCount);
 }
@@ -239,20 +244,34 @@ void HistoryWindow::RefreshCount() {
 bool HistoryWindow::ExportCsv(const std::string& path) {
   int rows = 0;
   const std::string csv = HistoryCsv(history_, model_->Filter(), &rows);
-  const QString shown = QString::fromStdString(path);
-  const bool ok = WriteWholeFileAtomic(path, csv);
-  exported_->setText(ok ? Text(txt::kHistExported).arg(rows).arg(shown) : Text(txt::kHistExportFailed).arg(shown));
-  exported_->setVisible(true);
-  return ok;
+  return ReportExport(path, WriteWholeFileAtomic(path, csv), rows);
 }
 
-void HistoryWindow::ChooseAndExport() {
+bool HistoryWindow::ExportXlsx(const std::string& path) {
+  int rows = 0;
+  const std::optional<std::string> xlsx = HistoryXlsx(history_, model_->Filter(), &rows);
+  return ReportExport(path, xlsx && WriteWholeFileAtomic(path, *xlsx), rows);
+}
+
+bool HistoryWindow::ReportExport(const std::string& path, bool written, int rows) {
+  const QString shown = QString::fromStdString(path);
+  exported_->setText(written ? Text(txt::kHistExported).arg(rows).arg(shown) : Text(txt::kHistExportFailed).arg(shown));
+  exported_->setVisible(true);
+  return written;
+}
+
+void HistoryWindow::ChooseAndExport(bool xlsx) {
   const std::string dir = shell_.programDir.empty() ? std::string(".") : shell_.programDir;
-  const QString suggested = QString::fromStdString(dir + "/") + Text(txt::kHistExportDefaultName);
-  const QString path =
-      QFileDialog::getSaveFileName(this, Text(txt::kHistExport), suggested, Text(txt::kHistExportFilter));
+  const QString suggested =
+      QString::fromStdString(dir + "/") + Text(xlsx ? txt::kHistExportXlsxDefaultName : txt::kHistExportDefaultName);
+  const QString path = QFileDialog::getSaveFileName(this, Text(xlsx ? txt::kHistExportXlsx : txt::kHistExport), suggested,
+                                                    Text(xlsx ? txt::kHistExportXlsxFilter : txt::kHistExportFilter));
   if (path.isEmpty()) return;
-  ExportCsv(path.toStdString());
+  if (xlsx) {
+    ExportXlsx(path.toStdString());
+  } else {
+    ExportCsv(path.toStdString());
+  }
 }
 
 }  // namespace rovanta

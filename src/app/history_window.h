@@ -2,7 +2,7 @@
 // The window "评价记录": a normal (not modal) window over the rating history. Above, what keeps
 // the history from being written, if anything, and the two charts; then the search field, the
 // result and source filters and the date range; then the table, newest first, fetched from the
-// database as it scrolls. "导出 CSV" writes the rows the filters let through.
+// database as it scrolls. "导出 CSV" and "导出表格（.xlsx）" write the rows the filters let through.
 #include <QWidget>
 #include <string>
 
@@ -37,6 +37,8 @@ class HistoryWindow : public QWidget {
   // Writes the rows the filters let through to `path` (UTF-8) as CSV; false, with the reason on
   // the window, when it cannot.
   bool ExportCsv(const std::string& path);
+  // The same rows as a spreadsheet file (.xlsx), likewise.
+  bool ExportXlsx(const std::string& path);
   // The filter as the controls now set it.
   HistoryFilter CurrentFilter() const;
 
@@ -51,6 +53,7 @@ class HistoryWindow : public QWidget {
   QDateEdit* FromDate() const { return from_; }
   QDateEdit* ToDate() const { return to_; }
   QPushButton* ExportButton() const { return export_; }
+  QPushButton* ExportXlsxButton() const { return exportXlsx_; }
   QTableView* Table() const { return table_; }
   HistoryTableModel* Model() const { return model_; }
 
@@ -65,7 +68,8 @@ class HistoryWindow : public QWidget {
   void RefreshCharts();
   void RefreshCount();
   void ScheduleRefresh();
-  void ChooseAndExport();
+  bool ReportExport(const std::string& path, bool written, int rows);
+  void ChooseAndExport(bool xlsx);
 
   RatingHistory& history_;
   const Shell& shell_;
@@ -79,6 +83,7 @@ class HistoryWindow : public QWidget {
   QDateEdit* from_;
   QDateEdit* to_;
   QPushButton* export_;
+  QPushButton* exportXlsx_;
   QLabel* count_;
   QLabel* exported_;  // how the last export went
   QTableView* table_;

@@ -59,6 +59,11 @@ inline constexpr std::string_view kHistDateTo = "至";
 inline constexpr std::string_view kHistExport = "导出 CSV";
 inline constexpr std::string_view kHistExportDefaultName = "评价记录.csv";
 inline constexpr std::string_view kHistExportFilter = "CSV 文件 (*.csv)";
+inline constexpr std::string_view kHistExportXlsx = "导出表格（.xlsx）";
+inline constexpr std::string_view kHistExportXlsxDefaultName = "评价记录.xlsx";
+inline constexpr std::string_view kHistExportXlsxFilter = "表格文件 (*.xlsx)";
+// The per-user registry value that keeps the folder of the last export (a file-system path).
+inline constexpr std::string_view kExportFolderValue = "Software\\Rovanta\\导出目录";
 inline constexpr std::string_view kHistExported = "已导出 %1 行：%2";
 inline constexpr std::string_view kHistExportFailed = "导出失败，无法写入：%1";
 inline constexpr std::string_view kHistTableName = "评价记录表";

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QBarSeries>
+#include <QApplication>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -11,6 +12,10 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -19,6 +24,7 @@
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/application.h"
@@ -35,6 +41,7 @@
 #include "history/history_texts.h"
 #include "support/fakes.h"
 #include "support/manual_clock.h"
+#include "support/python_readers.h"
 #include "support/read_only_dir.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"
@@ -45,6 +52,40 @@ namespace rovanta {
 namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Answers the next file dialog as a seller would: notes the file it proposes, then types `path`
+// into its name field and saves. The dialog may still be filling that field as its folder loads,
+// so it saves only once the field holds `path`. Gives up after a few seconds, so that a click
+// that opens no dialog fails its test instead of hanging it.
+void AnswerNextSaveDialog(const QString& path, QString* proposed) {
+  auto* timer = new QTimer();
+  timer->setInterval(20);
+  auto ticks = std::make_shared<int>(0);
+  auto typed = std::make_shared<bool>(false);
+  QObject::connect(timer, &QTimer::timeout, [timer, path, proposed, ticks, typed] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (++*ticks > 250 || (dialog && !name)) {
+      timer->stop();
+      timer->deleteLater();
+      if (dialog) dialog->reject();
+      return;
+    }
+    if (!dialog || *ticks < 5) return;  // a few ticks for the dialog to settle
+    if (!*typed) {
+      if (proposed) *proposed = dialog->selectedFiles().value(0);
+      *typed = true;
+    }
+    if (dialog->selectedFiles().value(0) != path) {
+      name->setText(path);
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as its Save button calls it
+  });
+  timer->start();
+}
 
 class HistoryWindowTest : public ::testing::Test {
  protected:
@@ -171,6 +212,30 @@ TEST_F(HistoryWindowTest, TheExportHoldsTheRowsTheFiltersLetThrough) {
 
   EXPECT_FALSE(window->ExportCsv(dir.File("no-such-dir/x.csv")));
   EXPECT_TRUE(window->ExportLine()->text().startsWith(Q("导出失败")));
+}
+
+// Through the button and its file dialog, read back as a spreadsheet reads the file: the
+// 19-digit order numbers are text cells with every digit, the times date-time cells.
+TEST_F(HistoryWindowTest, TheSpreadsheetExportKeepsEveryDigitOfTheOrderNumbers) {
+  AddSample();
+  Open();
+  EXPECT_EQ(window->ExportXlsxButton()->text(), Q("导出表格（.xlsx）"));
+  const std::string path = dir.File("导出.xlsx");
+  AnswerNextSaveDialog(QString::fromStdString(path), nullptr);
+  QTest::mouseClick(window->ExportXlsxButton(), Qt::LeftButton);
+  EXPECT_EQ(window->ExportLine()->text().toStdString(), "已导出 4 行：" + path);
+
+  const std::string out = test::RunPython(test::kReadXlsx, path);
+  const QJsonArray sheet = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object()["rows"].toArray();
+  ASSERT_EQ(sheet.size(), 5) << out;
+  EXPECT_EQ(sheet[0].toArray()[1].toObject()["value"].toString(), Q("订单编号"));
+  for (int row = 1; row <= 4; ++row) {
+    const QJsonObject order = sheet[row].toArray()[1].toObject();
+    const QString type = order["type"].toString();
+    EXPECT_TRUE(type == Q("s") || type == Q("inlineStr")) << row << " " << type.toStdString();
+    EXPECT_EQ(order["value"].toString(), QStringLiteral("318800000000000010") + QString::number(5 - row));
+    EXPECT_EQ(sheet[row].toArray()[0].toObject()["type"].toString(), Q("n")) << row;
+  }
 }
 
 TEST_F(HistoryWindowTest, TheChartsCountTheWindowsEndingAndTheRatingsPosted) {
