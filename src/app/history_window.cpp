@@ -3,12 +3,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,8 +53,12 @@ std::string DayOf(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd
 
 }  // namespace
 
-HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget* parent)
-    : QWidget(parent, Qt::Window), history_(history), shell_(shell) {
+HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, const std::string& registryPath,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      history_(history),
+      shell_(shell),
+      registry_(registryPath.empty() ? Registry() : Registry(registryPath)) {
   setObjectName(QStringLiteral("评价记录"));
   setWindowTitle(Text(txt::kHistoryWindowTitle));
   setAccessibleName(Text(txt::kHistoryWindowTitle));
@@ -260,17 +267,26 @@ bool HistoryWindow::ReportExport(const std::string& path, bool written, int rows
   return written;
 }
 
+QString HistoryWindow::SuggestedExportPath(bool xlsx) const {
+  // The program directory of an installed program is read-only: never proposed.
+  QString folder = QString::fromStdString(registry_.ReadString(Local(txt::kExportFolderValue)));
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  }
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  return QDir(folder).filePath(Text(xlsx ? txt::kHistExportXlsxDefaultName : txt::kHistExportDefaultName));
+}
+
 void HistoryWindow::ChooseAndExport(bool xlsx) {
-  const std::string dir = shell_.programDir.empty() ? std::string(".") : shell_.programDir;
-  const QString suggested =
-      QString::fromStdString(dir + "/") + Text(xlsx ? txt::kHistExportXlsxDefaultName : txt::kHistExportDefaultName);
-  const QString path = QFileDialog::getSaveFileName(this, Text(xlsx ? txt::kHistExportXlsx : txt::kHistExport), suggested,
+  const QString path = QFileDialog::getSaveFileName(this, Text(xlsx ? txt::kHistExportXlsx : txt::kHistExport),
+                                                    SuggestedExportPath(xlsx),
                                                     Text(xlsx ? txt::kHistExportXlsxFilter : txt::kHistExportFilter));
   if (path.isEmpty()) return;
-  if (xlsx) {
-    ExportXlsx(path.toStdString());
-  } else {
-    ExportCsv(path.toStdString());
+  const bool written = xlsx ? ExportXlsx(path.toStdString()) : ExportCsv(path.toStdString());
+  // A folder that took the file is the one to propose next time, in this run and the next.
+  if (written) {
+    static_cast<void>(
+        registry_.WriteString(Local(txt::kExportFolderValue), QFileInfo(path).absolutePath().toStdString()));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "history/rating_history.h"
+#include "platform/registry.h"
 #include "shell/shell.h"
 
 class QCheckBox;
@@ -28,8 +29,10 @@ class HistoryTableModel;
 class HistoryWindow : public QWidget {
   Q_OBJECT
  public:
-  // `shell` gives 超级列表框1, AutoRateDays, the clock and the program directory.
-  HistoryWindow(RatingHistory& history, const Shell& shell, QWidget* parent = nullptr);
+  // `shell` gives 超级列表框1, AutoRateDays and the clock. The folder of the last export is kept
+  // in the per-user registry file `registryPath` (empty: the user's own).
+  HistoryWindow(RatingHistory& history, const Shell& shell, const std::string& registryPath = {},
+                QWidget* parent = nullptr);
   ~HistoryWindow() override;
 
   // Reads the history anew: table (first page), charts, the problem line.
@@ -39,6 +42,9 @@ class HistoryWindow : public QWidget {
   bool ExportCsv(const std::string& path);
   // The same rows as a spreadsheet file (.xlsx), likewise.
   bool ExportXlsx(const std::string& path);
+  // What the export's file dialog proposes: the folder of the last export while it is still a
+  // folder, else the user's documents folder, else the home folder; with the default file name.
+  QString SuggestedExportPath(bool xlsx) const;
   // The filter as the controls now set it.
   HistoryFilter CurrentFilter() const;
 
@@ -73,6 +79,7 @@ class HistoryWindow : public QWidget {
 
   RatingHistory& history_;
   const Shell& shell_;
+  Registry registry_;
   QLabel* problem_;
   QLabel* info_;
   HistoryCharts* charts_;

@@ -25,7 +25,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "app/application.h"
 #include "app/history_binding.h"
@@ -87,6 +89,28 @@ void AnswerNextSaveDialog(const QString& path, QString* proposed) {
   timer->start();
 }
 
+// An environment variable set for one test and put back after it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 class HistoryWindowTest : public ::testing::Test {
  protected:
   HistoryWindowTest() : clock(DateTime{2026, 12, 30, 10, 0, 0}) {
@@ -130,7 +154,7 @@ class HistoryWindowTest : public ::testing::Test {
     return out;
   }
   void Open() {
-    window = std::make_unique<HistoryWindow>(history, shell);
+    window = std::make_unique<HistoryWindow>(history, shell, dir.File("registry.ini"));
     window->show();
   }
 
@@ -236,6 +260,41 @@ TEST_F(HistoryWindowTest, TheSpreadsheetExportKeepsEveryDigitOfTheOrderNumbers) 
     EXPECT_EQ(order["value"].toString(), QStringLiteral("318800000000000010") + QString::number(5 - row));
     EXPECT_EQ(sheet[row].toArray()[0].toObject()["type"].toString(), Q("n")) << row;
   }
+}
+
+// The dialog opens where a file can be written, never in the program directory (read-only once
+// installed): the folder of the last export, kept for the next run, else the documents folder,
+// else home.
+TEST_F(HistoryWindowTest, TheExportProposesTheLastFolderUsedElseDocumentsElseHome) {
+  AddSample();
+  const std::string home = dir.File("home");
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(dir.File("elsewhere"));
+  ScopedEnv homeVariable("HOME", home);
+  ScopedEnv configVariable("XDG_CONFIG_HOME", home + "/.config");  // no user-dirs.dirs: Documents is ~/Documents
+  const QString qhome = QString::fromStdString(home);
+  Open();
+  QString proposed;
+  AnswerNextSaveDialog(QString::fromStdString(dir.File("elsewhere/导出.xlsx")), &proposed);
+  QTest::mouseClick(window->ExportXlsxButton(), Qt::LeftButton);
+  EXPECT_EQ(proposed, qhome + Q("/评价记录.xlsx"));  // no documents folder yet
+  EXPECT_TRUE(std::filesystem::exists(dir.File("elsewhere/导出.xlsx")));
+
+  // The next run: a new window over the same registry file proposes that folder.
+  std::filesystem::create_directories(home + "/Documents");
+  window.reset();
+  Open();
+  AnswerNextSaveDialog(QString::fromStdString(dir.File("no-such-dir/导出.csv")), &proposed);
+  QTest::mouseClick(window->ExportButton(), Qt::LeftButton);
+  EXPECT_EQ(proposed, QString::fromStdString(dir.File("elsewhere/评价记录.csv")));
+  EXPECT_TRUE(window->ExportLine()->text().startsWith(Q("导出失败")));
+  // A folder that did not take the file is not kept.
+  EXPECT_EQ(window->SuggestedExportPath(true), QString::fromStdString(dir.File("elsewhere/评价记录.xlsx")));
+  EXPECT_NE(test::TempDir::Read(dir.File("registry.ini")).find(dir.File("elsewhere")), std::string::npos);
+
+  // A remembered folder that has gone gives way to the documents folder.
+  std::filesystem::remove_all(dir.File("elsewhere"));
+  EXPECT_EQ(window->SuggestedExportPath(true), qhome + Q("/Documents/评价记录.xlsx"));
 }
 
 TEST_F(HistoryWindowTest, TheChartsCountTheWindowsEndingAndTheRatingsPosted) {
