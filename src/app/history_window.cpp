@@ -232,15 +232,19 @@ void HistoryWindow::RefreshStatus() {
   problem_->setText(ToQString(history_.Problem()));
   problem_->setVisible(!history_.Problem().empty());
   problem_->setAccessibleName(problem_->text());
-  info_->setText(ToQString(history_.Notice()));
-  info_->setVisible(!history_.Notice().empty());
+  // Before a login no account's history is open; the window says why it shows nothing.
+  const std::string notice = shell_.globals.SellerNick.empty() ? Local(txt::kHistNoAccount) : history_.Notice();
+  info_->setText(ToQString(notice));
+  info_->setVisible(!notice.empty());
 }
 
 void HistoryWindow::RefreshCharts() {
   const DateTime now = ClockOf(shell_).Now();
   const std::string today = DayText(DayNumber(now));
   const std::vector<int> ends = RatingWindowEndsPerDay(shell_.main.超级列表框1, now, kChartDaysAhead);
-  charts_->Show(today, ends, shell_.globals.AutoRateDays, history_.PostedPerDay(today, kChartDaysBack));
+  const std::optional<int> threshold =
+      shell_.globals.SellerNick.empty() ? std::nullopt : std::optional<int>(shell_.globals.AutoRateDays);
+  charts_->Show(today, ends, threshold, history_.PostedPerDay(today, kChartDaysBack));
 }
 
 void HistoryWindow::RefreshCount() {

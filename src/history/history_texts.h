@@ -70,10 +70,13 @@ inline constexpr std::string_view kHistTableName = "评价记录表";
 inline constexpr std::string_view kHistRowsShown = "共显示 %1 行";
 inline constexpr std::string_view kHistRowsShownMore = "已显示 %1 行，向下滚动显示更多";
 inline constexpr std::string_view kChartDueName = "未来15天到期订单";
-inline constexpr std::string_view kChartDueTitle = "未来15天到期订单数（超级列表框1）";
+inline constexpr std::string_view kChartDueTitle = "未来15天到期订单数（双方未评价订单）";
 inline constexpr std::string_view kChartDueSet = "到期订单";
 inline constexpr std::string_view kChartDueDay = "%1：%2 个；";
 inline constexpr std::string_view kChartThreshold = "自动评价时限 %1 天";
+// Before a login there is no account, so neither its history nor its threshold.
+inline constexpr std::string_view kChartNoAccount = "未登录帐号，没有自动评价时限";
+inline constexpr std::string_view kHistNoAccount = "尚未登录帐号：登录后显示该帐号的评价记录和自动评价时限。";
 inline constexpr std::string_view kChartPostedTitle = "最近30天评价数量";
 inline constexpr std::string_view kChartPostedDay = "%1：成功 %2，失败 %3；";
 inline constexpr std::string_view kChartPostedNone = "最近30天没有评价";
