@@ -52,6 +52,8 @@ Rater HistoryBinding::RaterFor(RatingSource source) {
 void HistoryBinding::OpenWindow() {
   if (!shell_.globals.SellerNick.empty()) history_.Use(AccountDir(), shell_.globals.SellerNick);
   if (window_) {
+    // Opened anew, the window shows everything, whatever the filters were when it was closed.
+    if (!window_->isVisible()) window_->ClearFilters();
     window_->Refresh();
   } else {
     window_ = std::make_unique<HistoryWindow>(history_, shell_, registryPath_);  // reads the history as it is made

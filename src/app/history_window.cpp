@@ -4,17 +4,23 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/history_chart.h"
 #include "app/history_table_model.h"
@@ -51,6 +57,11 @@ QDate ToQDate(const DateTime& t) { return QDate(t.year, t.month, t.day); }
 
 std::string DayOf(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")).toStdString(); }
 
+bool SameRows(const HistoryFilter& a, const HistoryFilter& b) {
+  return a.search == b.search && a.result == b.result && a.source == b.source && a.fromDay == b.fromDay &&
+         a.toDay == b.toDay;
+}
+
 }  // namespace
 
 HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, const std::string& registryPath,
@@ -77,6 +88,9 @@ HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, const s
   refresh_->setSingleShot(true);
   refresh_->setInterval(150);
   Connect();
+  // Esc closes the window, as it closes "配置".
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
 
   // The window may go before the history; its subscription goes with it.
   subscription_ = history_.Subscribe([this] { ScheduleRefresh(); });
@@ -162,10 +176,30 @@ QTableView* HistoryWindow::CreateTable() {
   table_->setAlternatingRowColors(true);
   table_->verticalHeader()->setVisible(false);
   table_->verticalHeader()->setDefaultSectionSize(22);
-  const int widths[kHistoryColumnCount] = {140, 170, 110, 50, 50, 170, 200};  // 19-digit order numbers whole
-  for (int c = 0; c < kHistoryColumnCount; ++c) table_->setColumnWidth(c, widths[c]);
+  SizeColumns();
   table_->horizontalHeader()->setStretchLastSection(true);
   return table_;
+}
+
+// Each column as wide as its longest usual text plus the cell's margins, so that a time and a
+// 19-digit order number show whole; the review takes the rest. Together they fit the window's
+// default width: no horizontal scroll bar, so a click never scrolls a cell's start out of view.
+void HistoryWindow::SizeColumns() {
+  const QFontMetrics cell(table_->font());
+  const QFontMetrics header(table_->horizontalHeader()->font());
+  const int margins = 2 * (table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 1) + 8;
+  const char* widest[kHistoryColumnCount - 1] = {"2026-12-30 00:00:00", "3188000000000000000", "买家名称买家名",
+                                                 "好评", "双击", "失败：评价页面无回应"};
+  for (int c = 0; c < kHistoryColumnCount - 1; ++c) {
+    const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int width = std::max(cell.horizontalAdvance(QString::fromUtf8(widest[c])), header.horizontalAdvance(title));
+    table_->setColumnWidth(c, width + margins);
+  }
+}
+
+void HistoryWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) SizeColumns();  // the texts' widths changed with the face
 }
 
 QHBoxLayout* HistoryWindow::CreateBottomLine() {
@@ -182,7 +216,11 @@ QHBoxLayout* HistoryWindow::CreateBottomLine() {
 }
 
 void HistoryWindow::Connect() {
-  connect(refresh_, &QTimer::timeout, this, &HistoryWindow::Refresh);
+  // The history changed: the rows an export described may have changed with it.
+  connect(refresh_, &QTimer::timeout, this, [this] {
+    ForgetExport();
+    Refresh();
+  });
 
   connect(search_, &QLineEdit::textChanged, this, &HistoryWindow::ApplyFilter);
   connect(result_, &QComboBox::currentIndexChanged, this, &HistoryWindow::ApplyFilter);
@@ -212,7 +250,31 @@ HistoryFilter HistoryWindow::CurrentFilter() const {
   return f;
 }
 
-void HistoryWindow::ApplyFilter() { model_->SetFilter(CurrentFilter()); }
+void HistoryWindow::ApplyFilter() {
+  const HistoryFilter filter = CurrentFilter();
+  if (!SameRows(filter, exportedFilter_)) ForgetExport();
+  model_->SetFilter(filter);
+}
+
+void HistoryWindow::ForgetExport() {
+  exported_->clear();
+  exported_->setVisible(false);
+}
+
+void HistoryWindow::ClearFilters() {
+  const QDate today = ToQDate(ClockOf(shell_).Now());
+  for (QWidget* w : std::initializer_list<QWidget*>{search_, result_, source_, dateOn_, from_, to_}) w->blockSignals(true);
+  search_->clear();
+  result_->setCurrentIndex(0);
+  source_->setCurrentIndex(0);
+  dateOn_->setChecked(false);
+  from_->setEnabled(false);
+  to_->setEnabled(false);
+  from_->setDate(today.addDays(-29));
+  to_->setDate(today);
+  for (QWidget* w : std::initializer_list<QWidget*>{search_, result_, source_, dateOn_, from_, to_}) w->blockSignals(false);
+  ApplyFilter();
+}
 
 void HistoryWindow::Refresh() {
   refresh_->stop();
@@ -268,6 +330,7 @@ bool HistoryWindow::ReportExport(const std::string& path, bool written, int rows
   const QString shown = QString::fromStdString(path);
   exported_->setText(written ? Text(txt::kHistExported).arg(rows).arg(shown) : Text(txt::kHistExportFailed).arg(shown));
   exported_->setVisible(true);
+  exportedFilter_ = model_->Filter();
   return written;
 }
 

@@ -37,6 +37,8 @@ class HistoryWindow : public QWidget {
 
   // Reads the history anew: table (first page), charts, the problem line.
   void Refresh();
+  // Back to the rows of every day, result and source, with an empty search: how the window opens.
+  void ClearFilters();
   // Writes the rows the filters let through to `path` (UTF-8) as CSV; false, with the reason on
   // the window, when it cannot.
   bool ExportCsv(const std::string& path);
@@ -63,6 +65,9 @@ class HistoryWindow : public QWidget {
   QTableView* Table() const { return table_; }
   HistoryTableModel* Model() const { return model_; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void CreateNotices(QVBoxLayout* layout);
   QHBoxLayout* CreateFilters();
@@ -76,6 +81,8 @@ class HistoryWindow : public QWidget {
   void ScheduleRefresh();
   bool ReportExport(const std::string& path, bool written, int rows);
   void ChooseAndExport(bool xlsx);
+  void SizeColumns();
+  void ForgetExport();
 
   RatingHistory& history_;
   const Shell& shell_;
@@ -92,7 +99,8 @@ class HistoryWindow : public QWidget {
   QPushButton* export_;
   QPushButton* exportXlsx_;
   QLabel* count_;
-  QLabel* exported_;  // how the last export went
+  QLabel* exported_;  // how the last export went, while its rows are the ones shown
+  HistoryFilter exportedFilter_;
   QTableView* table_;
   HistoryTableModel* model_;
   QTimer* refresh_;  // coalesces the history's notices of a batch into one refresh

@@ -25,6 +25,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QScrollBar>
+#include <QStyle>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -295,6 +298,72 @@ TEST_F(HistoryWindowTest, TheExportProposesTheLastFolderUsedElseDocumentsElseHom
   // A remembered folder that has gone gives way to the documents folder.
   std::filesystem::remove_all(dir.File("elsewhere"));
   EXPECT_EQ(window->SuggestedExportPath(true), qhome + Q("/Documents/评价记录.xlsx"));
+}
+
+// The line that says what was exported stays while the table shows those rows, and goes as
+// soon as the rows it counted are no longer the ones shown.
+TEST_F(HistoryWindowTest, TheExportLineGoesWhenTheRowsItDescribedChange) {
+  AddSample();
+  Open();
+  const struct {
+    const char* change;
+    std::function<void()> act;
+  } changes[] = {
+      {"a search typed", [&] { QTest::keyClicks(window->SearchField(), QStringLiteral("0000103")); }},
+      {"the search cleared", [&] { window->SearchField()->clear(); }},
+      {"a result chosen", [&] { window->ResultFilter()->setCurrentIndex(1); }},
+      {"a source chosen", [&] { window->SourceFilter()->setCurrentIndex(2); }},
+      {"the date range on", [&] { window->DateRangeOn()->setChecked(true); }},
+      {"a day changed", [&] { window->FromDate()->setDate(QDate(2026, 12, 2)); }},
+      {"a rating recorded",
+       [&] {
+         Add("3188000000000000105", "2026-12-30 09:59:30", RatingSource::kAuto, RatingResult::kSucceeded);
+         test::WaitFor([&] { return !window->ExportLine()->isVisible(); }, 2000);
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    ASSERT_TRUE(window->ExportCsv(dir.File("导出.csv")));
+    EXPECT_TRUE(window->ExportLine()->isVisible());
+    window->Refresh();  // the charts read anew, the same rows
+    EXPECT_TRUE(window->ExportLine()->isVisible());
+    c.act();
+    EXPECT_FALSE(window->ExportLine()->isVisible());
+  }
+}
+
+// At the window's default size, in the faces and sizes of a Chinese desktop, every column but
+// the review shows its usual texts whole, there is no horizontal scroll bar, and a click on any
+// cell leaves every cell's start in view.
+TEST_F(HistoryWindowTest, AtTheDefaultSizeTheColumnsFitAndAClickClipsNoCell) {
+  AddSample();
+  Add("3188000000035802443", "2026-12-30 09:59:59", RatingSource::kDoubleClick, RatingResult::kFailed,
+      "这是一段很长的评价内容，比评价内容一栏宽得多，这是一段很长的评价内容，比评价内容一栏宽得多。", "张三李四王五",
+      "评价页面无回应");
+  // Enough rows for a vertical scroll bar.
+  for (int i = 0; i < 60; ++i) Add(std::to_string(1000 + i).c_str(), "2026-12-29 12:00:00", RatingSource::kAuto, RatingResult::kSucceeded);
+  Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QTableView* table = window->Table();
+  for (int points : {9, 10, 11, 12}) {
+    SCOPED_TRACE(points);
+    window->setFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), points));
+    test::Spin(50);
+    const QFontMetrics metrics(table->font());
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    for (int c = 0; c < 5; ++c) {
+      for (int r = 0; r < 6; ++r) {
+        EXPECT_GE(table->columnWidth(c), metrics.horizontalAdvance(Cell(r, c)) + 2 * margin) << r << "," << c;
+      }
+    }
+    for (int c = 0; c < 7; ++c) {
+      const QModelIndex index = window->Model()->index(0, c);
+      QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
+      EXPECT_EQ(table->horizontalScrollBar()->value(), 0) << c;
+      EXPECT_EQ(table->visualRect(window->Model()->index(0, 0)).left(), 0) << c;
+    }
+  }
 }
 
 TEST_F(HistoryWindowTest, TheChartsCountTheWindowsEndingAndTheRatingsPosted) {
