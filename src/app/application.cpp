@@ -171,7 +171,7 @@ void Application::Start() {
   mainWindow_ = std::make_unique<MainWindow>(shell_.main, profile_, trustedCas_, StartAddress(shell_.endpoints));
   shell_.services.超文本浏览框1 = mainWindow_->超文本浏览框1;
   tray_ = std::make_unique<TrayBinding>(shell_.main.托盘图标1);
-  history_ = std::make_unique<HistoryBinding>(shell_, *mainWindow_, *tray_);
+  history_ = std::make_unique<HistoryBinding>(shell_, *mainWindow_, *tray_, options_.registryPath);
   timer1_ = std::make_unique<TimerBinding>(shell_.main.时钟1, [this] { On时钟1Timer(shell_); });
   timer2_ = std::make_unique<TimerBinding>(shell_.main.时钟2,
                                            [this] { On时钟2Timer(shell_, history_->RaterFor(RatingSource::kAuto)); });

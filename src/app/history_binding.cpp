@@ -15,7 +15,8 @@
 
 namespace rovanta {
 
-HistoryBinding::HistoryBinding(Shell& shell, MainWindow& main, TrayBinding& tray) : shell_(shell) {
+HistoryBinding::HistoryBinding(Shell& shell, MainWindow& main, TrayBinding& tray, std::string registryPath)
+    : shell_(shell), registryPath_(std::move(registryPath)) {
   // The pop-up menu 系统 gets the item after its own two; PopUpSystemMenu leaves an item it
   // does not know to the item's own signal.
   main.系统->addSeparator();
@@ -51,9 +52,11 @@ Rater HistoryBinding::RaterFor(RatingSource source) {
 void HistoryBinding::OpenWindow() {
   if (!shell_.globals.SellerNick.empty()) history_.Use(AccountDir(), shell_.globals.SellerNick);
   if (window_) {
+    // Opened anew, the window shows everything, whatever the filters were when it was closed.
+    if (!window_->isVisible()) window_->ClearFilters();
     window_->Refresh();
   } else {
-    window_ = std::make_unique<HistoryWindow>(history_, shell_);  // reads the history as it is made
+    window_ = std::make_unique<HistoryWindow>(history_, shell_, registryPath_);  // reads the history as it is made
   }
   window_->show();
   window_->raise();

@@ -24,7 +24,9 @@ class TrayBinding;
 class HistoryBinding : public QObject {
   Q_OBJECT
  public:
-  HistoryBinding(Shell& shell, MainWindow& main, TrayBinding& tray);
+  // `registryPath`: the per-user registry file the window keeps its export folder in (empty: the
+  // user's own).
+  HistoryBinding(Shell& shell, MainWindow& main, TrayBinding& tray, std::string registryPath = {});
   ~HistoryBinding() override;
 
   // The Rater of one source: records each rating it posts.
@@ -45,6 +47,7 @@ class HistoryBinding : public QObject {
   std::string AccountDir() const { return AccountDataDir(shell_); }
 
   Shell& shell_;
+  std::string registryPath_;
   RatingHistory history_;
   std::unique_ptr<QMenu> trayMenu_;
   QAction* menuItem_ = nullptr;

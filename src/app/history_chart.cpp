@@ -103,7 +103,7 @@ HistoryCharts::HistoryCharts(QWidget* parent) : QWidget(parent) {
   layout->addWidget(posted_, 2);
 }
 
-void HistoryCharts::Show(const std::string& firstDay, const std::vector<int>& ends, int threshold,
+void HistoryCharts::Show(const std::string& firstDay, const std::vector<int>& ends, std::optional<int> threshold,
                          const std::vector<DayCount>& posted) {
   // Next days: one bar per day, the threshold as an upright line between the days it splits.
   QChart* due = NewChart(Text(txt::kChartDueTitle));
@@ -124,24 +124,27 @@ void HistoryCharts::Show(const std::string& firstDay, const std::vector<int>& en
   dueBars->append(dueSet);
   QValueAxis* dueCounts = AddBars(due, dueBars, days, dueMax);
 
-  // The line sits on a hidden axis that spans the categories edge to edge.
-  const double x = std::clamp(threshold - 0.5, -0.5, static_cast<double>(ends.size()) - 0.5);
-  auto* line = new QLineSeries();
-  line->setName(Text(txt::kChartThreshold).arg(threshold));
-  line->append(x, 0);
-  line->append(x, std::max(1, dueMax));
-  QPen pen(QColor(220, 40, 40));
-  pen.setWidth(2);
-  line->setPen(pen);
-  due->addSeries(line);
-  auto* lineX = new QValueAxis();
-  lineX->setRange(-0.5, static_cast<double>(ends.size()) - 0.5);
-  lineX->setVisible(false);
-  due->addAxis(lineX, Qt::AlignBottom);
-  line->attachAxis(lineX);
-  line->attachAxis(dueCounts);
+  if (threshold) {
+    // The line sits on a hidden axis that spans the categories edge to edge.
+    const double x = std::clamp(*threshold - 0.5, -0.5, static_cast<double>(ends.size()) - 0.5);
+    auto* line = new QLineSeries();
+    line->setName(Text(txt::kChartThreshold).arg(*threshold));
+    line->append(x, 0);
+    line->append(x, std::max(1, dueMax));
+    QPen pen(QColor(220, 40, 40));
+    pen.setWidth(2);
+    line->setPen(pen);
+    due->addSeries(line);
+    auto* lineX = new QValueAxis();
+    lineX->setRange(-0.5, static_cast<double>(ends.size()) - 0.5);
+    lineX->setVisible(false);
+    due->addAxis(lineX, Qt::AlignBottom);
+    line->attachAxis(lineX);
+    line->attachAxis(dueCounts);
+  }
   Replace(due_, due);
-  due_->setAccessibleDescription(dueText + Text(txt::kChartThreshold).arg(threshold));
+  due_->setAccessibleDescription(dueText + (threshold ? Text(txt::kChartThreshold).arg(*threshold)
+                                                      : Text(txt::kChartNoAccount)));
 
   // Last days: 成功 and 失败 stacked per day.
   QChart* chart = NewChart(Text(txt::kChartPostedTitle));

@@ -4,6 +4,7 @@
 // for each of the last 30 days the ratings posted, stacked by 成功 and 失败. Each chart also
 // carries its numbers as an accessible description, for a screen reader.
 #include <QWidget>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ class HistoryCharts : public QWidget {
   explicit HistoryCharts(QWidget* parent = nullptr);
 
   // `ends[i]`: orders whose window ends on day firstDay + i ("YYYY-MM-DD"); `threshold`:
-  // AutoRateDays; `posted`: one entry per day, oldest first.
-  void Show(const std::string& firstDay, const std::vector<int>& ends, int threshold,
+  // AutoRateDays, nullopt while no account is logged in (no line then, and the description says
+  // so); `posted`: one entry per day, oldest first.
+  void Show(const std::string& firstDay, const std::vector<int>& ends, std::optional<int> threshold,
             const std::vector<DayCount>& posted);
 
   QChartView* DueView() const { return due_; }

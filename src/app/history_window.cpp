@@ -3,15 +3,24 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/history_chart.h"
 #include "app/history_table_model.h"
@@ -19,6 +28,7 @@
 #include "history/day_numbers.h"
 #include "history/history_table.h"
 #include "history/history_texts.h"
+#include "history/history_xlsx.h"
 #include "platform/atomic_file.h"
 #include "text/system_texts.h"
 
@@ -47,10 +57,19 @@ QDate ToQDate(const DateTime& t) { return QDate(t.year, t.month, t.day); }
 
 std::string DayOf(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")).toStdString(); }
 
+bool SameRows(const HistoryFilter& a, const HistoryFilter& b) {
+  return a.search == b.search && a.result == b.result && a.source == b.source && a.fromDay == b.fromDay &&
+         a.toDay == b.toDay;
+}
+
 }  // namespace
 
-HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget* parent)
-    : QWidget(parent, Qt::Window), history_(history), shell_(shell) {
+HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, const std::string& registryPath,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      history_(history),
+      shell_(shell),
+      registry_(registryPath.empty() ? Registry() : Registry(registryPath)) {
   setObjectName(QStringLiteral("评价记录"));
   setWindowTitle(Text(txt::kHistoryWindowTitle));
   setAccessibleName(Text(txt::kHistoryWindowTitle));
@@ -69,6 +88,9 @@ HistoryWindow::HistoryWindow(RatingHistory& history, const Shell& shell, QWidget
   refresh_->setSingleShot(true);
   refresh_->setInterval(150);
   Connect();
+  // Esc closes the window, as it closes "配置".
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
 
   // The window may go before the history; its subscription goes with it.
   subscription_ = history_.Subscribe([this] { ScheduleRefresh(); });
@@ -122,6 +144,8 @@ QHBoxLayout* HistoryWindow::CreateFilters() {
   to_->setAccessibleName(Text(txt::kHistDateTo));
   export_ = new QPushButton(Text(txt::kHistExport), this);
   export_->setObjectName(QStringLiteral("export"));
+  exportXlsx_ = new QPushButton(Text(txt::kHistExportXlsx), this);
+  exportXlsx_->setObjectName(QStringLiteral("exportXlsx"));
 
   auto* filters = new QHBoxLayout();
   filters->addWidget(LabelFor(search_, txt::kHistSearchLabel, this));
@@ -136,6 +160,7 @@ QHBoxLayout* HistoryWindow::CreateFilters() {
   filters->addWidget(to_);
   filters->addStretch(1);
   filters->addWidget(export_);
+  filters->addWidget(exportXlsx_);
   return filters;
 }
 
@@ -151,10 +176,30 @@ QTableView* HistoryWindow::CreateTable() {
   table_->setAlternatingRowColors(true);
   table_->verticalHeader()->setVisible(false);
   table_->verticalHeader()->setDefaultSectionSize(22);
-  const int widths[kHistoryColumnCount] = {140, 170, 110, 50, 50, 170, 200};  // 19-digit order numbers whole
-  for (int c = 0; c < kHistoryColumnCount; ++c) table_->setColumnWidth(c, widths[c]);
+  SizeColumns();
   table_->horizontalHeader()->setStretchLastSection(true);
   return table_;
+}
+
+// Each column as wide as its longest usual text plus the cell's margins, so that a time and a
+// 19-digit order number show whole; the review takes the rest. Together they fit the window's
+// default width: no horizontal scroll bar, so a click never scrolls a cell's start out of view.
+void HistoryWindow::SizeColumns() {
+  const QFontMetrics cell(table_->font());
+  const QFontMetrics header(table_->horizontalHeader()->font());
+  const int margins = 2 * (table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 1) + 8;
+  const char* widest[kHistoryColumnCount - 1] = {"2026-12-30 00:00:00", "3188000000000000000", "买家名称买家名",
+                                                 "好评", "双击", "失败：评价页面无回应"};
+  for (int c = 0; c < kHistoryColumnCount - 1; ++c) {
+    const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int width = std::max(cell.horizontalAdvance(QString::fromUtf8(widest[c])), header.horizontalAdvance(title));
+    table_->setColumnWidth(c, width + margins);
+  }
+}
+
+void HistoryWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) SizeColumns();  // the texts' widths changed with the face
 }
 
 QHBoxLayout* HistoryWindow::CreateBottomLine() {
@@ -171,7 +216,11 @@ QHBoxLayout* HistoryWindow::CreateBottomLine() {
 }
 
 void HistoryWindow::Connect() {
-  connect(refresh_, &QTimer::timeout, this, &HistoryWindow::Refresh);
+  // The history changed: the rows an export described may have changed with it.
+  connect(refresh_, &QTimer::timeout, this, [this] {
+    ForgetExport();
+    Refresh();
+  });
 
   connect(search_, &QLineEdit::textChanged, this, &HistoryWindow::ApplyFilter);
   connect(result_, &QComboBox::currentIndexChanged, this, &HistoryWindow::ApplyFilter);
@@ -183,7 +232,8 @@ void HistoryWindow::Connect() {
   });
   connect(from_, &QDateEdit::dateChanged, this, &HistoryWindow::ApplyFilter);
   connect(to_, &QDateEdit::dateChanged, this, &HistoryWindow::ApplyFilter);
-  connect(export_, &QPushButton::clicked, this, &HistoryWindow::ChooseAndExport);
+  connect(export_, &QPushButton::clicked, this, [this] { ChooseAndExport(false); });
+  connect(exportXlsx_, &QPushButton::clicked, this, [this] { ChooseAndExport(true); });
   connect(model_, &QAbstractItemModel::rowsInserted, this, &HistoryWindow::RefreshCount);
   connect(model_, &QAbstractItemModel::modelReset, this, &HistoryWindow::RefreshCount);
 }
@@ -200,7 +250,31 @@ HistoryFilter HistoryWindow::CurrentFilter() const {
   return f;
 }
 
-void HistoryWindow::ApplyFilter() { model_->SetFilter(CurrentFilter()); }
+void HistoryWindow::ApplyFilter() {
+  const HistoryFilter filter = CurrentFilter();
+  if (!SameRows(filter, exportedFilter_)) ForgetExport();
+  model_->SetFilter(filter);
+}
+
+void HistoryWindow::ForgetExport() {
+  exported_->clear();
+  exported_->setVisible(false);
+}
+
+void HistoryWindow::ClearFilters() {
+  const QDate today = ToQDate(ClockOf(shell_).Now());
+  for (QWidget* w : std::initializer_list<QWidget*>{search_, result_, source_, dateOn_, from_, to_}) w->blockSignals(true);
+  search_->clear();
+  result_->setCurrentIndex(0);
+  source_->setCurrentIndex(0);
+  dateOn_->setChecked(false);
+  from_->setEnabled(false);
+  to_->setEnabled(false);
+  from_->setDate(today.addDays(-29));
+  to_->setDate(today);
+  for (QWidget* w : std::initializer_list<QWidget*>{search_, result_, source_, dateOn_, from_, to_}) w->blockSignals(false);
+  ApplyFilter();
+}
 
 void HistoryWindow::Refresh() {
   refresh_->stop();
@@ -220,15 +294,19 @@ void HistoryWindow::RefreshStatus() {
   problem_->setText(ToQString(history_.Problem()));
   problem_->setVisible(!history_.Problem().empty());
   problem_->setAccessibleName(problem_->text());
-  info_->setText(ToQString(history_.Notice()));
-  info_->setVisible(!history_.Notice().empty());
+  // Before a login no account's history is open; the window says why it shows nothing.
+  const std::string notice = shell_.globals.SellerNick.empty() ? Local(txt::kHistNoAccount) : history_.Notice();
+  info_->setText(ToQString(notice));
+  info_->setVisible(!notice.empty());
 }
 
 void HistoryWindow::RefreshCharts() {
   const DateTime now = ClockOf(shell_).Now();
   const std::string today = DayText(DayNumber(now));
   const std::vector<int> ends = RatingWindowEndsPerDay(shell_.main.超级列表框1, now, kChartDaysAhead);
-  charts_->Show(today, ends, shell_.globals.AutoRateDays, history_.PostedPerDay(today, kChartDaysBack));
+  const std::optional<int> threshold =
+      shell_.globals.SellerNick.empty() ? std::nullopt : std::optional<int>(shell_.globals.AutoRateDays);
+  charts_->Show(today, ends, threshold, history_.PostedPerDay(today, kChartDaysBack));
 }
 
 void HistoryWindow::RefreshCount() {
@@ -240,20 +318,44 @@ void HistoryWindow::RefreshCount() {
 bool HistoryWindow::ExportCsv(const std::string& path) {
   int rows = 0;
   const std::string csv = HistoryCsv(history_, model_->Filter(), &rows);
-  const QString shown = QString::fromStdString(path);
-  const bool ok = WriteWholeFileAtomic(path, csv);
-  exported_->setText(ok ? Text(txt::kHistExported).arg(rows).arg(shown) : Text(txt::kHistExportFailed).arg(shown));
-  exported_->setVisible(true);
-  return ok;
+  return ReportExport(path, WriteWholeFileAtomic(path, csv), rows);
 }
 
-void HistoryWindow::ChooseAndExport() {
-  const std::string dir = shell_.programDir.empty() ? std::string(".") : shell_.programDir;
-  const QString suggested = QString::fromStdString(dir + "/") + Text(txt::kHistExportDefaultName);
-  const QString path =
-      QFileDialog::getSaveFileName(this, Text(txt::kHistExport), suggested, Text(txt::kHistExportFilter));
+bool HistoryWindow::ExportXlsx(const std::string& path) {
+  int rows = 0;
+  const std::optional<std::string> xlsx = HistoryXlsx(history_, model_->Filter(), &rows);
+  return ReportExport(path, xlsx && WriteWholeFileAtomic(path, *xlsx), rows);
+}
+
+bool HistoryWindow::ReportExport(const std::string& path, bool written, int rows) {
+  const QString shown = QString::fromStdString(path);
+  exported_->setText(written ? Text(txt::kHistExported).arg(rows).arg(shown) : Text(txt::kHistExportFailed).arg(shown));
+  exported_->setVisible(true);
+  exportedFilter_ = model_->Filter();
+  return written;
+}
+
+QString HistoryWindow::SuggestedExportPath(bool xlsx) const {
+  // The program directory of an installed program is read-only: never proposed.
+  QString folder = QString::fromStdString(registry_.ReadString(Local(txt::kExportFolderValue)));
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  }
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  return QDir(folder).filePath(Text(xlsx ? txt::kHistExportXlsxDefaultName : txt::kHistExportDefaultName));
+}
+
+void HistoryWindow::ChooseAndExport(bool xlsx) {
+  const QString path = QFileDialog::getSaveFileName(this, Text(xlsx ? txt::kHistExportXlsx : txt::kHistExport),
+                                                    SuggestedExportPath(xlsx),
+                                                    Text(xlsx ? txt::kHistExportXlsxFilter : txt::kHistExportFilter));
   if (path.isEmpty()) return;
-  ExportCsv(path.toStdString());
+  const bool written = xlsx ? ExportXlsx(path.toStdString()) : ExportCsv(path.toStdString());
+  // A folder that took the file is the one to propose next time, in this run and the next.
+  if (written) {
+    static_cast<void>(
+        registry_.WriteString(Local(txt::kExportFolderValue), QFileInfo(path).absolutePath().toStdString()));
+  }
 }
 
 }  // namespace rovanta

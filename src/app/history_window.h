@@ -2,11 +2,12 @@
 // The window "评价记录": a normal (not modal) window over the rating history. Above, what keeps
 // the history from being written, if anything, and the two charts; then the search field, the
 // result and source filters and the date range; then the table, newest first, fetched from the
-// database as it scrolls. "导出 CSV" writes the rows the filters let through.
+// database as it scrolls. "导出 CSV" and "导出表格（.xlsx）" write the rows the filters let through.
 #include <QWidget>
 #include <string>
 
 #include "history/rating_history.h"
+#include "platform/registry.h"
 #include "shell/shell.h"
 
 class QCheckBox;
@@ -28,15 +29,24 @@ class HistoryTableModel;
 class HistoryWindow : public QWidget {
   Q_OBJECT
  public:
-  // `shell` gives 超级列表框1, AutoRateDays, the clock and the program directory.
-  HistoryWindow(RatingHistory& history, const Shell& shell, QWidget* parent = nullptr);
+  // `shell` gives 超级列表框1, AutoRateDays and the clock. The folder of the last export is kept
+  // in the per-user registry file `registryPath` (empty: the user's own).
+  HistoryWindow(RatingHistory& history, const Shell& shell, const std::string& registryPath = {},
+                QWidget* parent = nullptr);
   ~HistoryWindow() override;
 
   // Reads the history anew: table (first page), charts, the problem line.
   void Refresh();
+  // Back to the rows of every day, result and source, with an empty search: how the window opens.
+  void ClearFilters();
   // Writes the rows the filters let through to `path` (UTF-8) as CSV; false, with the reason on
   // the window, when it cannot.
   bool ExportCsv(const std::string& path);
+  // The same rows as a spreadsheet file (.xlsx), likewise.
+  bool ExportXlsx(const std::string& path);
+  // What the export's file dialog proposes: the folder of the last export while it is still a
+  // folder, else the user's documents folder, else the home folder; with the default file name.
+  QString SuggestedExportPath(bool xlsx) const;
   // The filter as the controls now set it.
   HistoryFilter CurrentFilter() const;
 
@@ -52,8 +62,12 @@ class HistoryWindow : public QWidget {
   QDateEdit* FromDate() const { return from_; }
   QDateEdit* ToDate() const { return to_; }
   QPushButton* ExportButton() const { return export_; }
+  QPushButton* ExportXlsxButton() const { return exportXlsx_; }
   QTableView* Table() const { return table_; }
   HistoryTableModel* Model() const { return model_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
 
  private:
   void CreateNotices(QVBoxLayout* layout);
@@ -66,10 +80,14 @@ class HistoryWindow : public QWidget {
   void RefreshCharts();
   void RefreshCount();
   void ScheduleRefresh();
-  void ChooseAndExport();
+  bool ReportExport(const std::string& path, bool written, int rows);
+  void ChooseAndExport(bool xlsx);
+  void SizeColumns();
+  void ForgetExport();
 
   RatingHistory& history_;
   const Shell& shell_;
+  Registry registry_;
   QLabel* problem_;
   QLabel* info_;
   HistoryCharts* charts_;
@@ -80,8 +98,10 @@ class HistoryWindow : public QWidget {
   QDateEdit* from_;
   QDateEdit* to_;
   QPushButton* export_;
+  QPushButton* exportXlsx_;
   QLabel* count_;
-  QLabel* exported_;  // how the last export went
+  QLabel* exported_;  // how the last export went, while its rows are the ones shown
+  HistoryFilter exportedFilter_;
   QTableView* table_;
   HistoryTableModel* model_;
   QTimer* refresh_;  // coalesces the history's notices of a batch into one refresh

@@ -25,9 +25,12 @@ std::array<std::string, kHistoryColumnCount> HistoryCells(const RatingRecord& r)
 }
 
 std::string CsvField(std::string_view utf8) {
-  if (utf8.find_first_of("\",\r\n") == std::string_view::npos) return std::string(utf8);
+  // A spreadsheet runs a cell starting with one of these as a formula (TAB and CR hide one).
+  const bool formulaLike = !utf8.empty() && std::string_view("=+-@\t\r").find(utf8.front()) != std::string_view::npos;
+  const std::string cell = formulaLike ? "'" + std::string(utf8) : std::string(utf8);
+  if (cell.find_first_of("\",\r\n") == std::string::npos) return cell;
   std::string out = "\"";
-  for (char c : utf8) {
+  for (char c : cell) {
     if (c == '"') out += '"';
     out += c;
   }

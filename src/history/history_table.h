@@ -22,6 +22,8 @@ const std::array<std::string, kHistoryColumnCount>& HistoryColumnTitles();
 std::array<std::string, kHistoryColumnCount> HistoryCells(const RatingRecord& record);
 
 // One CSV field per RFC 4180: quoted when it holds a quote, a comma, CR or LF, quotes doubled.
+// A cell starting with "=", "+", "-", "@", TAB or CR gets a "'" in front, so that a spreadsheet
+// shows it as text instead of running it as a formula.
 [[nodiscard]] std::string CsvField(std::string_view utf8);
 
 // The rows of `filter`, newest first, as UTF-8 CSV with a byte-order mark (so that a spreadsheet

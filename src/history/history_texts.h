@@ -57,16 +57,24 @@ inline constexpr std::string_view kHistDateTo = "至";
 inline constexpr std::string_view kHistExport = "导出 CSV";
 inline constexpr std::string_view kHistExportDefaultName = "评价记录.csv";
 inline constexpr std::string_view kHistExportFilter = "CSV 文件 (*.csv)";
+inline constexpr std::string_view kHistExportXlsx = "导出表格（.xlsx）";
+inline constexpr std::string_view kHistExportXlsxDefaultName = "评价记录.xlsx";
+inline constexpr std::string_view kHistExportXlsxFilter = "表格文件 (*.xlsx)";
+// The per-user registry value that keeps the folder of the last export (a file-system path).
+inline constexpr std::string_view kExportFolderValue = "Software\\Rovanta\\导出目录";
 inline constexpr std::string_view kHistExported = "已导出 %1 行：%2";
 inline constexpr std::string_view kHistExportFailed = "导出失败，无法写入：%1";
 inline constexpr std::string_view kHistTableName = "评价记录表";
 inline constexpr std::string_view kHistRowsCounted = "共 %1 条，已显示 %2 条";
 inline constexpr std::string_view kHistNoRows = "没有符合条件的评价记录";
 inline constexpr std::string_view kChartDueName = "未来15天到期订单";
-inline constexpr std::string_view kChartDueTitle = "未来15天到期订单数（超级列表框1）";
+inline constexpr std::string_view kChartDueTitle = "未来15天到期订单数（双方未评价订单）";
 inline constexpr std::string_view kChartDueSet = "到期订单";
 inline constexpr std::string_view kChartDueDay = "%1：%2 个；";
 inline constexpr std::string_view kChartThreshold = "自动评价时限 %1 天";
+// Before a login there is no account, so neither its history nor its threshold.
+inline constexpr std::string_view kChartNoAccount = "未登录帐号，没有自动评价时限";
+inline constexpr std::string_view kHistNoAccount = "尚未登录帐号：登录后显示该帐号的评价记录和自动评价时限。";
 inline constexpr std::string_view kChartPostedTitle = "最近30天评价数量";
 inline constexpr std::string_view kChartPostedDay = "%1：成功 %2，失败 %3；";
 inline constexpr std::string_view kChartPostedNone = "最近30天没有评价";

@@ -6,6 +6,10 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -15,6 +19,7 @@
 #include "app/application.h"
 #include "app/config_dialog.h"
 #include "app/history_binding.h"
+#include "app/history_table_model.h"
 #include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/offline_app.h"
@@ -32,6 +37,7 @@
 #include "support/fakes.h"
 #include "support/file_rights.h"
 #include "support/temp_dir.h"
+#include "text/charset.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -213,6 +219,36 @@ TEST_F(Wired, TheMenuSystemAndTheTrayMenuOpenTheRatingHistory) {
   EXPECT_TRUE(app->MainWidget()->isVisible());
   tray->actions().at(1)->trigger();
   EXPECT_TRUE(app->History()->Window()->isVisible());
+}
+
+// Opened from the tray the window shows everything, whatever was set when it was closed; Esc
+// closes it.
+TEST_F(Wired, TheHistoryWindowOpensWithItsFiltersClearedAndEscClosesIt) {
+  app->ShellState().globals.SellerNick = Utf8ToLocal("星河小铺");
+  QAction* open = app->Tray()->Icon()->contextMenu()->actions().at(1);
+  open->trigger();
+  HistoryWindow* window = app->History()->Window();
+  ASSERT_TRUE(window && window->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QTest::keyClicks(window->SearchField(), QStringLiteral("3188"));
+  window->ResultFilter()->setCurrentIndex(2);
+  window->SourceFilter()->setCurrentIndex(1);
+  window->DateRangeOn()->setChecked(true);
+  window->FromDate()->setDate(window->FromDate()->date().addDays(3));
+  QTest::keyClick(window->SearchField(), Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+
+  open->trigger();
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->SearchField()->text().isEmpty());
+  EXPECT_EQ(window->ResultFilter()->currentIndex(), 0);
+  EXPECT_EQ(window->SourceFilter()->currentIndex(), 0);
+  EXPECT_FALSE(window->DateRangeOn()->isChecked());
+  EXPECT_FALSE(window->FromDate()->isEnabled());
+  const HistoryFilter filter = window->Model()->Filter();
+  EXPECT_TRUE(filter.search.empty());
+  EXPECT_FALSE(filter.result || filter.source);
+  EXPECT_TRUE(filter.fromDay.empty() && filter.toDay.empty());
 }
 
 TEST_F(Wired, ADoubleClickIsRecordedInTheHistoryAndTheExitRoutineClosesItsFile) {

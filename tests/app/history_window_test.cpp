@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QBarSeries>
+#include <QApplication>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -12,6 +13,10 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -20,7 +25,13 @@
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QScrollBar>
+#include <QStyle>
+#include <functional>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sqlite3.h>
 
 #include "app/application.h"
@@ -37,6 +48,7 @@
 #include "history/history_texts.h"
 #include "support/fakes.h"
 #include "support/manual_clock.h"
+#include "support/python_readers.h"
 #include "support/read_only_dir.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"
@@ -47,6 +59,62 @@ namespace rovanta {
 namespace {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Answers the next file dialog as a seller would: notes the file it proposes, then types `path`
+// into its name field and saves. The dialog may still be filling that field as its folder loads,
+// so it saves only once the field holds `path`. Gives up after a few seconds, so that a click
+// that opens no dialog fails its test instead of hanging it.
+void AnswerNextSaveDialog(const QString& path, QString* proposed) {
+  auto* timer = new QTimer();
+  timer->setInterval(20);
+  auto ticks = std::make_shared<int>(0);
+  auto typed = std::make_shared<bool>(false);
+  QObject::connect(timer, &QTimer::timeout, [timer, path, proposed, ticks, typed] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (++*ticks > 250 || (dialog && !name)) {
+      timer->stop();
+      timer->deleteLater();
+      if (dialog) dialog->reject();
+      return;
+    }
+    if (!dialog || *ticks < 5) return;  // a few ticks for the dialog to settle
+    if (!*typed) {
+      if (proposed) *proposed = dialog->selectedFiles().value(0);
+      *typed = true;
+    }
+    if (dialog->selectedFiles().value(0) != path) {
+      name->setText(path);
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as its Save button calls it
+  });
+  timer->start();
+}
+
+// An environment variable set for one test and put back after it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 class HistoryWindowTest : public ::testing::Test {
  protected:
@@ -91,7 +159,7 @@ class HistoryWindowTest : public ::testing::Test {
     return out;
   }
   void Open() {
-    window = std::make_unique<HistoryWindow>(history, shell);
+    window = std::make_unique<HistoryWindow>(history, shell, dir.File("registry.ini"));
     window->show();
   }
 
@@ -215,6 +283,131 @@ TEST_F(HistoryWindowTest, TheExportHoldsTheRowsTheFiltersLetThrough) {
 
   EXPECT_FALSE(window->ExportCsv(dir.File("no-such-dir/x.csv")));
   EXPECT_TRUE(window->ExportLine()->text().startsWith(Q("导出失败")));
+}
+
+// Through the button and its file dialog, read back as a spreadsheet reads the file: the
+// 19-digit order numbers are text cells with every digit, the times date-time cells.
+TEST_F(HistoryWindowTest, TheSpreadsheetExportKeepsEveryDigitOfTheOrderNumbers) {
+  AddSample();
+  Open();
+  EXPECT_EQ(window->ExportXlsxButton()->text(), Q("导出表格（.xlsx）"));
+  const std::string path = dir.File("导出.xlsx");
+  AnswerNextSaveDialog(QString::fromStdString(path), nullptr);
+  QTest::mouseClick(window->ExportXlsxButton(), Qt::LeftButton);
+  EXPECT_EQ(window->ExportLine()->text().toStdString(), "已导出 4 行：" + path);
+
+  const std::string out = test::RunPython(test::kReadXlsx, path);
+  const QJsonArray sheet = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object()["rows"].toArray();
+  ASSERT_EQ(sheet.size(), 5) << out;
+  EXPECT_EQ(sheet[0].toArray()[1].toObject()["value"].toString(), Q("订单编号"));
+  for (int row = 1; row <= 4; ++row) {
+    const QJsonObject order = sheet[row].toArray()[1].toObject();
+    const QString type = order["type"].toString();
+    EXPECT_TRUE(type == Q("s") || type == Q("inlineStr")) << row << " " << type.toStdString();
+    EXPECT_EQ(order["value"].toString(), QStringLiteral("318800000000000010") + QString::number(5 - row));
+    EXPECT_EQ(sheet[row].toArray()[0].toObject()["type"].toString(), Q("n")) << row;
+  }
+}
+
+// The dialog opens where a file can be written, never in the program directory (read-only once
+// installed): the folder of the last export, kept for the next run, else the documents folder,
+// else home.
+TEST_F(HistoryWindowTest, TheExportProposesTheLastFolderUsedElseDocumentsElseHome) {
+  AddSample();
+  const std::string home = dir.File("home");
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(dir.File("elsewhere"));
+  ScopedEnv homeVariable("HOME", home);
+  ScopedEnv configVariable("XDG_CONFIG_HOME", home + "/.config");  // no user-dirs.dirs: Documents is ~/Documents
+  const QString qhome = QString::fromStdString(home);
+  Open();
+  QString proposed;
+  AnswerNextSaveDialog(QString::fromStdString(dir.File("elsewhere/导出.xlsx")), &proposed);
+  QTest::mouseClick(window->ExportXlsxButton(), Qt::LeftButton);
+  EXPECT_EQ(proposed, qhome + Q("/评价记录.xlsx"));  // no documents folder yet
+  EXPECT_TRUE(std::filesystem::exists(dir.File("elsewhere/导出.xlsx")));
+
+  // The next run: a new window over the same registry file proposes that folder.
+  std::filesystem::create_directories(home + "/Documents");
+  window.reset();
+  Open();
+  AnswerNextSaveDialog(QString::fromStdString(dir.File("no-such-dir/导出.csv")), &proposed);
+  QTest::mouseClick(window->ExportButton(), Qt::LeftButton);
+  EXPECT_EQ(proposed, QString::fromStdString(dir.File("elsewhere/评价记录.csv")));
+  EXPECT_TRUE(window->ExportLine()->text().startsWith(Q("导出失败")));
+  // A folder that did not take the file is not kept.
+  EXPECT_EQ(window->SuggestedExportPath(true), QString::fromStdString(dir.File("elsewhere/评价记录.xlsx")));
+  EXPECT_NE(test::TempDir::Read(dir.File("registry.ini")).find(dir.File("elsewhere")), std::string::npos);
+
+  // A remembered folder that has gone gives way to the documents folder.
+  std::filesystem::remove_all(dir.File("elsewhere"));
+  EXPECT_EQ(window->SuggestedExportPath(true), qhome + Q("/Documents/评价记录.xlsx"));
+}
+
+// The line that says what was exported stays while the table shows those rows, and goes as
+// soon as the rows it counted are no longer the ones shown.
+TEST_F(HistoryWindowTest, TheExportLineGoesWhenTheRowsItDescribedChange) {
+  AddSample();
+  Open();
+  const struct {
+    const char* change;
+    std::function<void()> act;
+  } changes[] = {
+      {"a search typed", [&] { QTest::keyClicks(window->SearchField(), QStringLiteral("0000103")); }},
+      {"the search cleared", [&] { window->SearchField()->clear(); }},
+      {"a result chosen", [&] { window->ResultFilter()->setCurrentIndex(1); }},
+      {"a source chosen", [&] { window->SourceFilter()->setCurrentIndex(2); }},
+      {"the date range on", [&] { window->DateRangeOn()->setChecked(true); }},
+      {"a day changed", [&] { window->FromDate()->setDate(QDate(2026, 12, 2)); }},
+      {"a rating recorded",
+       [&] {
+         Add("3188000000000000105", "2026-12-30 09:59:30", RatingSource::kAuto, RatingResult::kSucceeded);
+         test::WaitFor([&] { return !window->ExportLine()->isVisible(); }, 2000);
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    ASSERT_TRUE(window->ExportCsv(dir.File("导出.csv")));
+    EXPECT_TRUE(window->ExportLine()->isVisible());
+    window->Refresh();  // the charts read anew, the same rows
+    EXPECT_TRUE(window->ExportLine()->isVisible());
+    c.act();
+    EXPECT_FALSE(window->ExportLine()->isVisible());
+  }
+}
+
+// At the window's default size, in the faces and sizes of a Chinese desktop, every column but
+// the review shows its usual texts whole, there is no horizontal scroll bar, and a click on any
+// cell leaves every cell's start in view.
+TEST_F(HistoryWindowTest, AtTheDefaultSizeTheColumnsFitAndAClickClipsNoCell) {
+  AddSample();
+  Add("3188000000035802443", "2026-12-30 09:59:59", RatingSource::kDoubleClick, RatingResult::kFailed,
+      "这是一段很长的评价内容，比评价内容一栏宽得多，这是一段很长的评价内容，比评价内容一栏宽得多。", "张三李四王五",
+      "评价页面无回应");
+  // Enough rows for a vertical scroll bar.
+  for (int i = 0; i < 60; ++i) Add(std::to_string(1000 + i).c_str(), "2026-12-29 12:00:00", RatingSource::kAuto, RatingResult::kSucceeded);
+  Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QTableView* table = window->Table();
+  for (int points : {9, 10, 11, 12}) {
+    SCOPED_TRACE(points);
+    window->setFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), points));
+    test::Spin(50);
+    const QFontMetrics metrics(table->font());
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    for (int c = 0; c < 5; ++c) {
+      for (int r = 0; r < 6; ++r) {
+        EXPECT_GE(table->columnWidth(c), metrics.horizontalAdvance(Cell(r, c)) + 2 * margin) << r << "," << c;
+      }
+    }
+    for (int c = 0; c < 7; ++c) {
+      const QModelIndex index = window->Model()->index(0, c);
+      QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
+      EXPECT_EQ(table->horizontalScrollBar()->value(), 0) << c;
+      EXPECT_EQ(table->visualRect(window->Model()->index(0, 0)).left(), 0) << c;
+    }
+  }
 }
 
 TEST_F(HistoryWindowTest, TheChartsCountTheWindowsEndingAndTheRatingsPosted) {
