@@ -7,8 +7,8 @@
 
 namespace rovanta {
 
-// The texts an address is tested for, from the endpoint settings.
-[[nodiscard]] std::string VerificationPageText(const Endpoints& endpoints);
+// The texts an address is tested for, from the endpoint settings (the verification page's is
+// VerificationPageText, in platform/endpoints.h).
 [[nodiscard]] std::string HomePageText(const Endpoints& endpoints);
 [[nodiscard]] std::string LoginPageText(const Endpoints& endpoints);
 [[nodiscard]] std::string ArchivedDetailPageText(const Endpoints& endpoints);

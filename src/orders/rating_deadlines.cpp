@@ -58,6 +58,11 @@ void Interrupt(Shell& shell) {
 
 }  // namespace
 
+bool BrowserShowsVerification(const Shell& shell) {
+  const Browser* browser = shell.services.超文本浏览框1;
+  return browser && browser->Address().find(VerificationPageText(shell.endpoints)) != std::string::npos;
+}
+
 std::string TradeDetailUrl(const Endpoints& endpoints, const std::string& orderNumber) {
   std::string url = HttpsAddress(endpoints.trade, "/trade/detail/trade_item_detail.htm");
   if (!orderNumber.empty()) url += "?bizOrderId=" + orderNumber;

@@ -27,6 +27,10 @@ void StartBackgroundTimers(Shell& shell);
 // login and ends the run; while the login is known to be gone nothing is fetched.
 void ReadRatingDeadlines(Shell& shell);
 
+// Whether 超文本浏览框1 stands on the verification page, waiting for the seller's code: no reader
+// or retry sends it elsewhere or hides it then.
+[[nodiscard]] bool BrowserShowsVerification(const Shell& shell);
+
 // "https://" + trade host + the detail path, with "?bizOrderId=" + orderNumber when one is given.
 [[nodiscard]] std::string TradeDetailUrl(const Endpoints& endpoints, const std::string& orderNumber = {});
 

@@ -32,7 +32,13 @@ void RefreshSoldOrdersWith(Shell& shell, const SoldItemsFetch& fetch) {
   std::vector<SoldItemsPage> pages;
   const QueryEnd end = ReadSoldItemsPages(shell, 1, fetch, [&pages](SoldItemsPage& p) { pages.push_back(std::move(p)); });
   if (end == QueryEnd::kLoginLost) return;
-  if (end != QueryEnd::kLastPage) return StartBackgroundTimers(shell);
+  if (end != QueryEnd::kLastPage) {
+    // The rows already read stay good: the keep-alive and the auto-rater go on with them, and
+    // the reading is tried again after the backoff rather than a whole refresh interval.
+    StartBackgroundTimers(shell);
+    if (EndedEarly(end)) ArmReadingRetry(shell, end);
+    return;
+  }
 
   OrderSet unrated, buyerRated;
   for (const SoldItemsPage& page : pages) {

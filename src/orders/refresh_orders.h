@@ -15,8 +15,8 @@ inline constexpr int kRefreshRetryMs = 5000;
 
 // Reads every page, then brings both lists to what it read and calls the deadline reader. A
 // reading that does not come to its last page (no reply, a page without orders, time-out)
-// changes no list and starts the timers again, so the next interval tries anew; a lost login
-// leaves them to the login watch.
+// changes no list, starts the keep-alive and the auto-rater again and arms the retry of the
+// reading (ArmReadingRetry); a lost login leaves the timers to the login watch.
 void RefreshSoldOrders(Shell& shell);
 void RefreshSoldOrdersWith(Shell& shell, const SoldItemsFetch& fetch);
 

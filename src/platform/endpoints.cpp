@@ -44,6 +44,8 @@ std::string HttpsAddress(std::string_view host, std::string_view path) {
   return url;
 }
 
+std::string VerificationPageText(const Endpoints& e) { return e.security + "/query.htm"; }
+
 Endpoints DefaultEndpoints() {
   Endpoints e;
   e.home = "i.taobao.com";

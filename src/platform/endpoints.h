@@ -27,6 +27,10 @@ inline constexpr std::string_view kSoldItemsPath = "/trade/itemlist/list_sold_it
 // empty when `host` already carries it); neither is escaped or checked here.
 [[nodiscard]] std::string HttpsAddress(std::string_view host, std::string_view path = {});
 
+// What the address of the security check's verification page contains: security host +
+// "/query.htm". The readers leave a browser that shows it to the seller.
+[[nodiscard]] std::string VerificationPageText(const Endpoints& endpoints);
+
 // Built-in defaults for the real marketplace.
 [[nodiscard]] Endpoints DefaultEndpoints();
 

@@ -49,6 +49,8 @@ struct Session {
   int32_t refreshMinutes = kDefaultRefreshMinutes;
   // Rating commands and modal windows open now; a refresh waits while any is.
   int busy = 0;
+  // Readings of the sold orders in a row that ended early; the next try waits the longer.
+  int32_t failedReadings = 0;
 };
 
 // Marks the session busy for its lifetime.

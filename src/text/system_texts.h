@@ -72,6 +72,9 @@ inline constexpr std::string_view kAutoRatedPrefix = "已自动评价 ";
 inline constexpr std::string_view kAutoRatedSuffix = " 个订单";
 inline constexpr std::string_view kAutoFailedPrefix = "，";
 inline constexpr std::string_view kAutoFailedSuffix = " 个失败";
+// A reading of the sold orders that ended early: kReadingFailedPrefix + N + kReadingRetrySuffix.
+inline constexpr std::string_view kReadingFailedPrefix = "读取订单失败，";
+inline constexpr std::string_view kReadingRetrySuffix = " 分钟后重试。";
 
 // Account files and settings
 inline constexpr std::string_view kSettingsFileName = "Conifg.ini";

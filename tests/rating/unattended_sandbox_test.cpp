@@ -354,16 +354,18 @@ TEST_F(UnattendedTest, RefreshAddsNewOrdersDropsVanishedOnesAndFetchesOnlyTheNew
   ExpectTimersRunning();
 }
 
-// A refresh whose reading fails changes no list, and the timers run on so the next interval
-// tries again; the browser is left alone.
+// A refresh whose reading fails changes no list, the keep-alive and the auto-rater run on, and
+// the reading is tried again after the backoff (1, 2, 4 minutes for three in a row); the browser
+// is left alone.
 TEST_F(UnattendedTest, RefreshWhoseQueryFailsLeavesTheListsAndTriesAgainLater) {
   ASSERT_NO_FATAL_FAILURE(FirstLogin());
   const ListShot before1 = Shot(shell.main.超级列表框1), before2 = Shot(shell.main.超级列表框2);
   struct Case {
     const char* kind;
     SandboxFaultOptions options;
+    int retryMinutes;
   };
-  for (const Case& c : {Case{"empty", {}}, Case{"stall", SandboxFaultOptions().Ms(kStallMs)}, Case{"error", {}}}) {
+  for (const Case& c : {Case{"empty", {}, 1}, Case{"stall", SandboxFaultOptions().Ms(kStallMs), 2}, Case{"error", {}, 4}}) {
     SCOPED_TRACE(c.kind);
     ASSERT_TRUE(sb->SetFault(SandboxTarget::kQuery, c.kind, c.options));
     Command("hide-order " + SeedOrder(2));
@@ -375,7 +377,10 @@ TEST_F(UnattendedTest, RefreshWhoseQueryFailsLeavesTheListsAndTriesAgainLater) {
     EXPECT_TRUE(DetailQueries().empty());
     EXPECT_TRUE(browser.navigations.empty());
     EXPECT_FALSE(shell.session.login.IsLost());
-    ExpectTimersRunning();
+    EXPECT_EQ(shell.main.时钟1.Interval(), kKeepAliveIntervalMs);
+    EXPECT_EQ(shell.main.时钟2.Interval(), kAutoRateIntervalMs);
+    EXPECT_EQ(shell.main.时钟3.Interval(), c.retryMinutes * 60'000);
+    EXPECT_EQ(Status(), Local("读取订单失败，" + std::to_string(c.retryMinutes) + " 分钟后重试。"));
     Command("show-order " + SeedOrder(2));
   }
   // The next interval, with the marketplace answering again, reads the lists anew.

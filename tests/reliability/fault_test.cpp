@@ -167,8 +167,8 @@ TEST_P(FaultTest, AvatarDownload) {
   EXPECT_LE(ms, BoundMs(1));
 }
 
-// Sold-items query: a lost reply raises the browser onto the sold-items page; an error page is
-// no order block; both leave the lists empty and the timers stopped.
+// Sold-items query: a lost reply sends the browser to the sold-items page out of sight; an error
+// page is no order block; both leave the lists empty and the timers stopped but for the retry.
 TEST_P(FaultTest, SoldItemsQuery) {
   PutFault(target::kQuery);
   const Stopwatch w;
@@ -185,14 +185,15 @@ TEST_P(FaultTest, SoldItemsQuery) {
   EXPECT_EQ(shell.main.超级列表框2.RowCount(), 0);
   EXPECT_EQ(Timer1(), 0);
   EXPECT_EQ(Timer2(), 0);
-  EXPECT_TRUE(Status().empty());
+  EXPECT_EQ(shell.main.时钟3.Interval(), 60'000);
+  EXPECT_EQ(Status(), Local("读取订单失败，1 分钟后重试。"));
   EXPECT_TRUE(sb->RequestsTo("trade", "/trade/detail/trade_item_detail.htm").empty());
-  ASSERT_FALSE(browser.calls.empty());
   if (Lost()) {
-    EXPECT_EQ(browser.calls.back(), "top");
+    EXPECT_TRUE(browser.calls.empty()) << browser.calls.back();
     EXPECT_EQ(browser.navigations,
               std::vector<std::string>{"https://" + shell.endpoints.trade + "/trade/itemlist/list_sold_items.htm"});
   } else {
+    ASSERT_FALSE(browser.calls.empty());
     EXPECT_EQ(browser.calls.back(), "bottom");
     EXPECT_TRUE(browser.navigations.empty());
   }
