@@ -46,14 +46,26 @@ class ReaderRunningScope {
   bool outer_;
 };
 
-void Interrupt(Shell& shell) {
-  if (shell.services.eventLoop) shell.services.eventLoop->ProcessPendingEvents();
-  if (Browser* browser = shell.services.超文本浏览框1) browser->SetAddress(TradeDetailUrl(shell.endpoints));
-  // The reading goes on only when the archived detail page loads, which an error page, a lost
-  // reply or an absent seller may never let happen: the refresh stays armed so the lists are
-  // read again after an interval instead of never.
+// While the seller's answer to a verification is awaited, the rows that have their deal time
+// are kept alive and rated as usual. The reading goes on when the archived detail page loads,
+// which an error page, a lost reply or an absent seller may never let happen: the refresh stays
+// armed so the lists are read again after an interval instead of never.
+void RunOnWhileUndated(Shell& shell) {
+  shell.main.时钟1.SetInterval(kKeepAliveIntervalMs);
+  shell.main.时钟2.SetInterval(kAutoRateIntervalMs);
   const int retryMs = RefreshIntervalMs(shell);
   shell.main.时钟3.SetInterval(retryMs > 0 ? retryMs : kDefaultRefreshMinutes * 60'000);
+}
+
+void Interrupt(Shell& shell) {
+  if (shell.services.eventLoop) shell.services.eventLoop->ProcessPendingEvents();
+  // A command run meanwhile may have found the login gone; the login watch has the timers then.
+  if (shell.session.login.IsLost()) return;
+  // A verification already on screen is the seller's to answer: loading the detail page again
+  // would reload the page being typed into.
+  Browser* browser = shell.services.超文本浏览框1;
+  if (browser && !BrowserShowsVerification(shell)) browser->SetAddress(TradeDetailUrl(shell.endpoints));
+  RunOnWhileUndated(shell);
 }
 
 }  // namespace
@@ -93,6 +105,7 @@ void ReadRatingDeadlines(Shell& shell) {
   OrderList& list = main.超级列表框1;
   // The count is read once: rows deleted while events run read as empty rows and are skipped.
   const int n = list.RowCount();
+  bool skipped = false;
   for (int i = 0; i < n; ++i) {
     const std::string orderNumber = list.Text(i, 0);
     if (!list.Text(i, 2).empty() || orderNumber.empty()) continue;
@@ -102,9 +115,15 @@ void ReadRatingDeadlines(Shell& shell) {
     if (shell.session.login.IsLost()) return;
     const std::string page = GetDetailPage(shell, orderNumber);
     if (NoteLoginPageReply(shell)) return;
-    if (page.empty()) return Interrupt(shell);
-    auto match = DealTimePattern().First(page);
-    if (!match) return Interrupt(shell);
+    auto match = DealTimePattern().First(page);  // none in an empty reply
+    if (!match) {
+      if (!BrowserShowsVerification(shell)) return Interrupt(shell);
+      // The seller is at the verification already: the rows it holds up wait for it, the others
+      // are read meanwhile, at the same pace.
+      skipped = true;
+      if (shell.services.eventLoop) shell.services.eventLoop->Pause(kDeadlinePauseMs);
+      continue;
+    }
 
     const std::string& dealTime = (*match)[1];
     list.SetText(i, 2, dealTime);
@@ -114,6 +133,10 @@ void ReadRatingDeadlines(Shell& shell) {
 
   if (shell.session.login.IsLost()) return;
   SortByDealTime(shell, 2);
+  if (skipped) {
+    main.状态条1.SetText(1, Local(txt::kEnterVerificationCode));
+    return RunOnWhileUndated(shell);
+  }
   main.状态条1.SetText(1, Local(txt::kReadingDone));
   StartBackgroundTimers(shell);
 }

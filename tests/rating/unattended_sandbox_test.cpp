@@ -3,9 +3,11 @@
 // between two readings of the lists.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "account/login_pages.h"
 #include "account/login_watch.h"
@@ -453,14 +455,123 @@ TEST_F(UnattendedTest, ADetourToAnErrorPageIsLeftAfterOneRefreshInterval) {
   ReadRatingDeadlines(shell);
   EXPECT_EQ(browser.navigations, std::vector<std::string>{TradeDetailUrl(shell.endpoints)});
   // The browser shows the marketplace's error page; no archived page will call the reader back.
-  EXPECT_EQ(shell.main.时钟1.Interval(), 0);
-  EXPECT_EQ(shell.main.时钟2.Interval(), 0);
+  // The rows that have their deal time are kept alive and rated meanwhile.
+  EXPECT_EQ(shell.main.时钟1.Interval(), kKeepAliveIntervalMs);
+  EXPECT_EQ(shell.main.时钟2.Interval(), kAutoRateIntervalMs);
   ASSERT_EQ(shell.main.时钟3.Interval(), kRefreshMs) << "nothing would read the lists again";
 
   sb->ClearFaults();
   On时钟3Timer(shell);
   ASSERT_GE(rowOf(), 0);
   EXPECT_FALSE(list1.Text(rowOf(), 2).empty());
+  EXPECT_EQ(Status(), Local(txt::kReadingDone));
+  ExpectTimersRunning();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A verification on one order's detail page that the seller does not answer for a long while.
+// Meanwhile the keep-alive and the auto-rater go on with the rows that have their deal time, a
+// refresh reads what it can without sending the browser anywhere (the seller may be typing the
+// code), and the reader finishes by itself once the code is in.
+
+class VerificationTest : public UnattendedTest {
+ protected:
+  // The usual seed, with a verification on the detail page of `verified`.
+  void SetUp() override {
+    std::ifstream in(std::string(kDataDir) + "/reliability/seed.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string seed = text.str();
+    const std::string key = "\"order\": \"" + kVerified + "\",";
+    const size_t at = seed.find(key);
+    ASSERT_NE(at, std::string::npos);
+    seed.insert(at + key.size(), " \"verify\": true,");
+    const std::string path = seedDir.path() + "/seed.json";
+    std::ofstream(path) << seed;
+    StartSandbox(path);
+    if (HasFatalFailure()) return;
+    WatchLogin(shell);
+  }
+
+  int RowOf(const std::string& order) const {
+    const OrderList& list = shell.main.超级列表框1;
+    for (int r = 0; r < list.RowCount(); ++r)
+      if (list.Text(r, 0) == order) return r;
+    return -1;
+  }
+
+  std::set<std::string> Undated() const {
+    std::set<std::string> out;
+    const OrderList& list = shell.main.超级列表框1;
+    for (int r = 0; r < list.RowCount(); ++r)
+      if (list.Text(r, 2).empty()) out.insert(list.Text(r, 0));
+    return out;
+  }
+
+  void ExpectNoBrowserMove() const {
+    EXPECT_TRUE(browser.navigations.empty()) << browser.navigations.front();
+    EXPECT_TRUE(browser.visible);
+    for (const std::string& call : browser.calls) EXPECT_TRUE(call != "hide" && call != "bottom") << call;
+  }
+
+  const std::string kVerified = SeedOrder(8);  // 7.7 days left; older orders are read before it
+  TempDir seedDir;
+};
+
+TEST_F(VerificationTest, LeavesAutoRatingRunningAndTheSellersPageAloneUntilTheCodeIsIn) {
+  shell.globals.SellerNick.clear();
+  shell.globals.SellerUserId.clear();
+  HomePageLoads();
+  ASSERT_GE(RowOf(kVerified), 0);
+  EXPECT_EQ(browser.navigations, std::vector<std::string>{TradeDetailUrl(shell.endpoints)});
+  ExpectTimersRunning();
+
+  // The marketplace answers the detail page with its verification, and nobody types the code.
+  const std::string check = sb->Url(SandboxHost::kSecurity, "/query.htm?from=trade_detail");
+  browser.Load(check, "<html>check</html>");
+  OnMainDocumentLoaded(shell);
+  ASSERT_TRUE(browser.visible);
+  EXPECT_EQ(Status(), Local(txt::kEnterVerificationCode));
+
+  // The auto-rater rates every due row that has its deal time.
+  shell.globals.AutoRateDays = 5;
+  std::set<std::string> due;
+  const OrderList& list1 = shell.main.超级列表框1;
+  for (int r = 0; r < list1.RowCount(); ++r)
+    if (!list1.Text(r, 2).empty() && LeadingDecimal(list1.Text(r, 3)) < 5) due.insert(list1.Text(r, 0));
+  ASSERT_EQ(due.size(), 4u);
+  On时钟2Timer(shell);
+  const std::vector<std::string> rated = sb->RatedOrders();
+  EXPECT_EQ(std::set<std::string>(rated.begin(), rated.end()), due);
+  EXPECT_EQ(shell.main.时钟2.Interval(), kAutoRateIntervalMs);
+  On时钟1Timer(shell);
+  EXPECT_FALSE(shell.session.login.IsLost());
+  EXPECT_EQ(shell.main.时钟1.Interval(), kKeepAliveIntervalMs);
+
+  // A refresh meanwhile reads every row it can and leaves the verification on screen.
+  browser.navigations.clear();
+  browser.calls.clear();
+  const std::set<std::string> undated = Undated();
+  ASSERT_GT(undated.size(), 1u);
+  sb->ClearLog();
+  On时钟3Timer(shell);
+  ExpectNoBrowserMove();
+  EXPECT_EQ(browser.address, check);
+  std::set<std::string> asked;
+  for (const std::string& q : DetailQueries()) asked.insert(q.substr(q.find('=') + 1));
+  EXPECT_EQ(asked, undated);
+  EXPECT_EQ(Undated(), std::set<std::string>{kVerified});
+  EXPECT_EQ(Status(), Local(txt::kEnterVerificationCode));
+  ExpectTimersRunning();
+
+  // The seller types the code; the archived detail page loads and the reader finishes.
+  sb->PassSecurityCheck();
+  sb->ClearLog();
+  browser.Load(sb->Url(SandboxHost::kArchive, "/trade/detail/trade_item_detail.htm"), "<html>detail</html>");
+  OnMainDocumentLoaded(shell);
+  EXPECT_EQ(DetailQueries(), std::vector<std::string>{"bizOrderId=" + kVerified});
+  EXPECT_TRUE(Undated().empty());
+  EXPECT_FALSE(browser.visible);
   EXPECT_EQ(Status(), Local(txt::kReadingDone));
   ExpectTimersRunning();
 }

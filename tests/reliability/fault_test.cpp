@@ -201,7 +201,8 @@ TEST_P(FaultTest, SoldItemsQuery) {
 }
 
 // Detail page: a page without the deal time interrupts the reader at the first order and sends
-// the browser to the detail page; the reading message stays and the timers stay stopped.
+// the browser to the detail page; the reading message stays, and the keep-alive and the
+// auto-rater run on for the rows that have their deal time.
 TEST_P(FaultTest, DetailPage) {
   PutFault(target::kDetail);
   const Stopwatch w;
@@ -217,8 +218,8 @@ TEST_P(FaultTest, DetailPage) {
   ExpectOneAttempt(sb->RequestsTo("trade", "/trade/detail/trade_item_detail.htm").size());
   EXPECT_TRUE(NoneDated());
   EXPECT_EQ(Status(), Local(txt::kReadingDeadlines));
-  EXPECT_EQ(Timer1(), 0);
-  EXPECT_EQ(Timer2(), 0);
+  EXPECT_EQ(Timer1(), kKeepAliveIntervalMs);
+  EXPECT_EQ(Timer2(), kAutoRateIntervalMs);
   ASSERT_FALSE(browser.navigations.empty());
   EXPECT_EQ(browser.navigations.back(), TradeDetailUrl(shell.endpoints));
   EXPECT_LE(ms, BoundMs(1));
