@@ -68,6 +68,18 @@ void Interrupt(Shell& shell) {
   RunOnWhileUndated(shell);
 }
 
+// Where the order read at `row` stands after a pause: a rating command run during it may have
+// deleted rows above it, which moves it up; anything else is looked for in the whole list.
+int RowOfOrder(const OrderList& list, const std::string& orderNumber, int row) {
+  for (int r = std::min(row, list.RowCount() - 1); r >= 0; --r) {
+    if (list.Text(r, 0) == orderNumber) return r;
+  }
+  for (int r = row + 1; r < list.RowCount(); ++r) {
+    if (list.Text(r, 0) == orderNumber) return r;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool BrowserShowsVerification(const Shell& shell) {
@@ -103,17 +115,28 @@ void ReadRatingDeadlines(Shell& shell) {
   const ReaderRunningScope running(main.状态条1);
 
   OrderList& list = main.超级列表框1;
-  // The count is read once: rows deleted while events run read as empty rows and are skipped.
-  const int n = list.RowCount();
-  bool skipped = false;
-  for (int i = 0; i < n; ++i) {
-    const std::string orderNumber = list.Text(i, 0);
+  // The rows to read are taken once, by order number: rows deleted while events run are skipped,
+  // and a row that moved up because one above it went is still read.
+  struct Undated {
+    std::string orderNumber;
+    int row;  // where it stood at the start
+  };
+  std::vector<Undated> undated;
+  for (int i = 0, n = list.RowCount(); i < n; ++i) {
+    const std::string& orderNumber = list.Text(i, 0);
     if (!list.Text(i, 2).empty() || orderNumber.empty()) continue;
     if (!AllAsciiDigits(orderNumber)) continue;  // never put a foreign text into an address
+    undated.push_back(Undated{orderNumber, i});
+  }
+
+  bool skipped = false;
+  for (const Undated& u : undated) {
+    const int row = RowOfOrder(list, u.orderNumber, u.row);
+    if (row < 0 || !list.Text(row, 2).empty()) continue;
 
     // A command run during the pause may have found the login gone.
     if (shell.session.login.IsLost()) return;
-    const std::string page = GetDetailPage(shell, orderNumber);
+    const std::string page = GetDetailPage(shell, u.orderNumber);
     if (NoteLoginPageReply(shell)) return;
     auto match = DealTimePattern().First(page);  // none in an empty reply
     if (!match) {
@@ -125,9 +148,10 @@ void ReadRatingDeadlines(Shell& shell) {
       continue;
     }
 
+    // No handler runs during the request, so `row` still holds the order.
     const std::string& dealTime = (*match)[1];
-    list.SetText(i, 2, dealTime);
-    list.SetText(i, 3, DaysLeft(shell, dealTime));
+    list.SetText(row, 2, dealTime);
+    list.SetText(row, 3, DaysLeft(shell, dealTime));
     if (shell.services.eventLoop) shell.services.eventLoop->Pause(kDeadlinePauseMs);
   }
 

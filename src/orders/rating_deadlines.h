@@ -21,7 +21,9 @@ inline constexpr int32_t kMaxRefreshMinutes = 35'791;
 void StartBackgroundTimers(Shell& shell);
 
 // Fetches the detail page of each row whose deal time is missing, fills columns 2 and 3, then
-// sorts the list and starts the timers. A detail page without its deal time interrupts the run and sends the main browser to the detail page (for its
+// sorts the list and starts the timers. Rows are found by order number after every pause, so a
+// row deleted meanwhile is skipped and one that moved up is still read. A detail page without
+// its deal time interrupts the run and sends the main browser to the detail page (for its
 // verification step), while the keep-alive and the auto-rater go on with the rows that have a
 // deal time and the refresh stays armed; the next run goes on where this one stopped. While the
 // browser shows the verification page, nothing sends it elsewhere: a run then skips the rows it

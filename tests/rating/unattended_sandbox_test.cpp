@@ -576,5 +576,34 @@ TEST_F(VerificationTest, LeavesAutoRatingRunningAndTheSellersPageAloneUntilTheCo
   ExpectTimersRunning();
 }
 
+// ---------------------------------------------------------------------------------------------
+// A double-click during the deadline reader's pause rates and deletes a row above the next one
+// to read: the rows below move up, and every one of them still gets its deal time.
+TEST_F(UnattendedTest, ADoubleClickDuringTheReadersPauseLeavesNoRowWithoutItsDealTime) {
+  ASSERT_NO_FATAL_FAILURE(FirstLogin());
+  OrderList& list1 = shell.main.超级列表框1;
+  std::vector<std::string> cleared;
+  for (int r = 0; r < 3; ++r) {
+    cleared.push_back(list1.Text(r, 0));
+    list1.SetText(r, 2, "");
+    list1.SetText(r, 3, "");
+  }
+  // During the pause after the first row is read, the seller double-clicks that row.
+  loop.Post([this] {
+    shell.main.超级列表框1.SelectOnly(0);
+    On超级列表框1DoubleClicked(shell);
+  });
+  sb->ClearLog();
+  ReadRatingDeadlines(shell);
+
+  EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{cleared[0]});
+  EXPECT_FALSE(list1.ContainsOrder(cleared[0]));
+  EXPECT_EQ(DetailQueries(), (std::vector<std::string>{"bizOrderId=" + cleared[0], "bizOrderId=" + cleared[1],
+                                                      "bizOrderId=" + cleared[2]}));
+  for (int r = 0; r < list1.RowCount(); ++r) EXPECT_FALSE(list1.Text(r, 2).empty()) << list1.Text(r, 0);
+  EXPECT_EQ(Status(), Local(txt::kReadingDone));
+  ExpectTimersRunning();
+}
+
 }  // namespace
 }  // namespace rovanta::test
