@@ -1,7 +1,9 @@
 #pragma once
 // Keeping the lists current over a long run: the sold orders are read again with the query's
-// own paging; new orders are added as the query adds them, rows whose orders no longer come back
-// go, and rows that stay keep every text (deal time, days left). The deadline reader then fetches
+// own paging; new orders are added as the query adds them, rows whose orders two readings in a
+// row did not return go (an order moving between pages while they are read is missed by one), a
+// row whose order was read into the other list goes at once, and rows that stay keep every text
+// (deal time, days left). The deadline reader then fetches
 // only the rows still without a deal time, and starts the timers again.
 #include <cstdint>
 

@@ -334,11 +334,16 @@ TEST_F(UnattendedTest, RefreshAddsNewOrdersDropsVanishedOnesAndFetchesOnlyTheNew
   Command("hide-order " + goneRated);
   sb->ClearLog();
   On时钟3Timer(shell);
+  // One reading that misses an order proves nothing yet: its rows stay until the next one.
+  std::set<std::string> expected1 = OrderSet(before1), expected2 = OrderSet(before2);
+  expected1.insert(later);
+  EXPECT_EQ(OrderSet(Shot(shell.main.超级列表框1)), expected1);
+  EXPECT_EQ(OrderSet(Shot(shell.main.超级列表框2)), expected2);
+  EXPECT_EQ(DetailQueries(), std::vector<std::string>{"bizOrderId=" + later});
+  On时钟3Timer(shell);
 
   const ListShot after1 = Shot(shell.main.超级列表框1), after2 = Shot(shell.main.超级列表框2);
-  std::set<std::string> expected1 = OrderSet(before1), expected2 = OrderSet(before2);
   expected1.erase(goneUnrated);
-  expected1.insert(later);
   expected2.erase(goneRated);
   EXPECT_EQ(OrderSet(after1), expected1);
   EXPECT_EQ(after1.orders.size(), expected1.size());
@@ -351,7 +356,7 @@ TEST_F(UnattendedTest, RefreshAddsNewOrdersDropsVanishedOnesAndFetchesOnlyTheNew
   }
   EXPECT_FALSE(after1.rows.at(later)[2].empty());
   EXPECT_EQ(DetailQueries(), std::vector<std::string>{"bizOrderId=" + later});
-  EXPECT_EQ(sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size(), 2u);  // 15 + 4 orders
+  EXPECT_EQ(sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size(), 4u);  // 15 + 4 orders, twice
   EXPECT_EQ(Status(), Local(txt::kReadingDone));
   ExpectTimersRunning();
 }
@@ -385,9 +390,12 @@ TEST_F(UnattendedTest, RefreshWhoseQueryFailsLeavesTheListsAndTriesAgainLater) {
     EXPECT_EQ(Status(), Local("读取订单失败，" + std::to_string(c.retryMinutes) + " 分钟后重试。"));
     Command("show-order " + SeedOrder(2));
   }
-  // The next interval, with the marketplace answering again, reads the lists anew.
+  // With the marketplace answering again, the lists are read anew: the failed readings above did
+  // not count as missing the order, so it goes after two that do.
   sb->ClearFaults();
   Command("hide-order " + SeedOrder(2));
+  On时钟3Timer(shell);
+  EXPECT_TRUE(shell.main.超级列表框1.ContainsOrder(SeedOrder(2)));
   On时钟3Timer(shell);
   EXPECT_FALSE(shell.main.超级列表框1.ContainsOrder(SeedOrder(2)));
 }
@@ -603,6 +611,59 @@ TEST_F(UnattendedTest, ADoubleClickDuringTheReadersPauseLeavesNoRowWithoutItsDea
   for (int r = 0; r < list1.RowCount(); ++r) EXPECT_FALSE(list1.Text(r, 2).empty()) << list1.Text(r, 0);
   EXPECT_EQ(Status(), Local(txt::kReadingDone));
   ExpectTimersRunning();
+}
+
+// ---------------------------------------------------------------------------------------------
+// An order leaves page 1 after it was read (rated on the marketplace's site), and the first order
+// of page 2 moves up onto page 1 before page 2 is read: the reading misses an order that is
+// still there. Its row stays; a row goes only when two readings in a row miss its order.
+TEST_F(UnattendedTest, ARefreshKeepsTheRowOfAnOrderThatMovedToAPageAlreadyRead) {
+  ASSERT_NO_FATAL_FAILURE(FirstLogin());
+  const ListShot before1 = Shot(shell.main.超级列表框1), before2 = Shot(shell.main.超级列表框2);
+  std::set<std::string> listed = OrderSet(before1);
+  listed.merge(OrderSet(before2));
+  const std::string gone = SeedOrder(1);  // the newest: on page 1
+  std::set<std::string> read;
+  auto fetch = [&](int32_t page) {
+    std::string body = PostSoldItemsQuery(shell, page);
+    for (const SoldOrder& o : ParseSoldItemsPage(body).orders) read.insert(o.orderNumber);
+    if (page == 1) Command("hide-order " + gone);
+    return body;
+  };
+  RefreshSoldOrdersWith(shell, fetch);
+  std::set<std::string> missed;
+  for (const std::string& order : listed)
+    if (read.count(order) == 0) missed.insert(order);
+  ASSERT_EQ(missed.size(), 1u) << "the order that moved up";
+  const std::string moved = *missed.begin();
+  ASSERT_NE(moved, gone) << "read on page 1 before it went";
+
+  // Its row stays, as it was, and so does every other.
+  EXPECT_EQ(Shot(shell.main.超级列表框1), before1);
+  EXPECT_EQ(Shot(shell.main.超级列表框2), before2);
+  EXPECT_EQ(Status(), Local(txt::kReadingDone));
+
+  // The next readings find the moved order again; the gone one is missed twice, and only then
+  // does its row go.
+  auto listedNow = [&](const std::string& order) {
+    return shell.main.超级列表框1.ContainsOrder(order) || shell.main.超级列表框2.ContainsOrder(order);
+  };
+  On时钟3Timer(shell);
+  EXPECT_TRUE(listedNow(gone));
+  EXPECT_TRUE(listedNow(moved));
+  On时钟3Timer(shell);
+  EXPECT_FALSE(listedNow(gone));
+  EXPECT_TRUE(listedNow(moved));
+  EXPECT_EQ(shell.main.超级列表框1.RowCount() + shell.main.超级列表框2.RowCount(), static_cast<int>(listed.size()) - 1);
+
+  // An order missed once and then read again starts its count afresh.
+  Command("hide-order " + moved);
+  On时钟3Timer(shell);
+  Command("show-order " + moved);
+  On时钟3Timer(shell);
+  Command("hide-order " + moved);
+  On时钟3Timer(shell);
+  EXPECT_TRUE(listedNow(moved)) << moved;
 }
 
 }  // namespace
