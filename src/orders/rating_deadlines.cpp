@@ -28,7 +28,7 @@ std::string GetDetailPage(Shell& shell, const std::string& orderNumber) {
 }
 
 std::string DaysLeft(Shell& shell, const std::string& dealTimeText) {
-  return FormatDaysLeft(ReadDateTime(dealTimeText), ClockOf(shell));
+  return FormatDaysLeft(ReadDateTime(dealTimeText), MarketClockOf(shell));
 }
 
 // The status bar knows the reader is at work from here until it returns, however it returns.
