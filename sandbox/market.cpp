@@ -1,6 +1,7 @@
 #include "market.h"
 
 #include <cctype>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,20 @@ std::string LocalTimeText(std::chrono::system_clock::time_point t) {
   localtime_r(&tt, &tm);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+// The Date header's form: "Sun, 06 Nov 1994 08:49:37 GMT".
+std::string HttpDateText(std::chrono::system_clock::time_point t) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::time_t tt = std::chrono::system_clock::to_time_t(t);
+  std::tm tm{};
+  gmtime_r(&tt, &tm);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday], tm.tm_mday,
+                kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return buf;
 }
 
@@ -148,8 +163,10 @@ void Market::Handle(const HttpRequest& req, HttpResponse& res) {
 
   Ctx c{req, label, ParseCookieHeader(req), {}, {}};
   std::string faultName;
+  std::string date;
   {
     std::lock_guard<std::mutex> lock(mu_);
+    date = HttpDateText(Now());  // the simulated clock's, as a marketplace whose clock is ahead
     c.sid = SessionOf(c.cookies);
     const std::optional<Fault> fault = TakeFault(c);
     if (fault) {
@@ -162,6 +179,7 @@ void Market::Handle(const HttpRequest& req, HttpResponse& res) {
     }
   }
   if (req.tls || label == "err") res.SetHeader("Cache-Control", "no-cache");
+  res.SetHeader("Date", date);
   log_.Append(req, label, res.action == HttpResponse::Action::kReset ? 0 : res.status, faultName);
 }
 

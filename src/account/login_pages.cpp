@@ -15,7 +15,6 @@ void SetStatus(Shell& shell, std::string_view text) { shell.main.状态条1.SetT
 
 }  // namespace
 
-std::string VerificationPageText(const Endpoints& e) { return e.security + "/query.htm"; }
 std::string HomePageText(const Endpoints& e) { return e.home + "/my_taobao.htm"; }
 std::string LoginPageText(const Endpoints& e) { return e.login + "/member/login.jhtml"; }
 std::string ArchivedDetailPageText(const Endpoints& e) { return e.archive + "/trade/detail/trade_item_detail.htm"; }

@@ -11,8 +11,8 @@ namespace rovanta {
 // The login page's switch to its password form; only the login page carries it.
 inline constexpr std::string_view kLoginFormSwitchId = "J_Quick2Static";
 
-// The texts an address is tested for, from the endpoint settings.
-[[nodiscard]] std::string VerificationPageText(const Endpoints& endpoints);
+// The texts an address is tested for, from the endpoint settings (the verification page's is
+// VerificationPageText, in platform/endpoints.h).
 [[nodiscard]] std::string HomePageText(const Endpoints& endpoints);
 [[nodiscard]] std::string LoginPageText(const Endpoints& endpoints);
 [[nodiscard]] std::string ArchivedDetailPageText(const Endpoints& endpoints);

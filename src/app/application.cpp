@@ -139,12 +139,14 @@ Application::Application(ApplicationOptions options)
   });
   windows_ = std::make_unique<Windows>(*this);
   clock_ = std::make_unique<SystemClock>();
+  marketClock_ = std::make_unique<MarketClock>(shell_.endpoints.utcOffsetMinutes);
 
   shell_.services.eventLoop = eventLoop_.get();
   shell_.services.program = options_.program ? options_.program : exit_.get();
   shell_.services.clipboard = clipboard_.get();
   shell_.services.windows = windows_.get();
   shell_.services.clock = clock_.get();
+  shell_.services.marketClock = marketClock_.get();
   shell_.services.cookies = cookies_.get();
   if (log_->IsOpen()) shell_.services.log = log_.get();
   WatchLogin(shell_);

@@ -83,6 +83,7 @@ class Application {
   std::unique_ptr<ProgramControl> exit_;
   std::unique_ptr<Windows> windows_;
   std::unique_ptr<SystemClock> clock_;
+  std::unique_ptr<MarketClock> marketClock_;
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<TrayBinding> tray_;
   std::unique_ptr<HistoryBinding> history_;

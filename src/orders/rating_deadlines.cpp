@@ -28,7 +28,7 @@ std::string GetDetailPage(Shell& shell, const std::string& orderNumber) {
 }
 
 std::string DaysLeft(Shell& shell, const std::string& dealTimeText) {
-  return FormatDaysLeft(ReadDateTime(dealTimeText), ClockOf(shell));
+  return FormatDaysLeft(ReadDateTime(dealTimeText), MarketClockOf(shell));
 }
 
 // The status bar knows the reader is at work from here until it returns, however it returns.
@@ -46,18 +46,46 @@ class ReaderRunningScope {
   bool outer_;
 };
 
-void Interrupt(Shell& shell) {
-  DoubtLogin(shell, "detail-reply");
-  if (shell.services.eventLoop) shell.services.eventLoop->ProcessPendingEvents();
-  if (Browser* browser = shell.services.超文本浏览框1) browser->SetAddress(TradeDetailUrl(shell.endpoints));
-  // The reading goes on only when the archived detail page loads, which an error page, a lost
-  // reply or an absent seller may never let happen: the refresh stays armed so the lists are
-  // read again after an interval instead of never.
+// While the seller's answer to a verification is awaited, the rows that have their deal time
+// are kept alive and rated as usual. The reading goes on when the archived detail page loads,
+// which an error page, a lost reply or an absent seller may never let happen: the refresh stays
+// armed so the lists are read again after an interval instead of never.
+void RunOnWhileUndated(Shell& shell) {
+  StartBackgroundTimers(shell);
   const int retryMs = RefreshIntervalMs(shell);
   shell.main.时钟3.SetInterval(retryMs > 0 ? retryMs : kDefaultRefreshMinutes * 60'000);
 }
 
+void Interrupt(Shell& shell) {
+  DoubtLogin(shell, "detail-reply");
+  if (shell.services.eventLoop) shell.services.eventLoop->ProcessPendingEvents();
+  // A command run meanwhile may have found the login gone; the login watch has the timers then.
+  if (shell.session.login.IsLost()) return;
+  // A verification already on screen is the seller's to answer: loading the detail page again
+  // would reload the page being typed into.
+  Browser* browser = shell.services.超文本浏览框1;
+  if (browser && !BrowserShowsVerification(shell)) browser->SetAddress(TradeDetailUrl(shell.endpoints));
+  RunOnWhileUndated(shell);
+}
+
+// Where the order read at `row` stands after a pause: a rating command run during it may have
+// deleted rows above it, which moves it up; anything else is looked for in the whole list.
+int RowOfOrder(const OrderList& list, const std::string& orderNumber, int row) {
+  for (int r = std::min(row, list.RowCount() - 1); r >= 0; --r) {
+    if (list.Text(r, 0) == orderNumber) return r;
+  }
+  for (int r = row + 1; r < list.RowCount(); ++r) {
+    if (list.Text(r, 0) == orderNumber) return r;
+  }
+  return -1;
+}
+
 }  // namespace
+
+bool BrowserShowsVerification(const Shell& shell) {
+  const Browser* browser = shell.services.超文本浏览框1;
+  return browser && browser->Address().find(VerificationPageText(shell.endpoints)) != std::string::npos;
+}
 
 std::string TradeDetailUrl(const Endpoints& endpoints, const std::string& orderNumber) {
   std::string url = HttpsAddress(endpoints.trade, "/trade/detail/trade_item_detail.htm");
@@ -104,29 +132,52 @@ void ReadRatingDeadlines(Shell& shell) {
   const ReaderRunningScope running(main.状态条1);
 
   OrderList& list = main.超级列表框1;
-  // The count is read once: rows deleted while events run read as empty rows and are skipped.
-  const int n = list.RowCount();
-  for (int i = 0; i < n; ++i) {
-    const std::string orderNumber = list.Text(i, 0);
+  // The rows to read are taken once, by order number: rows deleted while events run are skipped,
+  // and a row that moved up because one above it went is still read.
+  struct Undated {
+    std::string orderNumber;
+    int row;  // where it stood at the start
+  };
+  std::vector<Undated> undated;
+  for (int i = 0, n = list.RowCount(); i < n; ++i) {
+    const std::string& orderNumber = list.Text(i, 0);
     if (!list.Text(i, 2).empty() || orderNumber.empty()) continue;
     if (!AllAsciiDigits(orderNumber)) continue;  // never put a foreign text into an address
+    undated.push_back(Undated{orderNumber, i});
+  }
+
+  bool skipped = false;
+  for (const Undated& u : undated) {
+    const int row = RowOfOrder(list, u.orderNumber, u.row);
+    if (row < 0 || !list.Text(row, 2).empty()) continue;
 
     // A command run during the pause may have found the login gone.
     if (shell.session.login.IsLost()) return;
-    const std::string page = GetDetailPage(shell, orderNumber);
+    const std::string page = GetDetailPage(shell, u.orderNumber);
     if (NoteLoginPageReply(shell)) return;
-    if (page.empty()) return Interrupt(shell);
-    auto match = DealTimePattern().First(page);
-    if (!match) return Interrupt(shell);
+    auto match = DealTimePattern().First(page);  // none in an empty reply
+    if (!match) {
+      if (!BrowserShowsVerification(shell)) return Interrupt(shell);
+      // The seller is at the verification already: the rows it holds up wait for it, the others
+      // are read meanwhile, at the same pace.
+      skipped = true;
+      if (shell.services.eventLoop) shell.services.eventLoop->Pause(kDeadlinePauseMs);
+      continue;
+    }
 
+    // No handler runs during the request, so `row` still holds the order.
     const std::string& dealTime = (*match)[1];
-    list.SetText(i, 2, dealTime);
-    list.SetText(i, 3, DaysLeft(shell, dealTime));
+    list.SetText(row, 2, dealTime);
+    list.SetText(row, 3, DaysLeft(shell, dealTime));
     if (shell.services.eventLoop) shell.services.eventLoop->Pause(kDeadlinePauseMs);
   }
 
   if (shell.session.login.IsLost()) return;
   SortByDealTime(shell, 2);
+  if (skipped) {
+    main.状态条1.SetText(1, Local(txt::kEnterVerificationCode));
+    return RunOnWhileUndated(shell);
+  }
   const std::string& notice = shell.accountStorage.notice;
   main.状态条1.SetText(1, notice.empty() ? Local(txt::kReadingDone) : notice);
   StartBackgroundTimers(shell);

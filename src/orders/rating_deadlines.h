@@ -31,11 +31,20 @@ void StartBackgroundTimers(Shell& shell);
 void ArmFromNow(Shell& shell, Timer& timer, std::optional<DateTime>& due, int intervalMs);
 
 // Fetches the detail page of each row whose deal time is missing, fills columns 2 and 3, then
-// sorts the list and starts both timers. A detail page without its deal time interrupts the
-// run and sends the main browser to the detail page (for its verification step); the next run
-// goes on where this one stopped. A detail request that ends on the login host reports the lost
-// login and ends the run; while the login is known to be gone nothing is fetched.
+// sorts the list and starts the timers. Rows are found by order number after every pause, so a
+// row deleted meanwhile is skipped and one that moved up is still read. A detail page without
+// its deal time interrupts the run and sends the main browser to the detail page (for its
+// verification step), while the keep-alive and the auto-rater go on with the rows that have a
+// deal time and the refresh stays armed; the next run goes on where this one stopped. While the
+// browser shows the verification page, nothing sends it elsewhere: a run then skips the rows it
+// cannot read, reads the others and asks the seller for the code. A detail request that ends on
+// the login host reports the lost login and ends the run; while the login is known to be gone
+// nothing is fetched.
 void ReadRatingDeadlines(Shell& shell);
+
+// Whether 超文本浏览框1 stands on the verification page, waiting for the seller's code: no reader
+// or retry sends it elsewhere or hides it then.
+[[nodiscard]] bool BrowserShowsVerification(const Shell& shell);
 
 // "https://" + trade host + the detail path, with "?bizOrderId=" + orderNumber when one is given.
 [[nodiscard]] std::string TradeDetailUrl(const Endpoints& endpoints, const std::string& orderNumber = {});

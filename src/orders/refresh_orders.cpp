@@ -13,11 +13,23 @@ namespace {
 
 using OrderSet = std::unordered_set<std::string>;
 
-// Listed order numbers are digits only, so an exact match is the list's own comparison.
-void RemoveRowsNotIn(OrderList& list, const OrderSet& keep) {
+// Listed order numbers are digits only, so an exact match is the list's own comparison. A row
+// whose order was read into the other list goes at once; one whose order the reading missed goes
+// only when the reading before missed it too (`missedOnce`, which keeps this reading's misses):
+// an order that moved from a page not yet read to one already read is missing from one reading.
+void RemoveRowsMissedTwice(OrderList& list, const OrderSet& here, const OrderSet& there,
+                           std::unordered_set<std::string>& missedOnce) {
+  std::unordered_set<std::string> missed;
   for (int r = list.RowCount() - 1; r >= 0; --r) {
-    if (keep.count(list.Text(r, 0)) == 0) list.DeleteRow(r);
+    const std::string& order = list.Text(r, 0);
+    if (here.count(order) != 0) continue;
+    if (there.count(order) == 0 && missedOnce.count(order) == 0) {
+      missed.insert(order);
+      continue;
+    }
+    list.DeleteRow(r);
   }
+  missedOnce = std::move(missed);
 }
 
 }  // namespace
@@ -32,7 +44,13 @@ void RefreshSoldOrdersWith(Shell& shell, const SoldItemsFetch& fetch) {
   std::vector<SoldItemsPage> pages;
   const QueryEnd end = ReadSoldItemsPages(shell, 1, fetch, [&pages](SoldItemsPage& p) { pages.push_back(std::move(p)); });
   if (end == QueryEnd::kLoginLost) return;
-  if (end != QueryEnd::kLastPage) return StartBackgroundTimers(shell);
+  if (end != QueryEnd::kLastPage) {
+    // The rows already read stay good: the keep-alive and the auto-rater go on with them, and
+    // the reading is tried again after the backoff rather than a whole refresh interval.
+    StartBackgroundTimers(shell);
+    if (EndedEarly(end)) ArmReadingRetry(shell, end);
+    return;
+  }
 
   OrderSet unrated, buyerRated;
   for (const SoldItemsPage& page : pages) {
@@ -42,8 +60,8 @@ void RefreshSoldOrdersWith(Shell& shell, const SoldItemsFetch& fetch) {
   }
   // A row stays where a fresh reading would put it: an order the buyer has rated since leaves
   // 超级列表框1 for 超级列表框2.
-  RemoveRowsNotIn(shell.main.超级列表框1, unrated);
-  RemoveRowsNotIn(shell.main.超级列表框2, buyerRated);
+  RemoveRowsMissedTwice(shell.main.超级列表框1, unrated, buyerRated, shell.session.missedOnce1);
+  RemoveRowsMissedTwice(shell.main.超级列表框2, buyerRated, unrated, shell.session.missedOnce2);
   for (SoldItemsPage& page : pages) FillListsFromPage(shell, std::move(page));
   ReadRatingDeadlines(shell);
 }

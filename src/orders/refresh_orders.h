@@ -1,7 +1,9 @@
 #pragma once
 // Keeping the lists current over a long run: the sold orders are read again with the query's
-// own paging; new orders are added as the query adds them, rows whose orders no longer come back
-// go, and rows that stay keep every text (deal time, days left). The deadline reader then fetches
+// own paging; new orders are added as the query adds them, rows whose orders two readings in a
+// row did not return go (an order moving between pages while they are read is missed by one), a
+// row whose order was read into the other list goes at once, and rows that stay keep every text
+// (deal time, days left). The deadline reader then fetches
 // only the rows still without a deal time, and starts the timers again.
 #include <cstdint>
 
@@ -15,8 +17,8 @@ inline constexpr int kRefreshRetryMs = 5000;
 
 // Reads every page, then brings both lists to what it read and calls the deadline reader. A
 // reading that does not come to its last page (no reply, a page without orders, time-out)
-// changes no list and starts the timers again, so the next interval tries anew; a lost login
-// leaves them to the login watch.
+// changes no list, starts the keep-alive and the auto-rater again and arms the retry of the
+// reading (ArmReadingRetry); a lost login leaves the timers to the login watch.
 void RefreshSoldOrders(Shell& shell);
 void RefreshSoldOrdersWith(Shell& shell, const SoldItemsFetch& fetch);
 

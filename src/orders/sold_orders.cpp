@@ -123,14 +123,34 @@ void QuerySoldOrdersWith(Shell& shell, int32_t page, const SoldItemsFetch& fetch
   const QueryEnd end = ReadSoldItemsPages(shell, page, fetch, [&shell](SoldItemsPage& p) { FillListsFromPage(shell, std::move(p)); });
   if (end == QueryEnd::kLastPage) return ReadRatingDeadlines(shell);
   if (end == QueryEnd::kNoReply) {
-    // The login is gone: let the browser cover the lists and take the seller to the page.
-    // The login step hid it, and a hidden browser on top still shows nothing.
-    if (Browser* browser = shell.services.超文本浏览框1) {
-      browser->SetVisible(true);
-      browser->RaiseToTop();
-      browser->Navigate(HttpsAddress(shell.endpoints.trade, kSoldItemsPath));
-    }
+    // An empty reply may be a lost login or a passing fault. The browser looks at the page
+    // without being shown: the login page or a verification there shows it (the page handlers
+    // do), the sold-items page itself leaves the seller nothing to do. A verification already
+    // on screen is left as it is.
+    Browser* browser = shell.services.超文本浏览框1;
+    if (browser && !BrowserShowsVerification(shell)) browser->Navigate(HttpsAddress(shell.endpoints.trade, kSoldItemsPath));
   }
+  if (EndedEarly(end)) ArmReadingRetry(shell, end);
+}
+
+bool EndedEarly(QueryEnd end) {
+  return end == QueryEnd::kNoReply || end == QueryEnd::kNoOrderBlock || end == QueryEnd::kTooManyOrders;
+}
+
+int32_t ReadingRetryMinutes(int32_t failures) {
+  static constexpr int32_t kSteps[] = {1, 2, 4, 8};
+  if (failures < 1) failures = 1;
+  return failures <= 4 ? kSteps[failures - 1] : 15;
+}
+
+void ArmReadingRetry(Shell& shell, QueryEnd end) {
+  int32_t& failures = shell.session.failedReadings;
+  if (failures < std::numeric_limits<int32_t>::max()) ++failures;
+  const int32_t minutes = ReadingRetryMinutes(failures);
+  shell.main.时钟3.SetInterval(minutes * 60'000);
+  shell.main.状态条1.SetText(1, Local(txt::kReadingFailedPrefix) + std::to_string(minutes) + Local(txt::kReadingRetrySuffix));
+  const char* why = end == QueryEnd::kNoReply ? "no-reply" : end == QueryEnd::kNoOrderBlock ? "no-order-block" : "too-many-orders";
+  LogEvent(shell, "timer", std::string("name=reading ended=") + why + " retry-minutes=" + std::to_string(minutes));
 }
 
 QueryEnd ReadSoldItemsPages(Shell& shell, int32_t page, const SoldItemsFetch& fetch,
@@ -147,7 +167,9 @@ QueryEnd ReadSoldItemsPages(Shell& shell, int32_t page, const SoldItemsFetch& fe
     const std::string body = fetch(page);
     if (shell.session.login.IsLost()) return QueryEnd::kLoginLost;
     if (body.empty()) return QueryEnd::kNoReply;
-    if (Browser* browser = shell.services.超文本浏览框1) browser->LowerToBottom();
+    // The lists come to the front, unless the browser waits for the seller's verification code.
+    Browser* browser = shell.services.超文本浏览框1;
+    if (browser && !BrowserShowsVerification(shell)) browser->LowerToBottom();
 
     SoldItemsPage parsed = ParseSoldItemsPage(body);
     if (!parsed.hasOrderBlock) return QueryEnd::kNoOrderBlock;
@@ -165,6 +187,7 @@ QueryEnd ReadSoldItemsPages(Shell& shell, int32_t page, const SoldItemsFetch& fe
         continue;
       }
     }
+    shell.session.failedReadings = 0;
     return QueryEnd::kLastPage;
   }
 }

@@ -58,8 +58,11 @@ FilledPage FillListsFromPage(Shell& shell, SoldItemsPage page);
 [[nodiscard]] std::string SoldItemsQueryUrl(const Endpoints& endpoints);
 
 // Reads page `page` and every page after it, then the rating deadlines. Stops the timers first
-// (keep-alive, auto-rating and the refresh); only the deadline reader starts them again. A page
-// that ends on the login host reports the lost login and ends the query.
+// (keep-alive, auto-rating and the refresh); the deadline reader starts them again. A page that
+// ends on the login host reports the lost login and ends the query. A reading that ends early
+// (no reply, an error page, a time-out) arms a retry (ArmReadingRetry); after an empty reply the
+// browser also looks at the sold-items page out of sight, so that a login page or a verification
+// there comes up for the seller.
 void QuerySoldOrders(Shell& shell, int32_t page);
 
 // The same paging with the fetch of one page supplied by the caller (the reply body for the
@@ -76,6 +79,19 @@ enum class QueryEnd {
   kTooManyOrders,  // a page with more matches than a page holds
   kNoUserId,       // SellerUserId is not digits: nothing was asked
 };
+
+// Whether a reading that ended so is tried again: it did not come to its last page for a reason
+// that may pass (not a lost login, which the login watch handles, nor an unusable user id).
+[[nodiscard]] bool EndedEarly(QueryEnd end);
+
+// Minutes before the next try when `failures` readings in a row (this one included) ended
+// early: 1, 2, 4, 8, then 15 from the fifth on.
+[[nodiscard]] int32_t ReadingRetryMinutes(int32_t failures);
+
+// A reading ended early: counts it, arms 时钟3 (whose run reads the lists again) with the
+// backoff and says "读取订单失败，N 分钟后重试。" in part 1 of 状态条1. A reading that comes to its
+// last page resets the count.
+void ArmReadingRetry(Shell& shell, QueryEnd end);
 
 // The paging of QuerySoldOrders: stops the timers, then asks for `page` and the pages after it,
 // handing each reply that holds an order block to `onPage` before the next page is asked for.

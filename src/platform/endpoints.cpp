@@ -1,5 +1,7 @@
 #include "platform/endpoints.h"
 
+#include <optional>
+
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "text/ascii.h"
@@ -10,6 +12,7 @@ namespace {
 constexpr std::string_view kFileName = "endpoints.ini";
 constexpr std::string_view kSectionEndpoints = "endpoints";
 constexpr std::string_view kSectionTls = "tls";
+constexpr std::string_view kSectionMarket = "market";
 
 bool IsHostChar(char c) {
   return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '.' || c == '-' || c == '_';
@@ -36,6 +39,17 @@ void Take(const std::string& path, std::string_view key, bool portAllowed, std::
   if (!v.empty() && IsHostSetting(v, portAllowed)) field = std::move(v);
 }
 
+// "+HH:MM" or "-HH:MM" as minutes east of UTC, within the zones there are.
+std::optional<int32_t> ReadUtcOffset(std::string_view v) {
+  if (v.size() != 6 || (v[0] != '+' && v[0] != '-') || v[3] != ':') return std::nullopt;
+  const std::optional<uint64_t> hours = AsciiDigitsValue(v.substr(1, 2), 2);
+  const std::optional<uint64_t> minutes = AsciiDigitsValue(v.substr(4, 2), 2);
+  if (!hours || !minutes || *minutes > 59) return std::nullopt;
+  const int32_t total = static_cast<int32_t>(*hours * 60 + *minutes) * (v[0] == '-' ? -1 : 1);
+  if (total < -12 * 60 || total > 14 * 60) return std::nullopt;
+  return total;
+}
+
 }  // namespace
 
 std::string HttpsAddress(std::string_view host, std::string_view path) {
@@ -43,6 +57,8 @@ std::string HttpsAddress(std::string_view host, std::string_view path) {
   url.append(host).append(path);
   return url;
 }
+
+std::string VerificationPageText(const Endpoints& e) { return e.security + "/query.htm"; }
 
 Endpoints DefaultEndpoints() {
   Endpoints e;
@@ -71,6 +87,8 @@ Endpoints LoadEndpoints(const std::string& programDir) {
   Take(path, "rating", true, e.rating);
   Take(path, "avatar", true, e.avatar);
   Take(path, "cookie_domain", false, e.cookieDomain);
+
+  if (auto offset = ReadUtcOffset(IniRead(path, kSectionMarket, "utc_offset"))) e.utcOffsetMinutes = *offset;
 
   std::string ca = IniRead(path, kSectionTls, "ca_file");
   if (!ca.empty()) {

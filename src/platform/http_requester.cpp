@@ -171,6 +171,7 @@ struct HttpRequester::Impl {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string reply;
   std::string finalUrl;
+  std::string date;  // of the last response head that carried one
   HttpFailure failure = HttpFailure::kNone;
   std::string failureDetail;
   long status = 0;  // of the last hop that got a response head; 0 before one
@@ -242,6 +243,7 @@ struct HttpRequester::Impl {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     constexpr std::string_view kSetCookie = "set-cookie:";
     constexpr std::string_view kContentEncoding = "content-encoding:";
+    constexpr std::string_view kDate = "date:";
     auto valueAfter = [&line](std::string_view name) {
       std::string_view v = line.substr(name.size());
       while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
@@ -257,6 +259,8 @@ struct HttpRequester::Impl {
     } else if (StartsWithCaseInsensitiveAscii(line, kContentEncoding)) {
       if (!impl->hopContentEncoding.empty()) impl->hopContentEncoding += ',';
       impl->hopContentEncoding += valueAfter(kContentEncoding);
+    } else if (StartsWithCaseInsensitiveAscii(line, kDate)) {
+      impl->date = valueAfter(kDate);
     }
     return size * count;
   }
@@ -540,6 +544,7 @@ void HttpRequester::Open(std::string_view verb, std::string_view url, bool async
   s.headers.clear();
   s.reply.clear();
   s.finalUrl.clear();
+  s.date.clear();
   s.failure = HttpFailure::kNone;
   s.failureDetail.clear();
   // A verb or address with a line break or blank is no request at all.
@@ -558,6 +563,7 @@ void HttpRequester::Send(std::string_view body) {
   if (s.sending) return;  // requests never overlap: one sent from inside the wait fails
   s.reply.clear();
   s.finalUrl.clear();
+  s.date.clear();
   s.failure = HttpFailure::kNone;
   s.failureDetail.clear();
   s.status = 0;
@@ -587,6 +593,8 @@ void HttpRequester::Send(std::string_view body) {
 const std::string& HttpRequester::ResponseBody() const { return impl_->reply; }
 
 const std::string& HttpRequester::FinalUrl() const { return impl_->finalUrl; }
+
+const std::string& HttpRequester::ResponseDate() const { return impl_->date; }
 HttpFailure HttpRequester::LastFailure() const { return impl_->failure; }
 
 const std::string& HttpRequester::LastFailureDetail() const { return impl_->failureDetail; }

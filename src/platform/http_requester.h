@@ -76,6 +76,9 @@ class HttpRequester {
   // The address the last Send ended on: its own, or the last redirect target it went on to
   // (also when that hop failed). Empty before any Send since the last Open.
   [[nodiscard]] const std::string& FinalUrl() const;
+  // The Date header of the last response head the last Send got (the server's clock), as
+  // written; empty without one.
+  [[nodiscard]] const std::string& ResponseDate() const;
 
   // Why the last Send failed, and a short English text about it (never a cookie, a body or a
   // password); kNone and empty before any Send and after one that succeeded. Open resets both.

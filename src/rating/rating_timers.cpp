@@ -65,7 +65,7 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
     return;  // the login watch starts the timers again after the next login
   }
   const Rater rater = RaterOrShell(shell, rate);
-  const Clock& clock = ClockOf(shell);
+  const Clock& clock = MarketClockOf(shell);
 
   OrderList& list = shell.main.超级列表框1;
   auto& failures = shell.session.autoRateFailures;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/diagnostic_log.h"
 #include "text/readings.h"
@@ -65,6 +66,12 @@ struct Session {
   int32_t refreshMinutes = kDefaultRefreshMinutes;
   // Rating commands and modal windows open now; a refresh waits while any is.
   int busy = 0;
+  // Readings of the sold orders in a row that ended early; the next try waits the longer.
+  int32_t failedReadings = 0;
+  // Orders of 超级列表框1 and 超级列表框2 that the last complete reading did not return; a row goes
+  // when the next reading misses its order too.
+  std::unordered_set<std::string> missedOnce1;
+  std::unordered_set<std::string> missedOnce2;
 };
 
 // Marks the session busy for its lifetime.

@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/session.h"
 #include "text/clock.h"
+#include "text/market_clock.h"
 
 namespace rovanta {
 
@@ -27,6 +28,8 @@ struct Services {
   const Clock* clock = nullptr;
   CookieStore* cookies = nullptr;
   DiagnosticLog* log = nullptr;  // the diagnostic log the seller asked for; null: none
+  // The marketplace's clock, which the days left are counted on; null: `clock` stands for it.
+  MarketClock* marketClock = nullptr;
 };
 
 // Where this run keeps the account files, chosen at start-up, and the presets of an account
@@ -59,6 +62,11 @@ inline void LogEvent(const Shell& shell, std::string_view kind, std::string_view
 [[nodiscard]] inline const Clock& ClockOf(const Shell& shell) {
   static const SystemClock kComputer;
   return shell.services.clock ? *shell.services.clock : kComputer;
+}
+
+// The clock the days left are counted on: the marketplace's when the services name one.
+[[nodiscard]] inline const Clock& MarketClockOf(const Shell& shell) {
+  return shell.services.marketClock ? *shell.services.marketClock : ClockOf(shell);
 }
 
 }  // namespace rovanta

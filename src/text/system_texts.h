@@ -79,6 +79,12 @@ inline constexpr std::string_view kAutoFailedPrefix = "，";
 inline constexpr std::string_view kAutoFailedSuffix = " 个失败";
 // While a request has waited more than a second for the marketplace (clicks are dropped).
 inline constexpr std::string_view kWaitingForMarket = "正在等待市场响应…";
+// A reading of the sold orders that ended early: kReadingFailedPrefix + N + kReadingRetrySuffix.
+inline constexpr std::string_view kReadingFailedPrefix = "读取订单失败，";
+inline constexpr std::string_view kReadingRetrySuffix = " 分钟后重试。";
+// This machine's clock is off: kClockDifferencePrefix + N + kClockDifferenceSuffix.
+inline constexpr std::string_view kClockDifferencePrefix = "本机时钟与市场相差 ";
+inline constexpr std::string_view kClockDifferenceSuffix = " 分钟，已按市场时间计算。";
 
 // Account files and settings
 inline constexpr std::string_view kSettingsFileName = "Conifg.ini";

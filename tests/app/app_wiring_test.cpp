@@ -118,9 +118,10 @@ TEST_F(Wired, TheCloseButtonExpiresTheMarketplaceCookiesThenEndsWithCodeZero) {
   EXPECT_EQ(ReadCookies(store, "market.localhost"), "");
 }
 
-// The login hid the browser; an empty answer to the sold-order query (the login is gone) must
-// bring it back over the lists, or the seller sees neither the lists nor a login form.
-TEST_F(Wired, AnEmptySoldOrderAnswerShowsTheBrowserAboveTheLists) {
+// The login hid the browser; an empty answer to the sold-order query may be a passing fault, so
+// the lists stay in view and the reading is tried again. The browser only looks at the page out
+// of sight: a login page or a verification there is what brings it over the lists.
+TEST_F(Wired, AnEmptySoldOrderAnswerKeepsTheListsInViewAndArmsTheRetry) {
   Shell& shell = app->ShellState();
   MainWindow* main = app->MainWidget();
   shell.endpoints.trade = "127.0.0.1:9";
@@ -131,15 +132,16 @@ TEST_F(Wired, AnEmptySoldOrderAnswerShowsTheBrowserAboveTheLists) {
   app->MainBrowser()->LowerToBottom();
   ASSERT_FALSE(app->MainBrowser()->View()->isVisible());
   QuerySoldOrdersWith(shell, 1, [](int32_t) { return std::string(); });
+  test::Spin(200);
   QWidget* view = app->MainBrowser()->View();
-  EXPECT_TRUE(view->isVisible());
-  const QObjectList& stack = main->children();
-  EXPECT_GT(stack.indexOf(view), stack.indexOf(main->超级列表框1));
-  EXPECT_GT(stack.indexOf(view), stack.indexOf(main->超级列表框2));
-  // What shows at the middle of the first list is the browser.
+  EXPECT_FALSE(view->isVisible());
+  // What shows at the middle of the first list is the list.
   const QPoint middle = main->超级列表框1->geometry().center();
   QWidget* seen = main->childAt(middle);
-  EXPECT_TRUE(seen == view || view->isAncestorOf(seen)) << (seen ? seen->objectName().toStdString() : "nothing");
+  EXPECT_TRUE(seen == main->超级列表框1 || main->超级列表框1->isAncestorOf(seen))
+      << (seen ? seen->objectName().toStdString() : "nothing");
+  EXPECT_EQ(shell.main.时钟3.Interval(), 60'000);
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local("读取订单失败，1 分钟后重试。"));
 }
 
 TEST_F(Wired, TheConfigurationWindowClosesItselfBeforeALogin) {

@@ -26,7 +26,7 @@
 #include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/offline_app.h"
-#include "app/qt_wait.h"
+#include "support/qt_wait.h"
 #include "app/super_button_widget.h"
 #include "app/tray_binding.h"
 #include "support/fakes.h"

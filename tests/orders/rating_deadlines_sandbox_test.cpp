@@ -34,8 +34,8 @@ TEST_F(DeadlinesSandboxTest, InterruptionAtTheThirdOfFiveLeavesTwoFilledAndTheNe
   EXPECT_EQ(browser.navigations, std::vector<std::string>{sb->Url(test::SandboxHost::kTrade,
                                                                   "/trade/detail/trade_item_detail.htm")});
   EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kReadingDeadlines));
-  EXPECT_EQ(shell.main.时钟1.Interval(), 0);
-  EXPECT_EQ(shell.main.时钟2.Interval(), 0);
+  EXPECT_EQ(shell.main.时钟1.Interval(), 600000);  // rows 1 and 2 are kept alive and rated meanwhile
+  EXPECT_EQ(shell.main.时钟2.Interval(), 60000);
 
   sb->PassSecurityCheck();
   sb->ClearLog();

@@ -72,6 +72,8 @@ TEST_F(DeadlinesTest, RowsWithoutAUsableOrderNumberAreNeverFetched) {
   EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kReadingDone));
 }
 
+// The rows that have their deal time go on being kept alive and rated while the seller is asked
+// for the verification.
 TEST_F(DeadlinesTest, FailedFetchRunsPendingEventsThenSendsTheBrowserToTheDetailPage) {
   AddRow("1003", "c");
   AddRow("1001", "a", "2017-05-09 00:00:00", "14.5天");
@@ -81,9 +83,27 @@ TEST_F(DeadlinesTest, FailedFetchRunsPendingEventsThenSendsTheBrowserToTheDetail
   EXPECT_EQ(navigationsWhenEventsRan, 0u);
   EXPECT_EQ(browser.navigations, std::vector<std::string>{"https://trade.market.test/trade/detail/trade_item_detail.htm"});
   EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kReadingDeadlines));
-  EXPECT_EQ(shell.main.时钟1.Interval(), 0);
-  EXPECT_EQ(shell.main.时钟2.Interval(), 0);
+  EXPECT_EQ(shell.main.时钟1.Interval(), 600000);
+  EXPECT_EQ(shell.main.时钟2.Interval(), 60000);
   EXPECT_EQ(Column(shell.main.超级列表框1, 0), (std::vector<std::string>{"1001", "1003"}));  // not sorted
+}
+
+// With the browser on the verification page, a row the reader cannot read is passed by: the
+// page the seller types into is not loaded again, the other rows are read.
+TEST_F(DeadlinesTest, WhileTheVerificationIsShownUnreadableRowsArePassedByAndTheBrowserStays) {
+  AddRow("1003", "c");
+  AddRow("1001", "a", "2017-05-09 00:00:00", "14.5天");
+  browser.Load("https://sec.market.test/query.htm?from=trade_detail");
+  ReadRatingDeadlines(shell);  // no request object: the fetch of 1003 gets an empty reply
+  EXPECT_TRUE(browser.navigations.empty());
+  EXPECT_TRUE(browser.calls.empty());
+  EXPECT_EQ(loop.pauses, std::vector<int>{1000});
+  EXPECT_EQ(Column(shell.main.超级列表框1, 0), (std::vector<std::string>{"1003", "1001"}));  // sorted
+  EXPECT_EQ(shell.main.超级列表框1.Text(0, 2), "");
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kEnterVerificationCode));
+  EXPECT_EQ(shell.main.时钟1.Interval(), 600000);
+  EXPECT_EQ(shell.main.时钟2.Interval(), 60000);
+  EXPECT_EQ(shell.main.时钟3.Interval(), kDefaultRefreshMinutes * 60000);
 }
 
 TEST(TradeDetailUrlTest, WithAndWithoutOrderNumber) {

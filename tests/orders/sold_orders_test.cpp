@@ -198,14 +198,15 @@ TEST_F(PagingTest, MoreThanFifteenOrdersStopsWithoutAnotherPageOrTheDeadlineRead
   EXPECT_EQ(shell.main.时钟2.Interval(), 0);
 }
 
-TEST_F(PagingTest, EmptyAnswerShowsTheBrowserOnTopOnTheSoldItemsPageAndChangesNoList) {
+// The browser looks at the page out of sight: only a login page or a verification shows it.
+TEST_F(PagingTest, EmptyAnswerSendsTheHiddenBrowserToTheSoldItemsPageAndChangesNoList) {
   FillListsFromPage(shell, SoldItemsPageText(NumberedOrders(1, 2), 1));
   shell.main.时钟1.SetInterval(600000);
   shell.main.时钟2.SetInterval(60000);
   browser.visible = false;  // the login step hid it
   Run([](int32_t) { return std::string(); });
-  EXPECT_TRUE(browser.visible);
-  EXPECT_EQ(browser.calls, (std::vector<std::string>{"show", "top"}));
+  EXPECT_FALSE(browser.visible);
+  EXPECT_TRUE(browser.calls.empty());
   EXPECT_EQ(browser.navigations, std::vector<std::string>{"https://trade.market.test/trade/itemlist/list_sold_items.htm"});
   EXPECT_EQ(shell.main.超级列表框1.RowCount(), 2);
   EXPECT_EQ(shell.main.时钟1.Interval(), 0);

@@ -66,5 +66,23 @@ TEST(Endpoints, ARelativeCaFileIsTakenFromTheProgramDirectory) {
   EXPECT_EQ(LoadEndpoints(dir.path()).caFile, dir.path() + "/certs/ca.pem");
 }
 
+// The marketplace's zone: UTC+8 unless the installation names another that exists.
+TEST(Endpoints, TheMarketsZoneIsUtcPlusEightUnlessSetToAZoneThatExists) {
+  EXPECT_EQ(LoadEndpoints(TempDir().path()).utcOffsetMinutes, 480);
+  const struct {
+    const char* value;
+    int32_t expected;
+  } cases[] = {
+      {"+08:00", 480}, {"-05:30", -330}, {"+14:00", 840}, {"-12:00", -720}, {"+00:00", 0},
+      {"+14:01", 480},  // no zone is that far east
+      {"-12:30", 480}, {"+8", 480}, {"08:00", 480}, {"+08:60", 480}, {"", 480},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    TempDir::Write(dir.File("endpoints.ini"), std::string("[market]\nutc_offset=") + c.value + "\n");
+    EXPECT_EQ(LoadEndpoints(dir.path()).utcOffsetMinutes, c.expected) << '"' << c.value << '"';
+  }
+}
+
 }  // namespace
 }  // namespace rovanta

@@ -10,7 +10,7 @@
 #include "orders/rating_deadlines.h"
 #include "orders/refresh_orders.h"
 #include "rating/rating_timers.h"
-#include "reliability/reliability_fixture.h"
+#include "support/reliability_fixture.h"
 #include "shell/login_check.h"
 #include "support/manual_clock.h"
 #include "test_paths.h"

@@ -9,7 +9,7 @@
 #include "account/account_profile.h"
 #include "config/config_window.h"
 #include "history/rating_history.h"
-#include "orders/sandbox_shell.h"
+#include "support/sandbox_shell.h"
 #include "rating/rating_commands.h"
 #include "rating/recording_rater.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "account/account_profile.h"
-#include "orders/sandbox_shell.h"
+#include "support/sandbox_shell.h"
 #include "rating/rating_commands.h"
 
 namespace rovanta {

@@ -3,9 +3,11 @@
 // between two readings of the lists.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "account/login_pages.h"
 #include "account/login_watch.h"
@@ -332,11 +334,16 @@ TEST_F(UnattendedTest, RefreshAddsNewOrdersDropsVanishedOnesAndFetchesOnlyTheNew
   Command("hide-order " + goneRated);
   sb->ClearLog();
   On时钟3Timer(shell);
+  // One reading that misses an order proves nothing yet: its rows stay until the next one.
+  std::set<std::string> expected1 = OrderSet(before1), expected2 = OrderSet(before2);
+  expected1.insert(later);
+  EXPECT_EQ(OrderSet(Shot(shell.main.超级列表框1)), expected1);
+  EXPECT_EQ(OrderSet(Shot(shell.main.超级列表框2)), expected2);
+  EXPECT_EQ(DetailQueries(), std::vector<std::string>{"bizOrderId=" + later});
+  On时钟3Timer(shell);
 
   const ListShot after1 = Shot(shell.main.超级列表框1), after2 = Shot(shell.main.超级列表框2);
-  std::set<std::string> expected1 = OrderSet(before1), expected2 = OrderSet(before2);
   expected1.erase(goneUnrated);
-  expected1.insert(later);
   expected2.erase(goneRated);
   EXPECT_EQ(OrderSet(after1), expected1);
   EXPECT_EQ(after1.orders.size(), expected1.size());
@@ -349,21 +356,23 @@ TEST_F(UnattendedTest, RefreshAddsNewOrdersDropsVanishedOnesAndFetchesOnlyTheNew
   }
   EXPECT_FALSE(after1.rows.at(later)[2].empty());
   EXPECT_EQ(DetailQueries(), std::vector<std::string>{"bizOrderId=" + later});
-  EXPECT_EQ(sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size(), 2u);  // 15 + 4 orders
+  EXPECT_EQ(sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm").size(), 4u);  // 15 + 4 orders, twice
   EXPECT_EQ(Status(), Local(txt::kReadingDone));
   ExpectTimersRunning();
 }
 
-// A refresh whose reading fails changes no list, and the timers run on so the next interval
-// tries again; the browser is left alone.
+// A refresh whose reading fails changes no list, the keep-alive and the auto-rater run on, and
+// the reading is tried again after the backoff (1, 2, 4 minutes for three in a row); the browser
+// is left alone.
 TEST_F(UnattendedTest, RefreshWhoseQueryFailsLeavesTheListsAndTriesAgainLater) {
   ASSERT_NO_FATAL_FAILURE(FirstLogin());
   const ListShot before1 = Shot(shell.main.超级列表框1), before2 = Shot(shell.main.超级列表框2);
   struct Case {
     const char* kind;
     SandboxFaultOptions options;
+    int retryMinutes;
   };
-  for (const Case& c : {Case{"empty", {}}, Case{"stall", SandboxFaultOptions().Ms(kStallMs)}, Case{"error", {}}}) {
+  for (const Case& c : {Case{"empty", {}, 1}, Case{"stall", SandboxFaultOptions().Ms(kStallMs), 2}, Case{"error", {}, 4}}) {
     SCOPED_TRACE(c.kind);
     ASSERT_TRUE(sb->SetFault(SandboxTarget::kQuery, c.kind, c.options));
     Command("hide-order " + SeedOrder(2));
@@ -375,12 +384,18 @@ TEST_F(UnattendedTest, RefreshWhoseQueryFailsLeavesTheListsAndTriesAgainLater) {
     EXPECT_TRUE(DetailQueries().empty());
     EXPECT_TRUE(browser.navigations.empty());
     EXPECT_FALSE(shell.session.login.IsLost());
-    ExpectTimersRunning();
+    EXPECT_EQ(shell.main.时钟1.Interval(), kKeepAliveIntervalMs);
+    EXPECT_EQ(shell.main.时钟2.Interval(), kAutoRateIntervalMs);
+    EXPECT_EQ(shell.main.时钟3.Interval(), c.retryMinutes * 60'000);
+    EXPECT_EQ(Status(), Local("读取订单失败，" + std::to_string(c.retryMinutes) + " 分钟后重试。"));
     Command("show-order " + SeedOrder(2));
   }
-  // The next interval, with the marketplace answering again, reads the lists anew.
+  // With the marketplace answering again, the lists are read anew: the failed readings above did
+  // not count as missing the order, so it goes after two that do.
   sb->ClearFaults();
   Command("hide-order " + SeedOrder(2));
+  On时钟3Timer(shell);
+  EXPECT_TRUE(shell.main.超级列表框1.ContainsOrder(SeedOrder(2)));
   On时钟3Timer(shell);
   EXPECT_FALSE(shell.main.超级列表框1.ContainsOrder(SeedOrder(2)));
 }
@@ -448,8 +463,9 @@ TEST_F(UnattendedTest, ADetourToAnErrorPageIsLeftAfterOneRefreshInterval) {
   ReadRatingDeadlines(shell);
   EXPECT_EQ(browser.navigations, std::vector<std::string>{TradeDetailUrl(shell.endpoints)});
   // The browser shows the marketplace's error page; no archived page will call the reader back.
-  EXPECT_EQ(shell.main.时钟1.Interval(), 0);
-  EXPECT_EQ(shell.main.时钟2.Interval(), 0);
+  // The rows that have their deal time are kept alive and rated meanwhile.
+  EXPECT_EQ(shell.main.时钟1.Interval(), kKeepAliveIntervalMs);
+  EXPECT_EQ(shell.main.时钟2.Interval(), kAutoRateIntervalMs);
   ASSERT_EQ(shell.main.时钟3.Interval(), kRefreshMs) << "nothing would read the lists again";
 
   sb->ClearFaults();
@@ -458,6 +474,196 @@ TEST_F(UnattendedTest, ADetourToAnErrorPageIsLeftAfterOneRefreshInterval) {
   EXPECT_FALSE(list1.Text(rowOf(), 2).empty());
   EXPECT_EQ(Status(), Local(txt::kReadingDone));
   ExpectTimersRunning();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A verification on one order's detail page that the seller does not answer for a long while.
+// Meanwhile the keep-alive and the auto-rater go on with the rows that have their deal time, a
+// refresh reads what it can without sending the browser anywhere (the seller may be typing the
+// code), and the reader finishes by itself once the code is in.
+
+class VerificationTest : public UnattendedTest {
+ protected:
+  // The usual seed, with a verification on the detail page of `verified`.
+  void SetUp() override {
+    std::ifstream in(std::string(kDataDir) + "/reliability/seed.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string seed = text.str();
+    const std::string key = "\"order\": \"" + kVerified + "\",";
+    const size_t at = seed.find(key);
+    ASSERT_NE(at, std::string::npos);
+    seed.insert(at + key.size(), " \"verify\": true,");
+    const std::string path = seedDir.path() + "/seed.json";
+    std::ofstream(path) << seed;
+    StartSandbox(path);
+    if (HasFatalFailure()) return;
+    WatchLogin(shell);
+  }
+
+  int RowOf(const std::string& order) const {
+    const OrderList& list = shell.main.超级列表框1;
+    for (int r = 0; r < list.RowCount(); ++r)
+      if (list.Text(r, 0) == order) return r;
+    return -1;
+  }
+
+  std::set<std::string> Undated() const {
+    std::set<std::string> out;
+    const OrderList& list = shell.main.超级列表框1;
+    for (int r = 0; r < list.RowCount(); ++r)
+      if (list.Text(r, 2).empty()) out.insert(list.Text(r, 0));
+    return out;
+  }
+
+  void ExpectNoBrowserMove() const {
+    EXPECT_TRUE(browser.navigations.empty()) << browser.navigations.front();
+    EXPECT_TRUE(browser.visible);
+    for (const std::string& call : browser.calls) EXPECT_TRUE(call != "hide" && call != "bottom") << call;
+  }
+
+  const std::string kVerified = SeedOrder(8);  // 7.7 days left; older orders are read before it
+  TempDir seedDir;
+};
+
+TEST_F(VerificationTest, LeavesAutoRatingRunningAndTheSellersPageAloneUntilTheCodeIsIn) {
+  shell.globals.SellerNick.clear();
+  shell.globals.SellerUserId.clear();
+  HomePageLoads();
+  ASSERT_GE(RowOf(kVerified), 0);
+  EXPECT_EQ(browser.navigations, std::vector<std::string>{TradeDetailUrl(shell.endpoints)});
+  ExpectTimersRunning();
+
+  // The marketplace answers the detail page with its verification, and nobody types the code.
+  const std::string check = sb->Url(SandboxHost::kSecurity, "/query.htm?from=trade_detail");
+  browser.Load(check, "<html>check</html>");
+  OnMainDocumentLoaded(shell);
+  ASSERT_TRUE(browser.visible);
+  EXPECT_EQ(Status(), Local(txt::kEnterVerificationCode));
+
+  // The auto-rater rates every due row that has its deal time.
+  shell.globals.AutoRateDays = 5;
+  std::set<std::string> due;
+  const OrderList& list1 = shell.main.超级列表框1;
+  for (int r = 0; r < list1.RowCount(); ++r)
+    if (!list1.Text(r, 2).empty() && LeadingDecimal(list1.Text(r, 3)) < 5) due.insert(list1.Text(r, 0));
+  ASSERT_EQ(due.size(), 4u);
+  On时钟2Timer(shell);
+  const std::vector<std::string> rated = sb->RatedOrders();
+  EXPECT_EQ(std::set<std::string>(rated.begin(), rated.end()), due);
+  EXPECT_EQ(shell.main.时钟2.Interval(), kAutoRateIntervalMs);
+  On时钟1Timer(shell);
+  EXPECT_FALSE(shell.session.login.IsLost());
+  EXPECT_EQ(shell.main.时钟1.Interval(), kKeepAliveIntervalMs);
+
+  // A refresh meanwhile reads every row it can and leaves the verification on screen.
+  browser.navigations.clear();
+  browser.calls.clear();
+  const std::set<std::string> undated = Undated();
+  ASSERT_GT(undated.size(), 1u);
+  sb->ClearLog();
+  On时钟3Timer(shell);
+  ExpectNoBrowserMove();
+  EXPECT_EQ(browser.address, check);
+  std::set<std::string> asked;
+  for (const std::string& q : DetailQueries()) asked.insert(q.substr(q.find('=') + 1));
+  EXPECT_EQ(asked, undated);
+  EXPECT_EQ(Undated(), std::set<std::string>{kVerified});
+  EXPECT_EQ(Status(), Local(txt::kEnterVerificationCode));
+  ExpectTimersRunning();
+
+  // The seller types the code; the archived detail page loads and the reader finishes.
+  sb->PassSecurityCheck();
+  sb->ClearLog();
+  browser.Load(sb->Url(SandboxHost::kArchive, "/trade/detail/trade_item_detail.htm"), "<html>detail</html>");
+  OnMainDocumentLoaded(shell);
+  EXPECT_EQ(DetailQueries(), std::vector<std::string>{"bizOrderId=" + kVerified});
+  EXPECT_TRUE(Undated().empty());
+  EXPECT_FALSE(browser.visible);
+  EXPECT_EQ(Status(), Local(txt::kReadingDone));
+  ExpectTimersRunning();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A double-click during the deadline reader's pause rates and deletes a row above the next one
+// to read: the rows below move up, and every one of them still gets its deal time.
+TEST_F(UnattendedTest, ADoubleClickDuringTheReadersPauseLeavesNoRowWithoutItsDealTime) {
+  ASSERT_NO_FATAL_FAILURE(FirstLogin());
+  OrderList& list1 = shell.main.超级列表框1;
+  std::vector<std::string> cleared;
+  for (int r = 0; r < 3; ++r) {
+    cleared.push_back(list1.Text(r, 0));
+    list1.SetText(r, 2, "");
+    list1.SetText(r, 3, "");
+  }
+  // During the pause after the first row is read, the seller double-clicks that row.
+  loop.Post([this] {
+    shell.main.超级列表框1.SelectOnly(0);
+    On超级列表框1DoubleClicked(shell);
+  });
+  sb->ClearLog();
+  ReadRatingDeadlines(shell);
+
+  EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{cleared[0]});
+  EXPECT_FALSE(list1.ContainsOrder(cleared[0]));
+  EXPECT_EQ(DetailQueries(), (std::vector<std::string>{"bizOrderId=" + cleared[0], "bizOrderId=" + cleared[1],
+                                                      "bizOrderId=" + cleared[2]}));
+  for (int r = 0; r < list1.RowCount(); ++r) EXPECT_FALSE(list1.Text(r, 2).empty()) << list1.Text(r, 0);
+  EXPECT_EQ(Status(), Local(txt::kReadingDone));
+  ExpectTimersRunning();
+}
+
+// ---------------------------------------------------------------------------------------------
+// An order leaves page 1 after it was read (rated on the marketplace's site), and the first order
+// of page 2 moves up onto page 1 before page 2 is read: the reading misses an order that is
+// still there. Its row stays; a row goes only when two readings in a row miss its order.
+TEST_F(UnattendedTest, ARefreshKeepsTheRowOfAnOrderThatMovedToAPageAlreadyRead) {
+  ASSERT_NO_FATAL_FAILURE(FirstLogin());
+  const ListShot before1 = Shot(shell.main.超级列表框1), before2 = Shot(shell.main.超级列表框2);
+  std::set<std::string> listed = OrderSet(before1);
+  listed.merge(OrderSet(before2));
+  const std::string gone = SeedOrder(1);  // the newest: on page 1
+  std::set<std::string> read;
+  auto fetch = [&](int32_t page) {
+    std::string body = PostSoldItemsQuery(shell, page);
+    for (const SoldOrder& o : ParseSoldItemsPage(body).orders) read.insert(o.orderNumber);
+    if (page == 1) Command("hide-order " + gone);
+    return body;
+  };
+  RefreshSoldOrdersWith(shell, fetch);
+  std::set<std::string> missed;
+  for (const std::string& order : listed)
+    if (read.count(order) == 0) missed.insert(order);
+  ASSERT_EQ(missed.size(), 1u) << "the order that moved up";
+  const std::string moved = *missed.begin();
+  ASSERT_NE(moved, gone) << "read on page 1 before it went";
+
+  // Its row stays, as it was, and so does every other.
+  EXPECT_EQ(Shot(shell.main.超级列表框1), before1);
+  EXPECT_EQ(Shot(shell.main.超级列表框2), before2);
+  EXPECT_EQ(Status(), Local(txt::kReadingDone));
+
+  // The next readings find the moved order again; the gone one is missed twice, and only then
+  // does its row go.
+  auto listedNow = [&](const std::string& order) {
+    return shell.main.超级列表框1.ContainsOrder(order) || shell.main.超级列表框2.ContainsOrder(order);
+  };
+  On时钟3Timer(shell);
+  EXPECT_TRUE(listedNow(gone));
+  EXPECT_TRUE(listedNow(moved));
+  On时钟3Timer(shell);
+  EXPECT_FALSE(listedNow(gone));
+  EXPECT_TRUE(listedNow(moved));
+  EXPECT_EQ(shell.main.超级列表框1.RowCount() + shell.main.超级列表框2.RowCount(), static_cast<int>(listed.size()) - 1);
+
+  // An order missed once and then read again starts its count afresh.
+  Command("hide-order " + moved);
+  On时钟3Timer(shell);
+  Command("show-order " + moved);
+  On时钟3Timer(shell);
+  Command("hide-order " + moved);
+  On时钟3Timer(shell);
+  EXPECT_TRUE(listedNow(moved)) << moved;
 }
 
 }  // namespace

@@ -168,8 +168,8 @@ TEST_P(FaultTest, AvatarDownload) {
   EXPECT_LE(ms, BoundMs(1));
 }
 
-// Sold-items query: a lost reply raises the browser onto the sold-items page; an error page is
-// no order block; both leave the lists empty and the timers stopped.
+// Sold-items query: a lost reply sends the browser to the sold-items page out of sight; an error
+// page is no order block; both leave the lists empty and the timers stopped but for the retry.
 TEST_P(FaultTest, SoldItemsQuery) {
   PutFault(target::kQuery);
   const Stopwatch w;
@@ -186,14 +186,15 @@ TEST_P(FaultTest, SoldItemsQuery) {
   EXPECT_EQ(shell.main.超级列表框2.RowCount(), 0);
   EXPECT_EQ(Timer1(), 0);
   EXPECT_EQ(Timer2(), 0);
-  EXPECT_TRUE(Status().empty());
+  EXPECT_EQ(shell.main.时钟3.Interval(), 60'000);
+  EXPECT_EQ(Status(), Local("读取订单失败，1 分钟后重试。"));
   EXPECT_TRUE(sb->RequestsTo("trade", "/trade/detail/trade_item_detail.htm").empty());
-  ASSERT_FALSE(browser.calls.empty());
   if (Lost()) {
-    EXPECT_EQ(browser.calls.back(), "top");
+    EXPECT_TRUE(browser.calls.empty()) << browser.calls.back();
     EXPECT_EQ(browser.navigations,
               std::vector<std::string>{"https://" + shell.endpoints.trade + "/trade/itemlist/list_sold_items.htm"});
   } else {
+    ASSERT_FALSE(browser.calls.empty());
     EXPECT_EQ(browser.calls.back(), "bottom");
     EXPECT_TRUE(browser.navigations.empty());
   }
@@ -201,7 +202,8 @@ TEST_P(FaultTest, SoldItemsQuery) {
 }
 
 // Detail page: a page without the deal time interrupts the reader at the first order and sends
-// the browser to the detail page; the reading message stays and the timers stay stopped.
+// the browser to the detail page; the reading message stays, and the keep-alive and the
+// auto-rater run on for the rows that have their deal time.
 TEST_P(FaultTest, DetailPage) {
   PutFault(target::kDetail);
   const Stopwatch w;
@@ -217,8 +219,8 @@ TEST_P(FaultTest, DetailPage) {
   ExpectOneAttempt(sb->RequestsTo("trade", "/trade/detail/trade_item_detail.htm").size());
   EXPECT_TRUE(NoneDated());
   EXPECT_EQ(Status(), Local(txt::kReadingDeadlines));
-  EXPECT_EQ(Timer1(), 0);
-  EXPECT_EQ(Timer2(), 0);
+  EXPECT_EQ(Timer1(), kKeepAliveIntervalMs);
+  EXPECT_EQ(Timer2(), kAutoRateIntervalMs);
   ASSERT_FALSE(browser.navigations.empty());
   EXPECT_EQ(browser.navigations.back(), TradeDetailUrl(shell.endpoints));
   EXPECT_LE(ms, BoundMs(1));

@@ -305,8 +305,9 @@ void Soak::TellSandbox(long long now) {
     Leaving& entry = leaving[left["order"].toString().toStdString()];
     entry.leftAt = now;
     entry.why = left["why"].toString().toStdString();
-    // One refresh interval, and the step in which it fell.
-    entry.allowance = RefreshIntervalMs(shell) / 1000 + kStepSeconds;
+    // Two refresh intervals (a row goes when two readings in a row miss its order), and the
+    // step in which it fell.
+    entry.allowance = 2 * (RefreshIntervalMs(shell) / 1000) + kStepSeconds;
   }
 }
 

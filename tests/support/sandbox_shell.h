@@ -23,8 +23,8 @@ inline std::string OrdersSeed(const std::string& name) { return std::string(kDat
 class SandboxShellTest : public ShellFixture {
  protected:
   // Starts the sandbox and logs the seller in; the Shell's user id is the seller's.
-  void Start(const std::string& seedFile = {}) {
-    sb = LogInToSandbox(shell, cookies, seedFile);
+  void Start(const std::string& seedFile = {}, HttpOptions options = {}) {
+    sb = LogInToSandbox(shell, cookies, seedFile, options);
     ASSERT_TRUE(sb);
     shell.programDir = programDir.path();
     shell.services.cookies = &cookies;

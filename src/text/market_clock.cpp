@@ -1,0 +1,94 @@
+#include "text/market_clock.h"
+
+#include <array>
+#include <ctime>
+
+#include "text/ascii.h"
+
+namespace rovanta {
+
+namespace {
+
+// Days since 1970-01-01 of a Gregorian date, and back (H. Hinnant's civil-date algorithms).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = yoe + era * 400 + (m <= 2);
+}
+
+int64_t SystemUtcSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+std::optional<int> Digits(std::string_view text, size_t at, size_t n) {
+  if (at + n > text.size()) return std::nullopt;
+  int v = 0;
+  for (size_t i = at; i < at + n; ++i) {
+    if (!IsAsciiDigit(text[i])) return std::nullopt;
+    v = v * 10 + (text[i] - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+MarketClock::MarketClock(int32_t utcOffsetMinutes, std::function<int64_t()> utcNow)
+    : offsetMinutes_(utcOffsetMinutes), utcNow_(utcNow ? std::move(utcNow) : SystemUtcSeconds) {}
+
+int64_t MarketClock::MachineUtcSeconds() const { return utcNow_(); }
+
+DateTime MarketClock::Now() const { return DateTimeAtOffset(MachineUtcSeconds() + correction_, offsetMinutes_); }
+
+int64_t MarketClock::NoteMarketTime(int64_t marketUtcSeconds) {
+  const int64_t difference = marketUtcSeconds - MachineUtcSeconds();
+  const bool beyond = difference > kMarketClockToleranceSeconds || difference < -kMarketClockToleranceSeconds;
+  correction_ = beyond ? difference : 0;
+  return correction_;
+}
+
+DateTime DateTimeAtOffset(int64_t utcSeconds, int32_t offsetMinutes) {
+  const int64_t local = utcSeconds + static_cast<int64_t>(offsetMinutes) * 60;
+  int64_t days = local / 86400;
+  int64_t secondOfDay = local % 86400;
+  if (secondOfDay < 0) {
+    secondOfDay += 86400;
+    --days;
+  }
+  int64_t year = 0;
+  int month = 0, day = 0;
+  CivilFromDays(days, year, month, day);
+  return DateTime{static_cast<int>(year), month, day, static_cast<int>(secondOfDay / 3600),
+                  static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60)};
+}
+
+std::optional<int64_t> ReadHttpDate(std::string_view text) {
+  // "Sun, 06 Nov 1994 08:49:37 GMT": fixed positions.
+  static constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (text.size() != 29 || text.substr(3, 2) != ", " || text[7] != ' ' || text[11] != ' ' || text[16] != ' ' ||
+      text[19] != ':' || text[22] != ':' || text.substr(25) != " GMT")
+    return std::nullopt;
+  int month = 0;
+  for (size_t i = 0; i < kMonths.size(); ++i)
+    if (text.substr(8, 3) == kMonths[i]) month = static_cast<int>(i) + 1;
+  const auto day = Digits(text, 5, 2), year = Digits(text, 12, 4);
+  const auto hour = Digits(text, 17, 2), minute = Digits(text, 20, 2), second = Digits(text, 23, 2);
+  if (month == 0 || !day || !year || !hour || !minute || !second) return std::nullopt;
+  if (*day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
+  return DaysFromCivil(*year, month, *day) * 86400 + *hour * 3600 + *minute * 60 + *second;
+}
+
+}  // namespace rovanta
