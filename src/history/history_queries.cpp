@@ -5,6 +5,7 @@
 #include <map>
 
 #include "history/day_numbers.h"
+#include "history/history_texts.h"
 #include "history/rating_history.h"
 #include "history/sqlite_statement.h"
 #include "text/charset.h"
@@ -81,8 +82,10 @@ std::vector<DayCount> RatingHistory::PostedPerDay(std::string_view lastDay, int 
   if (!db_) return out;
   SqliteStatement q(db_,
                     "SELECT substr(time, 1, 10), result, count(*) FROM ratings"
-                    " WHERE time >= :from AND time <= :to GROUP BY 1, 2");
+                    " WHERE time >= :from AND time <= :to AND reason <> :elsewhere GROUP BY 1, 2");
   q.Bind(":from", DayText(first));
+  // An order found rated before the tool posted anything is no rating of the tool's.
+  q.Bind(":elsewhere", txt::kNoteRatedElsewhere);
   q.Bind(":to", DayText(*last) + " 99");
   while (q.Step() == SQLITE_ROW) {
     const auto it = slot.find(q.Text(0));

@@ -41,6 +41,22 @@ class LoginState {
 
 inline constexpr int32_t kDefaultRefreshMinutes = 30;
 
+// How the last rating posted through the shell's rating path ended, for the command or timer
+// that asked (a Rater gives only 1 or 0).
+struct RatingEnd {
+  enum class Kind {
+    kNone,       // nothing told (a rater that does not say)
+    kRated,
+    kRefused,    // the marketplace answered, without taking the rating
+    kTransport,  // no answer: no connection, a time-out, an empty reply, an unreadable page
+    kLoginLost,
+    kClosed,     // the order's rating window has closed: no try can succeed
+  };
+  Kind kind = Kind::kNone;
+  std::string reason;  // a failure in the seller's words (local text), empty otherwise
+  std::string detail;  // the requester's own account of it (ASCII), for the diagnostic log; may be empty
+};
+
 struct Session {
   LoginState login;
   // Failed auto-ratings per order number in this run; a lost login never counts.
@@ -49,6 +65,7 @@ struct Session {
   int32_t refreshMinutes = kDefaultRefreshMinutes;
   // Rating commands and modal windows open now; a refresh waits while any is.
   int busy = 0;
+  RatingEnd lastRating;
 };
 
 // Marks the session busy for its lifetime.
