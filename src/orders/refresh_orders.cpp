@@ -45,6 +45,7 @@ void RefreshSoldOrdersWith(Shell& shell, const SoldItemsFetch& fetch) {
   RemoveRowsNotIn(shell.main.超级列表框1, unrated);
   RemoveRowsNotIn(shell.main.超级列表框2, buyerRated);
   for (SoldItemsPage& page : pages) FillListsFromPage(shell, std::move(page));
+  if (shell.session.afterReading) shell.session.afterReading();
   ReadRatingDeadlines(shell);
 }
 

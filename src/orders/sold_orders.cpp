@@ -120,7 +120,10 @@ void QuerySoldOrders(Shell& shell, int32_t page) {
 
 void QuerySoldOrdersWith(Shell& shell, int32_t page, const SoldItemsFetch& fetch) {
   const QueryEnd end = ReadSoldItemsPages(shell, page, fetch, [&shell](SoldItemsPage& p) { FillListsFromPage(shell, std::move(p)); });
-  if (end == QueryEnd::kLastPage) return ReadRatingDeadlines(shell);
+  if (end == QueryEnd::kLastPage) {
+    if (shell.session.afterReading) shell.session.afterReading();
+    return ReadRatingDeadlines(shell);
+  }
   if (end == QueryEnd::kNoReply) {
     // The login is gone: let the browser cover the lists and take the seller to the page.
     // The login step hid it, and a hidden browser on top still shows nothing.

@@ -180,6 +180,16 @@ std::optional<FormState> SettleUnknownRatings(Shell& shell, RatingHistory& histo
   return it->second;
 }
 
+void SettleAfterEachReading(Shell& shell, RatingHistory& history, std::function<std::string()> accountDir) {
+  shell.session.afterReading = [&shell, &history, accountDir = std::move(accountDir)] {
+    if (shell.globals.SellerNick.empty()) return;
+    history.Use(accountDir ? accountDir() : shell.programDir, shell.globals.SellerNick);
+    SettleUnknownRatings(shell, history);
+  };
+}
+
+void StopSettlingAfterReadings(Shell& shell) { shell.session.afterReading = nullptr; }
+
 Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, RecordingOptions options) {
   ExplainingRater inner = options.inner ? std::move(options.inner) : ShellExplainingRater(shell);
   std::function<std::string()> accountDir = std::move(options.accountDir);

@@ -62,4 +62,12 @@ inline constexpr size_t kMaxUnknownRowsSettled = 100;
 // Gives what the form of `orderNumber` said, or nothing when it had no 未知 row.
 std::optional<FormState> SettleUnknownRatings(Shell& shell, RatingHistory& history, std::string_view orderNumber = {});
 
+// From now on every reading of the sold orders that comes to its end settles the 未知 rows of
+// SellerNick's history in `accountDir()` (after a kill, or a lost reply whose form could not be
+// read back): the first reading after a start settles what the last run left, and a read-back
+// that failed is tried again at the next reading. `shell` and `history` must outlive it, or
+// StopSettlingAfterReadings must be called first.
+void SettleAfterEachReading(Shell& shell, RatingHistory& history, std::function<std::string()> accountDir);
+void StopSettlingAfterReadings(Shell& shell);
+
 }  // namespace rovanta

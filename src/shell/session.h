@@ -66,6 +66,8 @@ struct Session {
   // Rating commands and modal windows open now; a refresh waits while any is.
   int busy = 0;
   RatingEnd lastRating;
+  // Runs after every reading of the sold orders that came to its last page; may be empty.
+  std::function<void()> afterReading;
 };
 
 // Marks the session busy for its lifetime.
