@@ -7,10 +7,11 @@
 
 namespace sandbox {
 
-inline constexpr std::array<std::string_view, 15> kFaultKinds = {
+inline constexpr std::array<std::string_view, 16> kFaultKinds = {
     "empty",     "stall",         "reset",     "gzip-corrupt", "gzip-truncated",
     "status",    "error",         "big",       "missing",      "redirect-error",
-    "truncated", "redirect-http", "gzip-bomb", "forge-cookie", "expire-cookie"};
+    "truncated", "redirect-http", "gzip-bomb", "forge-cookie", "expire-cookie",
+    "reset-after"};
 
 inline bool IsFaultKind(std::string_view kind) {
   return std::find(kFaultKinds.begin(), kFaultKinds.end(), kind) != kFaultKinds.end();

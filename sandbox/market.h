@@ -68,6 +68,7 @@ class Market {
     long long size = 5LL * 1024 * 1024;
     int status = 500;
     int times = -1;
+    int after = 0;  // matching requests let through untouched before the fault starts
   };
   // What a request needs from the state, read under the lock.
   struct Ctx {

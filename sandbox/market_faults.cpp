@@ -53,6 +53,10 @@ std::optional<Market::Fault> Market::TakeFault(const Ctx& c) {
   for (const auto& name : TargetNames(c)) {
     auto it = faults_.find(name);
     if (it == faults_.end()) continue;
+    if (it->second.after > 0) {
+      --it->second.after;
+      return std::nullopt;
+    }
     Fault f = it->second;
     if (it->second.times > 0 && --it->second.times == 0) faults_.erase(it);
     return f;
@@ -93,6 +97,8 @@ void Market::ShapeReply(const std::optional<Fault>& fault, const HttpRequest& re
   if (kind == "big") res.body += Filler(fault->size);
   if (kind == "stall") res.delayMs = fault->ms;
   if (kind == "status") res.status = fault->status;
+  // The page's handler has run (a rating is recorded), and the reply never comes.
+  if (kind == "reset-after") res.action = HttpResponse::Action::kReset;
   if (kind == "forge-cookie" || kind == "expire-cookie") {
     const std::string name = fault->field.empty() ? "cookie2" : fault->field;
     const std::string scope = "; Domain=" + std::string(kDomain) + "; Path=/";
@@ -120,7 +126,7 @@ void Market::ShapeReply(const std::optional<Fault>& fault, const HttpRequest& re
 }
 
 std::string Market::SetFault(const std::vector<std::string>& args) {
-  if (args.size() < 2) return "error usage: fault TARGET KIND [ms=N] [size=N] [status=N] [field=NAME] [times=N]";
+  if (args.size() < 2) return "error usage: fault TARGET KIND [ms=N] [size=N] [status=N] [field=NAME] [times=N] [after=N]";
   Fault f;
   f.target = args[0];
   f.kind = args[1];
@@ -141,6 +147,8 @@ std::string Market::SetFault(const std::vector<std::string>& args) {
       f.field = v;
     } else if (k == "times") {
       f.times = std::atoi(v.c_str());
+    } else if (k == "after") {
+      f.after = std::atoi(v.c_str());
     } else {
       return "error unknown option " + k;
     }

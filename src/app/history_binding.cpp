@@ -36,9 +36,12 @@ HistoryBinding::HistoryBinding(Shell& shell, MainWindow& main, TrayBinding& tray
   open->setObjectName(QStringLiteral("评价记录"));
   connect(open, &QAction::triggered, this, [this] { OpenWindow(); });
   tray.Icon()->setContextMenu(trayMenu_.get());
+
+  SettleAfterEachReading(shell_, history_, [this] { return AccountDir(); });
 }
 
 HistoryBinding::~HistoryBinding() {
+  StopSettlingAfterReadings(shell_);
   window_.reset();
   Close();
 }

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "history/day_numbers.h"
+#include "history/history_texts.h"
 #include "history/rating_history.h"
 #include "history/sqlite_statement.h"
 #include "text/charset.h"
@@ -230,8 +231,10 @@ std::vector<DayCount> RatingHistory::PostedPerDay(std::string_view lastDay, int 
   if (!db_) return out;
   SqliteStatement q(db_,
                     "SELECT substr(time, 1, 10), result, count(*) FROM ratings"
-                    " WHERE time >= :from AND time <= :to GROUP BY 1, 2");
+                    " WHERE time >= :from AND time <= :to AND reason <> :elsewhere GROUP BY 1, 2");
   q.Bind(":from", DayText(first));
+  // An order found rated before the tool posted anything is no rating of the tool's.
+  q.Bind(":elsewhere", txt::kNoteRatedElsewhere);
   q.Bind(":to", EndOfDay(DayText(*last)));
   const auto add = [&](const std::string& day, std::optional<RatingResult> result, int64_t n) {
     const auto it = slot.find(day);
@@ -246,7 +249,7 @@ std::vector<DayCount> RatingHistory::PostedPerDay(std::string_view lastDay, int 
     days.fromDay = DayText(first);
     days.toDay = DayText(*last);
     ReadPieceByPiece(days, 0, [&](const RatingRecord& r) {
-      add(r.time.substr(0, 10), r.result, 1);
+      if (LocalToUtf8(r.reason) != txt::kNoteRatedElsewhere) add(r.time.substr(0, 10), r.result, 1);
       return true;
     });
   }

@@ -89,6 +89,16 @@ inline constexpr std::string_view kFailFormTradeId = "评价表单的订单编�
 inline constexpr std::string_view kFailReplyEmpty = "提交评价后无回应";
 inline constexpr std::string_view kFailReplyNotSuccess = "回复不是评价成功页面";
 inline constexpr std::string_view kFailLoginLost = "登录已失效，未提交";
+inline constexpr std::string_view kFailWindowClosed = "已超过评价期限";
+// A post that went out unanswered and whose outcome could not be read back yet: the row stays 未知.
+inline constexpr std::string_view kFailUnsettled = "提交评价后无回应，结果待核对";
+// A 未知 row settled by reading the order's form back: the post never reached the marketplace.
+inline constexpr std::string_view kFailNotSent = "未发出";
+// Notes of a 成功 row whose outcome the reply did not tell.
+inline constexpr std::string_view kNoteReplyLost = "回复丢失，市场显示已评价";
+inline constexpr std::string_view kNoteReadBack = "经核对，市场显示已评价";
+// Rated before the tool posted anything: not counted among the tool's ratings.
+inline constexpr std::string_view kNoteRatedElsewhere = "市场显示已在别处评价";
 inline constexpr std::string_view kFailUnknown = "评价未成功";
 
 }  // namespace rovanta::txt

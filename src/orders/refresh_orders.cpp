@@ -63,6 +63,7 @@ void RefreshSoldOrdersWith(Shell& shell, const SoldItemsFetch& fetch) {
   RemoveRowsMissedTwice(shell.main.超级列表框1, unrated, buyerRated, shell.session.missedOnce1);
   RemoveRowsMissedTwice(shell.main.超级列表框2, buyerRated, unrated, shell.session.missedOnce2);
   for (SoldItemsPage& page : pages) FillListsFromPage(shell, std::move(page));
+  if (shell.session.afterReading) shell.session.afterReading();
   ReadRatingDeadlines(shell);
 }
 

@@ -121,7 +121,10 @@ void QuerySoldOrders(Shell& shell, int32_t page) {
 
 void QuerySoldOrdersWith(Shell& shell, int32_t page, const SoldItemsFetch& fetch) {
   const QueryEnd end = ReadSoldItemsPages(shell, page, fetch, [&shell](SoldItemsPage& p) { FillListsFromPage(shell, std::move(p)); });
-  if (end == QueryEnd::kLastPage) return ReadRatingDeadlines(shell);
+  if (end == QueryEnd::kLastPage) {
+    if (shell.session.afterReading) shell.session.afterReading();
+    return ReadRatingDeadlines(shell);
+  }
   if (end == QueryEnd::kNoReply) {
     // An empty reply may be a lost login or a passing fault. The browser looks at the page
     // without being shown: the login page or a verification there shows it (the page handlers

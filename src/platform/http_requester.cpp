@@ -177,6 +177,7 @@ struct HttpRequester::Impl {
   long status = 0;  // of the last hop that got a response head; 0 before one
   std::shared_ptr<ReplyWaiter> waiter;
   bool sending = false;  // a Send is waiting for its transfer
+  bool freshConnection = false;
 
   bool Fail(HttpFailure why, std::string detail) {
     failure = why;
@@ -287,6 +288,7 @@ struct HttpRequester::Impl {
     curl_easy_reset(curl);  // keeps live connections, TLS sessions and the DNS cache
     StartHop(hop.url);
     SetConnectionOptions(hop.url, timeoutMs);
+    if (freshConnection) curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
     SetTlsOptions();
     SetReplyOptions();
     const bool sendsBody = SetMethod(hop, wireBody);
@@ -547,6 +549,7 @@ void HttpRequester::Open(std::string_view verb, std::string_view url, bool async
   s.date.clear();
   s.failure = HttpFailure::kNone;
   s.failureDetail.clear();
+  s.freshConnection = false;
   // A verb or address with a line break or blank is no request at all.
   if (!IsHeaderName(s.verb) || s.url.find_first_of(std::string_view(" \r\n\t\0", 5)) != std::string::npos) {
     s.opened = false;
@@ -556,6 +559,10 @@ void HttpRequester::Open(std::string_view verb, std::string_view url, bool async
 void HttpRequester::SetRequestHeader(std::string_view name, std::string_view value) {
   if (impl_->sending || !impl_->opened || !IsHeaderName(name) || !IsHeaderValue(value)) return;
   impl_->headers.emplace_back(std::string(name), std::string(value));
+}
+
+void HttpRequester::UseFreshConnection() {
+  if (!impl_->sending) impl_->freshConnection = true;
 }
 
 void HttpRequester::Send(std::string_view body) {

@@ -69,6 +69,10 @@ class HttpRequester {
   // Only synchronous requests are supported; async == true makes the request fail.
   void Open(std::string_view verb, std::string_view url, bool async = false);
   void SetRequestHeader(std::string_view name, std::string_view value);
+  // The request just opened goes out on a connection of its own, never a kept-alive one: curl
+  // sends a request again, unasked, when a reused connection dies before the first reply byte,
+  // which must never happen to a post the server may have acted on. Open clears it.
+  void UseFreshConnection();
   // The body is a local (code page 936) text and goes out as UTF-8.
   void Send(std::string_view body = {});
   // Entity body after gzip/deflate decoding, no charset conversion; empty after a failure.

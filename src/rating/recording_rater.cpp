@@ -1,9 +1,12 @@
 #include "rating/recording_rater.h"
 
+#include <unordered_map>
+
 #include "config/account_dir.h"
 #include "history/day_numbers.h"
 #include "history/history_texts.h"
 #include "platform/http_requester.h"
+#include "shell/login_check.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -55,7 +58,7 @@ void LogRating(const Shell& shell, RatingSource source, const std::string& order
   fields.append(" source=").append(SourceName(source));
   fields.append(" score=").append(score);
   fields.append(result == 1 ? " result=succeeded" : " result=failed");
-  if (result != 1) fields.append(" step=").append(RatingFailureName(why));
+  if (why != RatingFailure::kNone) fields.append(" step=").append(RatingFailureName(why));
   if (!requesterDetail.empty()) fields.append(" requester=").append(requesterDetail);
   LogEvent(shell, "rating", fields);
 }
@@ -74,10 +77,12 @@ ExplainingRater Explaining(Rater rate) {
   };
 }
 
-std::string RatingFailureReason(RatingFailure step, std::string_view requesterDetail) {
+std::string RatingFailureReason(RatingFailure step) {
   std::string_view words = txt::kFailUnknown;
   switch (step) {
-    case RatingFailure::kNone: break;
+    case RatingFailure::kNone:
+    case RatingFailure::kReadBackRated:
+    case RatingFailure::kRatedElsewhere: break;
     case RatingFailure::kNoRequester: words = txt::kFailNoRequester; break;
     case RatingFailure::kNotOrderNumber: words = txt::kFailNotOrderNumber; break;
     case RatingFailure::kFormEmpty: words = txt::kFailFormEmpty; break;
@@ -87,10 +92,10 @@ std::string RatingFailureReason(RatingFailure step, std::string_view requesterDe
     case RatingFailure::kReplyEmpty: words = txt::kFailReplyEmpty; break;
     case RatingFailure::kReplyNotSuccess: words = txt::kFailReplyNotSuccess; break;
     case RatingFailure::kLoginLost: words = txt::kFailLoginLost; break;
+    case RatingFailure::kWindowClosed: words = txt::kFailWindowClosed; break;
+    case RatingFailure::kUnsettled: words = txt::kFailUnsettled; break;
   }
-  std::string reason = Local(words);
-  if (!requesterDetail.empty()) reason.append("\xA3\xBA").append(requesterDetail);  // full-width colon
-  return reason;
+  return Local(words);
 }
 
 std::string RequesterFailureDetail(const HttpRequester* requester) {
@@ -101,6 +106,91 @@ std::string RequesterFailureDetail(const HttpRequester* requester) {
   return detail;
 }
 
+void NoteRatingEnd(Shell& shell, int32_t result, RatingFailure why) {
+  RatingEnd& end = shell.session.lastRating;
+  end = RatingEnd{};
+  if (result == 1) {
+    end.kind = RatingEnd::Kind::kRated;
+    return;
+  }
+  end.reason = RatingFailureReason(why);
+  switch (why) {
+    case RatingFailure::kLoginLost: end.kind = RatingEnd::Kind::kLoginLost; break;
+    case RatingFailure::kWindowClosed: end.kind = RatingEnd::Kind::kClosed; break;
+    case RatingFailure::kNoRequester:
+    case RatingFailure::kFormEmpty:
+    case RatingFailure::kNoForm:
+    case RatingFailure::kReplyEmpty:
+    case RatingFailure::kUnsettled:
+      end.kind = RatingEnd::Kind::kTransport;
+      end.detail = RequesterFailureDetail(shell.globals.HttpRequester.get());
+      break;
+    default: end.kind = RatingEnd::Kind::kRefused; break;
+  }
+}
+
+std::optional<FormState> SettleUnknownRatings(Shell& shell, RatingHistory& history, std::string_view orderNumber) {
+  HistoryFilter filter;
+  filter.result = RatingResult::kUnknown;
+  filter.search = std::string(orderNumber);
+  std::vector<RatingRecord> rows;
+  history.ForEach(filter, [&](const RatingRecord& r) {
+    if (orderNumber.empty() || r.orderNumber == orderNumber) rows.push_back(r);
+    return rows.size() < kMaxUnknownRowsSettled;
+  });
+  // One read-back per order; its rows come newest first.
+  std::unordered_map<std::string, FormState> seen;
+  for (const RatingRecord& r : rows) {
+    if (shell.session.login.IsLost()) break;
+    const auto [it, first] = seen.try_emplace(r.orderNumber, FormState::kUnreadable);
+    if (first) {
+      it->second = ReadBackOrder(shell.globals.HttpRequester.get(), shell.endpoints.rating, r.orderNumber);
+      NoteLoginPageReply(shell);
+      // A marketplace that does not answer one read-back is not asked the next ones now.
+      if (it->second == FormState::kUnreadable) break;
+    }
+    std::string_view reason;
+    RatingResult result = RatingResult::kFailed;
+    switch (it->second) {
+      case FormState::kRated: {
+        // Only one post of the order can have been taken: the newest, unless a row already
+        // holds the order's success.
+        HistoryFilter succeeded;
+        succeeded.result = RatingResult::kSucceeded;
+        succeeded.search = r.orderNumber;
+        bool known = false;
+        history.ForEach(succeeded, [&](const RatingRecord& s) {
+          known = s.orderNumber == r.orderNumber;
+          return !known;
+        });
+        if (first && !known) result = RatingResult::kSucceeded;
+        reason = result == RatingResult::kSucceeded ? txt::kNoteReadBack : txt::kFailNotSent;
+        break;
+      }
+      case FormState::kClosed: reason = txt::kFailWindowClosed; break;
+      case FormState::kUnrated: reason = txt::kFailNotSent; break;
+      case FormState::kUnreadable: continue;  // tried again later
+    }
+    history.Finish(r.id, result, Local(reason));
+    LogEvent(shell, "rating",
+             "order=" + r.orderNumber + " settled=" + (result == RatingResult::kSucceeded ? "succeeded" : "failed"));
+  }
+  if (orderNumber.empty()) return std::nullopt;
+  const auto it = seen.find(std::string(orderNumber));
+  if (it == seen.end()) return std::nullopt;
+  return it->second;
+}
+
+void SettleAfterEachReading(Shell& shell, RatingHistory& history, std::function<std::string()> accountDir) {
+  shell.session.afterReading = [&shell, &history, accountDir = std::move(accountDir)] {
+    if (shell.globals.SellerNick.empty()) return;
+    history.Use(accountDir ? accountDir() : AccountDataDir(shell), shell.globals.SellerNick);
+    SettleUnknownRatings(shell, history);
+  };
+}
+
+void StopSettlingAfterReadings(Shell& shell) { shell.session.afterReading = nullptr; }
+
 Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, RecordingOptions options) {
   ExplainingRater inner = options.inner ? std::move(options.inner) : ShellExplainingRater(shell);
   std::function<std::string()> accountDir = std::move(options.accountDir);
@@ -108,6 +198,22 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
              const std::string& orderNumber, const std::string& reviewText, const std::string& score) {
     const Clock& clock = ClockOf(shell);
     const Found found = FindOrder(shell, orderNumber, score);
+    history.Use(accountDir ? accountDir() : AccountDataDir(shell), shell.globals.SellerNick);
+
+    // An earlier post of the order whose outcome is not known is settled first: a second post
+    // could rate the order twice.
+    if (const std::optional<FormState> earlier = SettleUnknownRatings(shell, history, orderNumber)) {
+      const RatingFailure why = *earlier == FormState::kRated    ? RatingFailure::kReadBackRated
+                                : *earlier == FormState::kClosed ? RatingFailure::kWindowClosed
+                                : shell.session.login.IsLost()   ? RatingFailure::kLoginLost
+                                                                 : RatingFailure::kUnsettled;
+      if (*earlier != FormState::kUnrated || shell.session.login.IsLost()) {
+        const int32_t result = *earlier == FormState::kRated ? 1 : 0;
+        NoteRatingEnd(shell, result, why);
+        LogRating(shell, source, orderNumber, score, result, why, {});
+        return result;
+      }
+    }
 
     RatingRecord record;
     record.time = TimeText(clock.Now());
@@ -118,22 +224,22 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
     record.score = score;
     record.reviewText = reviewText;
     record.source = source;
-    history.Use(accountDir ? accountDir() : AccountDataDir(shell), shell.globals.SellerNick);
     const int64_t id = history.Begin(record);
 
     RatingFailure why = RatingFailure::kNone;
     const int32_t result = inner(orderNumber, reviewText, score, why);
+    NoteRatingEnd(shell, result, why);
 
-    std::string requesterDetail;
     if (result == 1) {
-      history.Finish(id, RatingResult::kSucceeded, {});
+      const std::string_view note = why == RatingFailure::kReadBackRated    ? txt::kNoteReplyLost
+                                    : why == RatingFailure::kRatedElsewhere ? txt::kNoteRatedElsewhere
+                                                                            : std::string_view();
+      history.Finish(id, RatingResult::kSucceeded, note.empty() ? std::string() : Local(note));
     } else {
-      // Only an empty reply has a reason of the requester's own behind it.
-      const bool empty = why == RatingFailure::kFormEmpty || why == RatingFailure::kReplyEmpty;
-      if (empty) requesterDetail = RequesterFailureDetail(shell.globals.HttpRequester.get());
-      history.Finish(id, RatingResult::kFailed, RatingFailureReason(why, requesterDetail));
+      history.Finish(id, why == RatingFailure::kUnsettled ? RatingResult::kUnknown : RatingResult::kFailed,
+                     RatingFailureReason(why));
     }
-    LogRating(shell, source, orderNumber, score, result, why, requesterDetail);
+    LogRating(shell, source, orderNumber, score, result, why, shell.session.lastRating.detail);
     return result;
   };
 }

@@ -2,6 +2,7 @@
 
 #include "platform/endpoints.h"
 #include "platform/http_requester.h"
+#include "rating/recording_rater.h"
 #include "shell/login_check.h"
 #include "text/charset.h"
 #include "text/form_url_encode.h"
@@ -43,6 +44,15 @@ std::string FormAddress(std::string_view host, std::string_view tradeId) {
   return HttpsAddress(host, std::string(kFormPath).append(tradeId));
 }
 
+// The form page as local text: no conversion, cut at the first zero byte.
+std::string FetchForm(HttpRequester& requester, std::string_view host, std::string_view orderNumber) {
+  requester.Open("get", FormAddress(host, orderNumber), false);
+  requester.Send();
+  std::string page = requester.ResponseBody();
+  if (const size_t zero = page.find('\0'); zero != std::string::npos) page.resize(zero);
+  return page;
+}
+
 }  // namespace
 
 std::string_view RatingFailureName(RatingFailure failure) {
@@ -57,6 +67,10 @@ std::string_view RatingFailureName(RatingFailure failure) {
     case RatingFailure::kReplyEmpty: return "reply-empty";
     case RatingFailure::kReplyNotSuccess: return "reply-not-success";
     case RatingFailure::kLoginLost: return "login-lost";
+    case RatingFailure::kWindowClosed: return "window-closed";
+    case RatingFailure::kUnsettled: return "unsettled";
+    case RatingFailure::kReadBackRated: return "read-back-rated";
+    case RatingFailure::kRatedElsewhere: return "rated-elsewhere";
   }
   return "unknown";
 }
@@ -106,6 +120,18 @@ std::optional<RatingPost> BuildRatingPost(std::string_view page, std::string_vie
   return RatingPost{h[patterns::rating_header::kParentTradeId], std::move(body)};
 }
 
+FormState ReadFormState(std::string_view formPage) {
+  if (HeaderPattern().First(formPage)) return FormState::kUnrated;
+  if (formPage.find(Local(txt::kFormWindowClosed)) != std::string_view::npos) return FormState::kClosed;
+  if (formPage.find(Local(txt::kFormAlreadyRated)) != std::string_view::npos) return FormState::kRated;
+  return FormState::kUnreadable;
+}
+
+FormState ReadBackOrder(HttpRequester* requester, std::string_view ratingHost, std::string_view orderNumber) {
+  if (!requester || !IsOrderNumber(orderNumber)) return FormState::kUnreadable;
+  return ReadFormState(FetchForm(*requester, ratingHost, orderNumber));
+}
+
 int32_t RatingReplySucceeded(std::string_view replyBody) {
   return Utf8ToLocal(replyBody).find(Local(txt::kRatingSuccess)) != std::string::npos ? 1 : 0;
 }
@@ -119,19 +145,26 @@ int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std:
   if (!requester) return fail(RatingFailure::kNoRequester);
   if (!IsOrderNumber(orderNumber)) return fail(RatingFailure::kNotOrderNumber);
 
-  requester->Open("get", FormAddress(ratingHost, orderNumber), false);
-  requester->Send();
-  std::string page = requester->ResponseBody();
-  if (const size_t zero = page.find('\0'); zero != std::string::npos) page.resize(zero);
+  const std::string page = FetchForm(*requester, ratingHost, orderNumber);
   if (page.empty()) return fail(RatingFailure::kFormEmpty);
 
   std::optional<RatingPost> post = BuildRatingPost(page, score, reviewText);
-  if (!post) return fail(page.find("_tb_token_") == std::string::npos ? RatingFailure::kNoForm
-                                                                      : RatingFailure::kFormLacksFields);
+  if (!post) {
+    switch (ReadFormState(page)) {
+      case FormState::kRated:
+        if (why) *why = RatingFailure::kRatedElsewhere;
+        return 1;
+      case FormState::kClosed: return fail(RatingFailure::kWindowClosed);
+      default: break;
+    }
+    return fail(page.find("_tb_token_") == std::string::npos ? RatingFailure::kNoForm
+                                                             : RatingFailure::kFormLacksFields);
+  }
   // The form names the address of the post: anything but an order number there is not followed.
   if (!IsOrderNumber(post->parentTradeId)) return fail(RatingFailure::kFormTradeId);
 
   requester->Open("POST", FormAddress(ratingHost, post->parentTradeId), false);
+  requester->UseFreshConnection();
   for (const Header& h : {kAccept, kAcceptEncoding, kAcceptLanguage, kCacheControl, kConnection}) {
     requester->SetRequestHeader(h.name, h.value);
   }
@@ -141,25 +174,40 @@ int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std:
   requester->SetRequestHeader("Host", ratingHost);
   requester->SetRequestHeader(kUserAgent.name, kUserAgent.value);
   requester->Send(post->body);
-  const std::string& reply = requester->ResponseBody();
-  if (RatingReplySucceeded(reply) == 1) return 1;
-  return fail(reply.empty() ? RatingFailure::kReplyEmpty : RatingFailure::kReplyNotSuccess);
+  const bool unanswered = requester->ResponseBody().empty();
+  if (RatingReplySucceeded(requester->ResponseBody()) == 1) return 1;
+
+  // The marketplace may have taken the rating all the same: its form tells, and a second post
+  // never goes out.
+  switch (ReadBackOrder(requester, ratingHost, orderNumber)) {
+    case FormState::kRated:
+      if (why) *why = RatingFailure::kReadBackRated;
+      return 1;
+    case FormState::kClosed: return fail(RatingFailure::kWindowClosed);
+    case FormState::kUnrated: break;
+    case FormState::kUnreadable:
+      if (unanswered) return fail(RatingFailure::kUnsettled);
+      break;
+  }
+  return fail(unanswered ? RatingFailure::kReplyEmpty : RatingFailure::kReplyNotSuccess);
 }
 
 int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_view reviewText, std::string_view score,
                      RatingFailure* why) {
   if (shell.session.login.IsLost()) {
     if (why) *why = RatingFailure::kLoginLost;
+    NoteRatingEnd(shell, 0, RatingFailure::kLoginLost);
     return 0;  // nothing is posted without a login
   }
-  RatingFailure failure = RatingFailure::kNone;
+  RatingFailure step = RatingFailure::kNone;
   const int32_t result =
-      SubmitRating(shell.globals.HttpRequester.get(), shell.endpoints.rating, orderNumber, reviewText, score, &failure);
-  if (why) *why = failure;
+      SubmitRating(shell.globals.HttpRequester.get(), shell.endpoints.rating, orderNumber, reviewText, score, &step);
   // A reply that cannot be read says nothing about the login by itself: the login watch asks.
-  const bool unreadable = failure == RatingFailure::kFormEmpty || failure == RatingFailure::kNoForm ||
-                          failure == RatingFailure::kReplyEmpty;
+  const bool unreadable = step == RatingFailure::kFormEmpty || step == RatingFailure::kNoForm ||
+                          step == RatingFailure::kReplyEmpty || step == RatingFailure::kUnsettled;
   if (result != 1 && !NoteLoginPageReply(shell) && unreadable) DoubtLogin(shell, "rating-reply");
+  if (why) *why = step;
+  NoteRatingEnd(shell, result, step);
   return result;
 }
 

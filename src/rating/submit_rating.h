@@ -34,7 +34,8 @@ std::optional<RatingPost> BuildRatingPost(std::string_view page, std::string_vie
 // 1 when the reply page (UTF-8 bytes) shows success, else 0.
 [[nodiscard]] int32_t RatingReplySucceeded(std::string_view replyBody);
 
-// The step at which a rating that gave 0 stopped, for the rating history.
+// How a rating ended: for a 0, the step at which it stopped; for a 1, kNone when the reply
+// said so, or how the order's form, read back, said so.
 enum class RatingFailure {
   kNone,
   kNoRequester,
@@ -43,17 +44,36 @@ enum class RatingFailure {
   kNoForm,            // the page holds no rating form (a login page, an error page)
   kFormLacksFields,   // a rating form without all its header fields
   kFormTradeId,       // the form's parentTradeId is not an order number
-  kReplyEmpty,        // the post's reply was empty
-  kReplyNotSuccess,   // the post's reply is not the success page
+  kReplyEmpty,        // the post's reply was empty; the form read back still asks for a rating
+  kReplyNotSuccess,   // the post's reply is not the success page; the form still asks
   kLoginLost,         // the login is known to be gone: nothing was sent
+  kWindowClosed,      // the form says the rating window has closed: no try can succeed
+  kUnsettled,         // the post went out unanswered and the form could not be read back
+  kReadBackRated,     // 1: the reply lacked the success text, the form read back says rated
+  kRatedElsewhere,    // 1: the form said rated before anything was posted
 };
+
+// What the marketplace's rating form page says of its order.
+enum class FormState {
+  kUnrated,     // the form with its header fields: the order awaits the rating
+  kRated,       // the order has been rated
+  kClosed,      // the rating window has closed
+  kUnreadable,  // anything else (no reply, a login page, an error page)
+};
+[[nodiscard]] FormState ReadFormState(std::string_view formPage);
+
+// One GET of the order's rating form, and what it says. Nothing is posted.
+[[nodiscard]] FormState ReadBackOrder(HttpRequester* requester, std::string_view ratingHost, std::string_view orderNumber);
 
 // A few ASCII words for the diagnostic log: "none", "form-empty", ...
 [[nodiscard]] std::string_view RatingFailureName(RatingFailure failure);
 
 // Posts one rating through `requester` to the rating host (host[:port]). 1 on success, else 0.
 // An order number that is not digits, or no requester, gives 0 with no request; a form whose
-// parentTradeId is not digits gives 0 with no post. On 0, `why` (when given) names the step.
+// parentTradeId is not digits gives 0 with no post. A form that says the order is rated gives 1,
+// one that says its window has closed 0, both without a post. The post goes out on a connection
+// of its own; a reply without the success text is settled by one read-back of the form, never by
+// a second post. `why` (when given) says how it ended.
 [[nodiscard]] int32_t SubmitRating(HttpRequester* requester, std::string_view ratingHost, std::string_view orderNumber,
                      std::string_view reviewText, std::string_view score, RatingFailure* why = nullptr);
 

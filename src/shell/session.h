@@ -52,6 +52,22 @@ struct LoginDoubt {
   std::string statusBefore;   // part 1 of the status bar before the first "no answer" text
 };
 
+// How the last rating posted through the shell's rating path ended, for the command or timer
+// that asked (a Rater gives only 1 or 0).
+struct RatingEnd {
+  enum class Kind {
+    kNone,       // nothing told (a rater that does not say)
+    kRated,
+    kRefused,    // the marketplace answered, without taking the rating
+    kTransport,  // no answer: no connection, a time-out, an empty reply, an unreadable page
+    kLoginLost,
+    kClosed,     // the order's rating window has closed: no try can succeed
+  };
+  Kind kind = Kind::kNone;
+  std::string reason;  // a failure in the seller's words (local text), empty otherwise
+  std::string detail;  // the requester's own account of it (ASCII), for the diagnostic log; may be empty
+};
+
 struct Session {
   LoginState login;
   LoginDoubt loginDoubt;
@@ -72,6 +88,9 @@ struct Session {
   // when the next reading misses its order too.
   std::unordered_set<std::string> missedOnce1;
   std::unordered_set<std::string> missedOnce2;
+  RatingEnd lastRating;
+  // Runs after every reading of the sold orders that came to its last page; may be empty.
+  std::function<void()> afterReading;
 };
 
 // Marks the session busy for its lifetime.

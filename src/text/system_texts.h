@@ -122,6 +122,9 @@ inline constexpr std::string_view kKeyRefreshInterval = "刷新间隔";  // minu
 // Page texts
 inline constexpr std::string_view kBuyerHasRated = "对方已评";
 inline constexpr std::string_view kRatingSuccess = "评价成功 - 淘！我喜欢";
+// What the rating form page says instead of the form when the order can no longer be rated.
+inline constexpr std::string_view kFormAlreadyRated = "该订单已评价";
+inline constexpr std::string_view kFormWindowClosed = "已超过评价期限";
 inline constexpr std::string_view kDaysUnit = "天";
 // Unit characters of a date-time text ("2017年5月1日12时0分0秒").
 inline constexpr std::string_view kUnitYear = "年";

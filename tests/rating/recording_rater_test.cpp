@@ -149,6 +149,65 @@ TEST_F(RecordingRaterSandboxTest, AFailureKeepsTheStepItStoppedAt) {
   EXPECT_TRUE(sb->RatedOrders().empty());
 }
 
+// The marketplace records a rating and its reply is lost: the history says what the form, read
+// back, shows, and an outcome nobody could read back yet stays 未知 until the next try reads it
+// back instead of posting again.
+TEST_F(RecordingRaterSandboxTest, RatingWhoseReplyWasLostIsSettledByReadingTheFormBackNeverPostedTwice) {
+  const Rater rate = For(RatingSource::kDoubleClick);
+  OrderList& list1 = shell.main.超级列表框1;
+
+  // Reset after the marketplace took it; the form read back says rated.
+  ASSERT_TRUE(sb->SetFault(target::kRatingPost, "reset-after", test::SandboxFaultOptions().Times(1)));
+  list1.SelectOnly(0);  // 1001
+  On超级列表框1DoubleClicked(shell, rate);
+  EXPECT_FALSE(list1.ContainsOrder("1001"));
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kRated));
+  std::vector<RatingRecord> rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].result, RatingResult::kSucceeded);
+  EXPECT_EQ(rows[0].reason, Local(txt::kNoteReplyLost));
+
+  // The same, and the read-back fails too: the outcome is not known, and says so.
+  ASSERT_TRUE(sb->SetFault(target::kRatingPost, "reset-after", test::SandboxFaultOptions().Times(1)));
+  // Every read-back (libcurl tries a reset GET once more on a fresh connection).
+  ASSERT_TRUE(sb->SetFault(target::kRatingForm, "reset", test::SandboxFaultOptions().After(1)));
+  list1.SelectOnly(0);  // 1002
+  On超级列表框1DoubleClicked(shell, rate);
+  sb->ClearFaults();
+  EXPECT_TRUE(list1.ContainsOrder("1002"));
+  rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].orderNumber, "1002");
+  EXPECT_EQ(rows[0].result, RatingResult::kUnknown);
+  EXPECT_EQ(rows[0].reason, Local(txt::kFailUnsettled));
+
+  // The next try reads the form back first: rated, so nothing is posted and no row added.
+  On超级列表框1DoubleClicked(shell, rate);
+  EXPECT_FALSE(list1.ContainsOrder("1002"));
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local(txt::kRated));
+  rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].result, RatingResult::kSucceeded);
+  EXPECT_EQ(rows[0].reason, Local(txt::kNoteReadBack));
+
+  // An order rated elsewhere before the tool posted: 成功, not counted among the tool's ratings.
+  ASSERT_EQ(SubmitRating(shell, "1003", "x", "1"), 1);
+  list1.SelectOnly(0);  // 1003
+  On超级列表框1DoubleClicked(shell, rate);
+  rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].result, RatingResult::kSucceeded);
+  EXPECT_EQ(rows[0].reason, Local(txt::kNoteRatedElsewhere));
+  const std::vector<DayCount> days = history.PostedPerDay("2026-12-30", 1);
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(days[0].succeeded, 2);
+
+  size_t posts = 0;
+  for (const auto& r : sb->RequestsTo("rate", "/remarkBuyer.jhtml")) posts += r.method == "POST" ? 1 : 0;
+  EXPECT_EQ(posts, 3u) << "1001, 1002 and 1003 once each";
+  EXPECT_EQ(sb->RatedOrders(), (std::vector<std::string>{"1001", "1002", "1003"}));
+}
+
 TEST_F(RecordingRaterSandboxTest, AnUnwritableHistoryHoldsNoRatingBack) {
   test::ReadOnlyDir readOnly(dir.path());
   if (!readOnly.Holds()) GTEST_SKIP() << "this file system cannot make a directory read-only for root";

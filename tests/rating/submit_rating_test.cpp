@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QDateTime>
 #include <QUrl>
 #include <algorithm>
 
@@ -199,9 +200,7 @@ TEST_F(SubmitRatingSandboxTest, FailuresGiveZero) {
   for (const Case& c : {Case{"empty form page", target::kRatingForm, "empty", false},
                         Case{"reset on the form", target::kRatingForm, "reset", false},
                         Case{"refused post", target::kRatingPost, "error", true},
-                        Case{"empty reply to the post", target::kRatingPost, "empty", true},
-                        // The marketplace takes this rating; its reply cannot be read.
-                        Case{"corrupt gzip reply", target::kRatingPost, "gzip-corrupt", true}}) {
+                        Case{"empty reply to the post", target::kRatingPost, "empty", true}}) {
     SCOPED_TRACE(c.name);
     sb->ClearLog();
     ASSERT_TRUE(sb->SetFault(c.target, c.kind));
@@ -209,15 +208,58 @@ TEST_F(SubmitRatingSandboxTest, FailuresGiveZero) {
     EXPECT_EQ(RatingPosts().size(), c.posts ? 1u : 0u);
     sb->ClearFaults();
   }
+  EXPECT_TRUE(sb->RatedOrders().empty());
+}
+
+// The marketplace takes the rating and its reply never arrives whole: the order's form, read
+// back once, tells that it is rated, and the post is never sent a second time, not even by the
+// transport (libcurl resends a request whose reused connection dies before the first reply byte).
+TEST_F(SubmitRatingSandboxTest, ReplyLostAfterTheMarketplaceTookTheRatingIsReadBackNeverPostedTwice) {
+  struct Case {
+    const char* name;
+    const char* kind;
+  };
+  for (const Case& c : {Case{"connection reset before the reply", "reset-after"},
+                        Case{"reply that cannot be decoded", "gzip-corrupt"}}) {
+    SCOPED_TRACE(c.name);
+    sb->Reset();
+    sb->LogInto(cookies);
+    ASSERT_TRUE(sb->SetFault(target::kRatingPost, c.kind, test::SandboxFaultOptions().Times(1)));
+    RatingFailure why = RatingFailure::kNone;
+    EXPECT_EQ(SubmitRating(shell, "1001", "x", kGoodScore, &why), 1);
+    EXPECT_EQ(why, RatingFailure::kReadBackRated);
+    const auto log = Posts();
+    ASSERT_EQ(log.size(), 3u) << "form, post, read-back";
+    EXPECT_EQ(log[0].method, "GET");
+    EXPECT_EQ(log[1].method, "POST");
+    EXPECT_EQ(log[2].method, "GET");
+    EXPECT_EQ(log[2].target, "/remarkBuyer.jhtml?tradeID=1001");
+    EXPECT_NE(log[1].connection, log[0].connection) << "the post goes out on a connection of its own";
+    EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{"1001"});
+  }
+}
+
+// The form says the order can no longer be rated: nothing is posted, and the answer says why.
+TEST_F(SubmitRatingSandboxTest, FormThatSaysRatedOrClosedPostsNothing) {
+  ASSERT_EQ(Rate("1001", "x", kGoodScore), 1);
+  sb->ClearLog();
+  RatingFailure why = RatingFailure::kNone;
+  EXPECT_EQ(SubmitRating(shell, "1001", "x", kGoodScore, &why), 1);
+  EXPECT_EQ(why, RatingFailure::kRatedElsewhere);
+
+  // 1002 was dealt 4 days ago: 12 days on, its 15-day window has closed.
+  const QDateTime later = QDateTime::currentDateTime().addDays(12);
+  ASSERT_EQ(sb->Command("clock " + later.toString("yyyy-MM-dd HH:mm:ss").toStdString()).rfind("ok", 0), 0u);
+  EXPECT_EQ(SubmitRating(shell, "1002", "x", kGoodScore, &why), 0);
+  EXPECT_EQ(why, RatingFailure::kWindowClosed);
+  EXPECT_TRUE(RatingPosts().empty());
   EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{"1001"});
 }
 
-TEST_F(SubmitRatingSandboxTest, AlreadyRatedOrderAndLoggedOutSellerGiveZero) {
-  ASSERT_EQ(Rate("1001", "x", kGoodScore), 1);
-  EXPECT_EQ(Rate("1001", "x", kGoodScore), 0);  // the form page now says it is rated
+TEST_F(SubmitRatingSandboxTest, LoggedOutSellerGivesZeroWithoutAPost) {
   sb->ForgetSessions();
   EXPECT_EQ(Rate("1002", "x", kGoodScore), 0);  // the form address leads to the login page
-  EXPECT_EQ(RatingPosts().size(), 1u);
+  EXPECT_TRUE(RatingPosts().empty());
 }
 
 TEST_F(SubmitRatingSandboxTest, OrderNumberThatIsNotDigitsSendsNoRequest) {

@@ -15,6 +15,8 @@
 #include "orders/refresh_orders.h"
 #include "rating/rating_commands.h"
 #include "rating/rating_timers.h"
+#include "rating/recording_rater.h"
+#include "history/history_texts.h"
 #include "shell/chrome.h"
 #include "support/reliability_fixture.h"
 #include "test_paths.h"
@@ -247,6 +249,65 @@ TEST_F(UnattendedTest, LoginEndedBeforeTheFirstReadingIsNoticedOnTheLoginPageAnd
   EXPECT_EQ(shell.main.超级列表框2.RowCount(), 4);
   EXPECT_EQ(Status(), Local(txt::kReadingDone));
   ExpectTimersRunning();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A kill after the post, or while the form loads, leaves rows 未知. The first reading after the
+// start reads each one's form back, listed or not, and records what is true; a read-back that
+// fails is tried again at the next reading. Nothing is posted for it.
+
+TEST_F(UnattendedTest, UnknownRatingsLeftByAKillAreSettledByTheNextReadings) {
+  RatingHistory history;
+  SettleAfterEachReading(shell, history, [this] { return programDir.path(); });
+  ASSERT_TRUE(history.Use(programDir.path(), shell.globals.SellerNick));
+  const std::string rated = SeedOrder(5), unrated = SeedOrder(6), unreadable = SeedOrder(8);
+  ASSERT_EQ(SubmitRating(shell, rated, "x", std::string(kGoodScore)), 1);  // the post a kill cut off
+  auto begin = [&](const std::string& order) {
+    RatingRecord r;
+    r.time = "2026-12-29 10:00:00";
+    r.account = shell.globals.SellerNick;
+    r.orderNumber = order;
+    r.score = "1";
+    r.source = RatingSource::kAuto;
+    return history.Begin(r);
+  };
+  // Oldest first: the unreadable one is read back last.
+  const int64_t unreadableId = begin(unreadable);
+  const int64_t olderRatedId = begin(rated);  // a kill while the form loaded, before the post
+  const int64_t ratedId = begin(rated);
+  const int64_t unratedId = begin(unrated);
+  auto row = [&](int64_t id) {
+    for (const RatingRecord& r : history.Page({}, 0, 100))
+      if (r.id == id) return r;
+    return RatingRecord{};
+  };
+  ASSERT_TRUE(sb->SetFault(SandboxTarget::kRatingForm, "reset", SandboxFaultOptions().After(2)));
+  sb->ClearLog();
+
+  ASSERT_NO_FATAL_FAILURE(FirstLogin());
+  sb->ClearFaults();
+  struct Expected {
+    int64_t id;
+    RatingResult result;
+    std::string_view reason;
+  };
+  for (const Expected& e : {Expected{ratedId, RatingResult::kSucceeded, txt::kNoteReadBack},
+                            Expected{olderRatedId, RatingResult::kFailed, txt::kFailNotSent},
+                            Expected{unratedId, RatingResult::kFailed, txt::kFailNotSent},
+                            Expected{unreadableId, RatingResult::kUnknown, ""}}) {
+    SCOPED_TRACE(e.id);
+    EXPECT_EQ(row(e.id).result, e.result);
+    EXPECT_EQ(row(e.id).reason, e.reason.empty() ? std::string() : Local(e.reason));
+  }
+  EXPECT_FALSE(shell.main.超级列表框1.ContainsOrder(rated));
+
+  // The next reading settles the last one.
+  On时钟3Timer(shell);
+  EXPECT_EQ(row(unreadableId).result, RatingResult::kFailed);
+  EXPECT_EQ(row(unreadableId).reason, Local(txt::kFailNotSent));
+  EXPECT_EQ(RatingPosts(), 0u);
+  EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{rated});
+  StopSettlingAfterReadings(shell);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -244,8 +244,9 @@ class RatingFaultTest : public FaultTest {
     clickMs = w2.ElapsedMs();
   }
 
-  void ExpectOutcome() {
-    if (Readable()) {
+  // `rated`: the marketplace took both ratings, whatever became of its replies.
+  void ExpectOutcome(bool rated) {
+    if (rated) {
       EXPECT_EQ(result, 1);
       EXPECT_EQ(shell.main.超级列表框1.RowCount(), 0);
       EXPECT_EQ(Status(), Local(txt::kRated));
@@ -273,24 +274,30 @@ class RatingFaultTest : public FaultTest {
 
 TEST_P(RatingFaultTest, RatingForm) {
   RateBoth(target::kRatingForm);
-  ExpectOutcome();
+  ExpectOutcome(Readable());
   EXPECT_EQ(Posts().size(), Readable() ? 2u : 0u);
   if (!Readable()) {
     EXPECT_TRUE(sb->RatedOrders().empty());
   }
 }
 
+// A reply lost after the marketplace ran the post (a stall, a reply cut off or undecodable) is
+// settled by reading the form back, which says rated: 1, and the row goes. Every rating is
+// posted exactly once, a reset one too: the post never goes out on a kept-alive connection,
+// which libcurl would use to send it again.
 TEST_P(RatingFaultTest, RatingPost) {
   RateBoth(target::kRatingPost);
-  ExpectOutcome();
-  // Per rating one post; a reset one is sent once more on a fresh connection (see ExpectOneAttempt).
+  const char* kind = GetParam().kind;
+  const bool taken = kind == nullptr || std::string_view(kind) == "stall" || std::string_view(kind) == "gzip-corrupt" ||
+                     std::string_view(kind) == "gzip-truncated" || std::string_view(kind) == "truncated" ||
+                     std::string_view(kind) == "gzip-bomb" || Readable();
+  ExpectOutcome(taken);
   const auto posts = Posts();
-  ExpectOneAttempt(std::count_if(posts.begin(), posts.end(), [&](const SandboxRequest& r) {
-    return r.query == "tradeID=" + unrated[0];
-  }));
-  ExpectOneAttempt(std::count_if(posts.begin(), posts.end(), [&](const SandboxRequest& r) {
-    return r.query == "tradeID=" + unrated[1];
-  }));
+  for (const std::string& order : {unrated[0], unrated[1]}) {
+    EXPECT_EQ(std::count_if(posts.begin(), posts.end(), [&](const SandboxRequest& r) { return r.query == "tradeID=" + order; }),
+              1)
+        << order;
+  }
 }
 
 // Keep-alive: whatever its reply, the timers run on. A lost reply or a page without the sold

@@ -133,6 +133,12 @@ TEST_F(SandboxFaults, FaultHitsOnlyItsTargetAndOnlyAsOftenAsAsked) {
   EXPECT_TRUE(curl->Run({DetailUrl()}).out.empty());
   EXPECT_TRUE(HasDealTime(curl->Run({DetailUrl()}).out));
 
+  // A fault that lets the first request of its target through.
+  ASSERT_TRUE(sb->SetFault(SandboxTarget::kDetail, "empty", SandboxFaultOptions().After(1).Times(1)));
+  EXPECT_TRUE(HasDealTime(curl->Run({DetailUrl()}).out));
+  EXPECT_TRUE(curl->Run({DetailUrl()}).out.empty());
+  EXPECT_TRUE(HasDealTime(curl->Run({DetailUrl()}).out));
+
   // Query and keep-alive are two targets on one path, told apart by the method.
   ASSERT_TRUE(sb->SetFault(SandboxTarget::kKeepAlive, "error"));
   EXPECT_EQ(curl->Run({"-i", sb->Url(SandboxHost::kTrade, "/trade/itemlist/list_sold_items.htm")}).Status(), 500);

@@ -386,6 +386,7 @@ bool SandboxProcess::SetFault(std::string_view target, std::string_view kind, co
   if (options.status > 0) cmd << " status=" << options.status;
   if (!options.field.empty()) cmd << " field=" << options.field;
   if (options.times >= 0) cmd << " times=" << options.times;
+  if (options.after > 0) cmd << " after=" << options.after;
   return Command(cmd.str()).rfind("ok", 0) == 0;
 }
 

@@ -44,6 +44,8 @@ inline constexpr const char* kLogin = "login";          // any  login /member/lo
 //   "empty"        200 with an empty body
 //   "stall"        waits `ms` (default 120000) before the normal reply
 //   "reset"        the connection is reset (TCP RST), no reply at all
+//   "reset-after"  the page's handler runs (a rating post is recorded), then the connection is
+//                  reset before any reply byte
 //   "gzip-corrupt" the normal page gzip-compressed with bytes in the middle flipped
 //   "gzip-truncated" the normal page gzip-compressed and cut off at half (Content-Length fits the
 //                  cut stream: libcurl hands over what it could decode without an error)
@@ -69,12 +71,14 @@ struct SandboxFaultOptions {
   int status = 0;      // status, redirect-http
   std::string field;   // missing, forge-cookie, expire-cookie
   int times = -1;      // how many requests the fault applies to; -1 for all
+  int after = 0;       // requests of the target let through untouched before it applies
 
   SandboxFaultOptions& Ms(int v) { ms = v; return *this; }
   SandboxFaultOptions& Size(long long v) { size = v; return *this; }
   SandboxFaultOptions& Status(int v) { status = v; return *this; }
   SandboxFaultOptions& Field(std::string v) { field = std::move(v); return *this; }
   SandboxFaultOptions& Times(int v) { times = v; return *this; }
+  SandboxFaultOptions& After(int v) { after = v; return *this; }
 };
 
 // One request as the sandbox received it.
