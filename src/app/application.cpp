@@ -128,6 +128,7 @@ Application::Application(ApplicationOptions options)
   profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
   profile_->setSpellCheckEnabled(false);
   profile_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+  profile_->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
   cookieSync_ = std::make_unique<CookieSync>(*cookies_, *profile_->cookieStore());
 
   eventLoop_ = std::make_unique<QtEventLoop>();
