@@ -104,9 +104,9 @@ class BrowserOnSandbox : public ::testing::Test {
   bool WaitLoaded(int n, int timeoutMs = 20000) {
     return WaitFor([&] { return Count("loaded") >= n; }, timeoutMs);
   }
-  // The home page does not load, its certificate error is refused, and nothing was sent over the
-  // refused connection.
-  void ExpectHomePageRefused(const std::string& what) {
+  // The home page does not load, its certificate error is refused (unless the handshake failed
+  // before one could be reported), and nothing was sent over the refused connection.
+  void ExpectHomePageRefused(const std::string& what, bool throughCertificateError = true) {
     bool finished = false;
     bool ok = true;
     QObject::connect(browser->Page(), &QWebEnginePage::loadFinished, [&](bool success) {
@@ -116,7 +116,9 @@ class BrowserOnSandbox : public ::testing::Test {
     browser->StartLoad(HomeUrl());
     ASSERT_TRUE(WaitFor([&] { return finished; })) << what;
     EXPECT_FALSE(ok) << what;
-    EXPECT_GE(browser->Page()->RefusedCertificateErrors(), 1) << what;
+    if (throughCertificateError) {
+      EXPECT_GE(browser->Page()->RefusedCertificateErrors(), 1) << what;
+    }
     EXPECT_EQ(browser->Page()->AcceptedCertificateErrors(), 0) << what;
     EXPECT_TRUE(sandbox->RequestLog().empty()) << what;
   }
@@ -302,17 +304,24 @@ TEST_F(BrowserOnSandbox, ACertificateOfAnotherCaIsRefused) {
 }
 
 // With the sandbox's own CA configured, a certificate that names the host only in its common
-// name, or a chain anchored in a CA file entry that is no CA certificate, is still refused, and
-// nothing reaches the server.
+// name, a chain anchored in a CA file entry that is no CA certificate, or a weak certificate (a
+// SHA-1 or MD5 signature, an RSA key under 2048 bits) is still refused, and nothing reaches the
+// server.
 TEST_F(BrowserOnSandbox, CertificatesABrowserRefusesStayRefusedWithTheConfiguredCa) {
-  for (const char* certificate : {"no-san", "v1-ca", "ca-no-key-usage"}) {
+  struct Case {
+    const char* certificate;
+    bool throughCertificateError;  // RSA-512 cannot make the handshake's signature: no error to judge
+  };
+  const Case cases[] = {{"no-san", true}, {"v1-ca", true},    {"ca-no-key-usage", true}, {"sha1", true},
+                        {"md5", true},    {"rsa-1024", true}, {"rsa-512", false}};
+  for (const Case& c : cases) {
     test::SandboxProcess::Options start;
-    start.extraArgs = {"--certificate", certificate};
+    start.extraArgs = {"--certificate", c.certificate};
     sandbox = test::SandboxProcess::Start(start);
-    ASSERT_TRUE(sandbox) << certificate;
+    ASSERT_TRUE(sandbox) << c.certificate;
     Make(LoadCaCertificates(sandbox->CaFile()));
-    ASSERT_EQ(LoadCaCertificates(sandbox->CaFile()).size(), 1) << certificate;
-    ExpectHomePageRefused(certificate);
+    ASSERT_EQ(LoadCaCertificates(sandbox->CaFile()).size(), 1) << c.certificate;
+    ExpectHomePageRefused(c.certificate, c.throughCertificateError);
   }
 }
 
