@@ -61,6 +61,8 @@ set(CPACK_PACKAGE_CONTACT "Rovanta maintainers <rovanta@localhost>")
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Beside the libraries dpkg-shlibdeps finds: Qt's own Chinese texts, loaded at start.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Per generator: the archive holds the program directory itself; the .deb stages /opt/rovanta

@@ -23,6 +23,8 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 [ -s /usr/share/icons/hicolor/scalable/apps/rovanta.svg ] || fail "scalable icon"
 if command -v desktop-file-validate > /dev/null; then desktop-file-validate "$entry"; fi
+# Qt's own Chinese texts, which the program loads at start.
+[ -s /usr/share/qt6/translations/qtbase_zh_CN.qm ] || fail "Qt's zh_CN translations"
 # Every library the program needs is there.
 if ldd /opt/rovanta/rovanta | grep -q 'not found'; then ldd /opt/rovanta/rovanta; fail "missing libraries"; fi
 

@@ -27,6 +27,9 @@ stage_done "normal build and test suite"
 # is scripts/deb-install-test.sh, on a machine of its own).
 cpack --config "$build/CPackConfig.cmake" -B "$build/packages" > "$build/packages.log" 2>&1 ||
   { cat "$build/packages.log"; exit 1; }
+deb=$(ls "$build"/packages/rovanta_*_amd64.deb | head -n 1)
+dpkg-deb -f "$deb" Depends | grep -q 'qt6-translations-l10n' ||
+  { echo "$deb does not depend on qt6-translations-l10n" >&2; exit 1; }
 stage_done "packages (cpack)"
 
 if [ "${ROVANTA_SKIP_ASAN:-0}" != 1 ]; then

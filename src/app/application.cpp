@@ -17,6 +17,7 @@
 #include "app/history_binding.h"
 #include "app/main_window.h"
 #include "app/qt_host.h"
+#include "app/qt_translations.h"
 #include "app/secondary_window.h"
 #include "app/start_up.h"
 #include "app/super_button_widget.h"
@@ -117,7 +118,9 @@ class Application::Windows : public WindowOpener {
 };
 
 Application::Application(ApplicationOptions options)
-    : options_(std::move(options)), log_(std::make_unique<DiagnosticLog>(options_.logPath)) {
+    : options_(std::move(options)),
+      log_(std::make_unique<DiagnosticLog>(options_.logPath)),
+      qtTranslations_(std::make_unique<QtTranslations>(log_.get())) {
   SetUpProgramFiles(shell_, options_.programDir, UserDataDirectory(), ProcessStartTime());
   cookies_ = std::make_unique<CookieStore>();
   trustedCas_ = LoadCaCertificates(shell_.endpoints.caFile);
