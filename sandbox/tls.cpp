@@ -61,14 +61,21 @@ bool ParseCertificateFault(const std::string& name, CertificateFault& out) {
   else if (name == "no-san") out = CertificateFault::kNoSubjectAltName;
   else if (name == "v1-ca") out = CertificateFault::kVersion1Ca;
   else if (name == "ca-no-key-usage") out = CertificateFault::kCaWithoutKeyUsage;
+  else if (name == "sha1") out = CertificateFault::kSha1Signature;
+  else if (name == "md5") out = CertificateFault::kMd5Signature;
+  else if (name == "rsa-1024") out = CertificateFault::kRsa1024Key;
+  else if (name == "rsa-512") out = CertificateFault::kRsa512Key;
   else return false;
   return true;
 }
 
 SSL_CTX* MakeServerContext(const std::vector<std::string>& dnsNames, const std::string& caPemPath, std::string& error,
                            CertificateFault fault) {
-  Key caKey(EVP_EC_gen("P-256"));
-  Key leafKey(EVP_EC_gen("P-256"));
+  // MD5 has no ECDSA form: that CA signs with RSA.
+  Key caKey(fault == CertificateFault::kMd5Signature ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256"));
+  Key leafKey(fault == CertificateFault::kRsa1024Key  ? EVP_RSA_gen(1024)
+              : fault == CertificateFault::kRsa512Key ? EVP_RSA_gen(512)
+                                                      : EVP_EC_gen("P-256"));
   if (!caKey || !leafKey) {
     error = LastError("key generation");
     return nullptr;
@@ -104,7 +111,10 @@ SSL_CTX* MakeServerContext(const std::vector<std::string>& dnsNames, const std::
        (fault == CertificateFault::kVersion1Ca ||
         AddExtension(leaf.get(), ca.get(), NID_authority_key_identifier, "keyid:always")) &&
        (!withSan || AddExtension(leaf.get(), ca.get(), NID_subject_alt_name, san));
-  if (!ok || X509_sign(leaf.get(), caKey.get(), EVP_sha256()) == 0) {
+  const EVP_MD* leafDigest = fault == CertificateFault::kSha1Signature ? EVP_sha1()
+                             : fault == CertificateFault::kMd5Signature ? EVP_md5()
+                                                                        : EVP_sha256();
+  if (!ok || X509_sign(leaf.get(), caKey.get(), leafDigest) == 0) {
     error = LastError("server certificate");
     return nullptr;
   }
@@ -123,6 +133,9 @@ SSL_CTX* MakeServerContext(const std::vector<std::string>& dnsNames, const std::
     return nullptr;
   }
   SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  const bool weak = fault == CertificateFault::kSha1Signature || fault == CertificateFault::kMd5Signature ||
+                    fault == CertificateFault::kRsa1024Key || fault == CertificateFault::kRsa512Key;
+  if (weak) SSL_CTX_set_security_level(ctx, 0);  // OpenSSL would not serve the weak certificate
   if (SSL_CTX_use_certificate(ctx, leaf.get()) != 1 || SSL_CTX_add1_chain_cert(ctx, ca.get()) != 1 ||
       SSL_CTX_use_PrivateKey(ctx, leafKey.get()) != 1 || SSL_CTX_check_private_key(ctx) != 1) {
     error = LastError("server context");

@@ -3,13 +3,13 @@
 #include "account/account_profile.h"
 #include "account/login_watch.h"
 #include "orders/rating_deadlines.h"
+#include "platform/endpoints.h"
+#include "shell/login_check.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
 
 namespace {
-
-bool Contains(const std::string& address, const std::string& text) { return address.find(text) != std::string::npos; }
 
 void SetStatus(Shell& shell, std::string_view text) { shell.main.状态条1.SetText(1, Local(text)); }
 
@@ -20,10 +20,15 @@ std::string LoginPageText(const Endpoints& e) { return e.login + "/member/login.
 std::string ArchivedDetailPageText(const Endpoints& e) { return e.archive + "/trade/detail/trade_item_detail.htm"; }
 std::string ErrorPageText(const Endpoints& e) { return "http://" + e.error + "/error2.html"; }
 
+// All but the error page's text are on https.
+bool IsPage(const std::string& address, const std::string& pageText) {
+  return IsAddressOfPage(address, pageText.find("://") == std::string::npos ? HttpsAddress(pageText) : pageText);
+}
+
 void OnMainBeforeNavigate(Shell& shell) {
   Browser* browser = shell.services.超文本浏览框1;
   if (!browser) return;
-  if (Contains(browser->Address(), HomePageText(shell.endpoints))) {
+  if (IsPage(browser->Address(), HomePageText(shell.endpoints))) {
     SetStatus(shell, txt::kLoggedInReading);
     browser->SetVisible(false);
     shell.main.透明标签1.SetVisible(true);
@@ -32,7 +37,7 @@ void OnMainBeforeNavigate(Shell& shell) {
     shell.main.超级列表框2.SetVisible(true);
     return;
   }
-  if (Contains(browser->Address(), ErrorPageText(shell.endpoints))) {
+  if (IsPage(browser->Address(), ErrorPageText(shell.endpoints))) {
     if (shell.services.program) shell.services.program->ExitNow(0);
     return;
   }
@@ -44,7 +49,7 @@ void OnMainDocumentLoaded(Shell& shell) {
   const std::string address = browser->Address();
   const Endpoints& e = shell.endpoints;
 
-  if (Contains(address, VerificationPageText(e))) {
+  if (IsPage(address, VerificationPageText(e))) {
     SetStatus(shell, txt::kEnterVerificationCode);
     browser->SetVisible(true);
     browser->RaiseToTop();
@@ -52,9 +57,8 @@ void OnMainDocumentLoaded(Shell& shell) {
   }
   const bool firstLogin = shell.globals.SellerNick.empty();
   LoginState& login = shell.session.login;
-  // Back from a lost login: the home page itself, not a login page that names it as its target.
-  const bool restoring = login.IsLost() && !Contains(address, LoginPageText(e));
-  if (Contains(address, HomePageText(e)) && (firstLogin || restoring)) {
+  // Back from a lost login, the home page is read again.
+  if (IsPage(address, HomePageText(e)) && (firstLogin || login.IsLost())) {
     shell.globals.PageDocument = browser->GetDocument();
     const std::string html = shell.globals.PageDocument ? shell.globals.PageDocument->OuterHtml() : std::string();
     if (firstLogin) {
@@ -64,7 +68,7 @@ void OnMainDocumentLoaded(Shell& shell) {
     }
     return;
   }
-  if (Contains(address, LoginPageText(e))) {
+  if (IsPage(address, LoginPageText(e))) {
     // The login page after a login: the marketplace has ended that login.
     if (!firstLogin) login.ReportLost("login-page-shown");
     shell.globals.PageDocument = browser->GetDocument();
@@ -74,7 +78,7 @@ void OnMainDocumentLoaded(Shell& shell) {
     SetStatus(shell, login.IsLost() ? txt::kLoginLost : txt::kStartedPleaseLogIn);
     return;
   }
-  if (Contains(address, ArchivedDetailPageText(e))) {
+  if (IsPage(address, ArchivedDetailPageText(e))) {
     browser->SetVisible(false);
     browser->LowerToBottom();
     SetStatus(shell, txt::kVerificationPassed);

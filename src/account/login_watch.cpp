@@ -63,7 +63,7 @@ void OnLoginLost(Shell& shell) {
   browser->SetVisible(true);
   browser->RaiseToTop();
   // Already there when the browser itself is what showed the login page.
-  if (browser->Address().find(LoginPageText(shell.endpoints)) == std::string::npos) {
+  if (!IsPage(browser->Address(), LoginPageText(shell.endpoints))) {
     browser->Navigate(LoginPageUrl(shell.endpoints));
   }
 }

@@ -17,6 +17,7 @@
 #include "app/history_binding.h"
 #include "app/main_window.h"
 #include "app/qt_host.h"
+#include "app/qt_translations.h"
 #include "app/secondary_window.h"
 #include "app/start_up.h"
 #include "app/super_button_widget.h"
@@ -118,7 +119,9 @@ class Application::Windows : public WindowOpener {
 };
 
 Application::Application(ApplicationOptions options)
-    : options_(std::move(options)), log_(std::make_unique<DiagnosticLog>(options_.logPath)) {
+    : options_(std::move(options)),
+      log_(std::make_unique<DiagnosticLog>(options_.logPath)),
+      qtTranslations_(std::make_unique<QtTranslations>(log_.get())) {
   SetUpProgramFiles(shell_, options_.programDir, UserDataDirectory(), ProcessStartTime());
   cookies_ = std::make_unique<CookieStore>();
   trustedCas_ = LoadCaCertificates(shell_.endpoints.caFile);
@@ -129,6 +132,7 @@ Application::Application(ApplicationOptions options)
   profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
   profile_->setSpellCheckEnabled(false);
   profile_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+  profile_->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
   cookieSync_ = std::make_unique<CookieSync>(*cookies_, *profile_->cookieStore());
 
   eventLoop_ = std::make_unique<QtEventLoop>();

@@ -22,6 +22,7 @@ class HistoryBinding;
 class MainWindow;
 class QtClipboard;
 class QtEventLoop;
+class QtTranslations;
 class SecondaryWindow;
 class TimerBinding;
 class TrayBinding;
@@ -73,6 +74,7 @@ class Application {
 
   ApplicationOptions options_;
   std::unique_ptr<DiagnosticLog> log_;  // before the shell, so that it outlives every writer
+  std::unique_ptr<QtTranslations> qtTranslations_;  // before every window
   Shell shell_;
   std::unique_ptr<CookieStore> cookies_;
   QList<QSslCertificate> trustedCas_;

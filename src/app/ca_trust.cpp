@@ -27,6 +27,10 @@ struct StackFree {
 };
 using X509Ptr = std::unique_ptr<X509, X509Free>;
 
+// Debian's OpenSSL default, which the tool's own requests run at: at least 112 bits of security
+// for every key and signature of the chain (RSA of 2048 bits, no SHA-1, no MD5).
+constexpr int kCertificateSecurityLevel = 2;
+
 X509Ptr ToX509(const QSslCertificate& cert) {
   const QByteArray der = cert.toDer();
   if (der.isEmpty()) return nullptr;
@@ -73,6 +77,8 @@ bool ChainTrustedByCa(const QList<QSslCertificate>& chain, const QList<QSslCerti
   std::unique_ptr<X509_STORE_CTX, CtxFree> ctx(X509_STORE_CTX_new());
   if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), untrusted.get()) != 1) return false;
   X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_SSL_SERVER);
+  // The browser's override must not let through a chain the tool's own requests refuse.
+  X509_VERIFY_PARAM_set_auth_level(X509_STORE_CTX_get0_param(ctx.get()), kCertificateSecurityLevel);
   if (!RequireHostInSubjectAltName(X509_STORE_CTX_get0_param(ctx.get()), hostName)) return false;
   return X509_verify_cert(ctx.get()) == 1;
 }

@@ -13,9 +13,11 @@ QList<QSslCertificate> LoadCaCertificates(const std::string& pemPath);
 
 // Whether `chain` (the server's certificate first, then whatever intermediates it sent) leads to
 // one of `trustedCas` that is a CA certificate (CA:TRUE with keyCertSign), with no other root
-// taking part, is valid now, is meant for a TLS server, and names `hostName` in its
-// subjectAltName (the common name does not count). The system's roots play no part: the browser has already judged the
-// chain against them, and this check must not widen what they allow.
+// taking part, is valid now, is meant for a TLS server, holds no key or signature weaker than
+// OpenSSL's security level 2 allows (no SHA-1 or MD5 signature, no RSA key under 2048 bits, the
+// tool's own requests' rule), and names `hostName` in its subjectAltName (the common name does
+// not count). The system's roots play no part: the browser has already judged the chain against
+// them, and this check must not widen what they allow.
 bool ChainTrustedByCa(const QList<QSslCertificate>& chain, const QList<QSslCertificate>& trustedCas,
                       const QString& hostName);
 

@@ -119,6 +119,15 @@ void ConfigDialog::CreateControls() {
   标签3 = MakeLabel(txt::kLabelGoodReview, 分组框2);
   标签4 = MakeLabel(txt::kLabelBadReview, 分组框2);
 
+  // The caption on the frame's top line, set in from its left end, as a group box's caption goes;
+  // the style's own caption sits above the frame and out to its left edge. Both boxes take the
+  // same frame.
+  const QString frame = QStringLiteral("QGroupBox{border:1px solid palette(mid);border-radius:3px;%1}");
+  分组框1->setStyleSheet(frame.arg(QStringLiteral("margin-top:7px;")) +
+                        QStringLiteral("QGroupBox::title{subcontrol-origin:margin;subcontrol-position:top left;"
+                                       "left:8px;padding:0 2px;}"));
+  分组框2->setStyleSheet(frame.arg(QString()));
+
   编辑框5 = new QLineEdit(this);
   按钮13 = MakeButton(txt::kButtonStoreSettings, this);
   标签5 = MakeLabel(txt::kLabelAutoRateDays, this);

@@ -118,6 +118,9 @@ void MainWindow::CreateTitleStrip() {
   超级按钮3 = new SuperButtonWidget(model_.超级按钮3, kStripBackground, 外形框1);
   超级按钮2 = new SuperButtonWidget(model_.超级按钮2, kStripBackground, 外形框1);
   超级按钮1 = new SuperButtonWidget(model_.超级按钮1, kStripBackground, 外形框1);
+  超级按钮3->setAccessibleName(ToQString(Local(txt::kButtonConfig)));
+  超级按钮2->setAccessibleName(ToQString(Local(txt::kButtonMinimiseName)));
+  超级按钮1->setAccessibleName(ToQString(Local(txt::kButtonCloseName)));
 }
 
 void MainWindow::CreateLists() {
@@ -139,6 +142,9 @@ void MainWindow::CreateLists() {
   constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
   超级列表框1 = new OrderListView(model_.超级列表框1, {{110, kLeft}, {150, kLeft}, {130, kLeft}, {60, kCentre}}, 2, this);
   超级列表框2 = new OrderListView(model_.超级列表框2, {{120, kLeft}, {150, kLeft}, {90, kLeft}}, -1, this);
+  // A screen reader names each list after the heading above it.
+  超级列表框1->setAccessibleName(ToQString(Local(txt::kList1Heading)));
+  超级列表框2->setAccessibleName(ToQString(Local(txt::kList2Heading)));
 }
 
 void MainWindow::NameAndPlaceControls() {

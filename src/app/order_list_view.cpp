@@ -221,6 +221,11 @@ OrderListView::OrderListView(OrderList& list, std::vector<ListColumn> columns, i
   pal.setColor(QPalette::Text, Qt::black);
   pal.setColor(QPalette::WindowText, Qt::black);
   setPalette(pal);
+  // Past the last column the style fills the header with its window colour, which it would take
+  // from the main window (purple): the header's own button colour instead, as its columns have.
+  QPalette headerPal = header->palette();
+  headerPal.setColor(QPalette::Window, headerPal.color(QPalette::Button));
+  header->setPalette(headerPal);
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {
     if (onContextMenu_) onContextMenu_();

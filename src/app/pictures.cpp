@@ -1,7 +1,8 @@
 #include "app/pictures.h"
 
+#include <QImage>
 #include <QPainter>
-#include <QPainterPath>
+#include <QSvgRenderer>
 
 namespace rovanta {
 
@@ -18,28 +19,18 @@ QIcon IconFromBytes(const std::string& bytes) {
   return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }
 
-// A shopping bag with a tick: the product's own picture, drawn rather than shipped as a file.
+// The program's icon (a shopping bag with a rating star), rendered from the same SVG file and in
+// the same way as the installed icon's PNG sizes, so that the window, the tray and the desktop
+// show one picture.
 QPixmap BuiltInPicture(int size) {
-  QPixmap pixmap(size, size);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  const qreal s = size;
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(255, 120, 40));
-  p.drawRoundedRect(QRectF(s * 0.12, s * 0.30, s * 0.76, s * 0.62), s * 0.08, s * 0.08);
-  QPen handle(QColor(255, 120, 40), s * 0.07);
-  p.setPen(handle);
-  p.setBrush(Qt::NoBrush);
-  p.drawArc(QRectF(s * 0.32, s * 0.10, s * 0.36, s * 0.40), 0, 180 * 16);
-  QPen tick(Qt::white, s * 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  p.setPen(tick);
-  QPainterPath path;
-  path.moveTo(s * 0.32, s * 0.60);
-  path.lineTo(s * 0.46, s * 0.74);
-  path.lineTo(s * 0.70, s * 0.48);
-  p.drawPath(path);
-  return pixmap;
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QSvgRenderer svg(QStringLiteral(":/rovanta.svg"));
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  svg.render(&painter);
+  painter.end();
+  return QPixmap::fromImage(image);
 }
 
 QIcon BuiltInIcon() {

@@ -6,6 +6,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWidget>
 
@@ -41,16 +42,38 @@ QString JsStringLiteral(const QString& text) {
 
 }  // namespace
 
+NavigationVerdict JudgeNavigation(const QUrl& url) {
+  const QString scheme = url.scheme();
+  if (scheme == QLatin1String("https")) return NavigationVerdict::kLoad;
+  if (scheme == QLatin1String("about") &&
+      (url.path() == QLatin1String("blank") || url.path() == QLatin1String("srcdoc"))) {
+    return NavigationVerdict::kLoad;
+  }
+  if (scheme == QLatin1String("http")) return NavigationVerdict::kReportOnly;
+  return NavigationVerdict::kRefuse;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 WebPage::WebPage(QWebEngineProfile* profile, QList<QSslCertificate> trustedCas, QObject* parent)
     : QWebEnginePage(profile, parent), trustedCas_(std::move(trustedCas)) {
+  // A scheme Chromium cannot load itself would otherwise go to the desktop's handler for it.
+  settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
   connect(this, &QWebEnginePage::certificateError, this, &WebPage::OnCertificateError);
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  const NavigationVerdict verdict = JudgeNavigation(url);
+  if (verdict == NavigationVerdict::kRefuse) {
+    ++refusedNavigations_;
+    return false;
+  }
   if (isMainFrame && onMainFrameNavigation) onMainFrameNavigation(url, type);
-  return true;  // the navigation always goes ahead
+  if (verdict == NavigationVerdict::kReportOnly) {
+    ++refusedNavigations_;
+    return false;
+  }
+  return true;
 }
 
 QWebEnginePage* WebPage::createWindow(WebWindowType) {

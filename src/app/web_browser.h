@@ -30,8 +30,17 @@ class QWidget;
 
 namespace rovanta {
 
+// What becomes of a navigation to `url`, in the main frame or a subframe alike: https pages and
+// the two empty documents (about:blank, about:srcdoc) load; a plain-http address is never
+// loaded, but one in the main frame still reaches the before-navigation handler, which watches
+// for the marketplace's plain-http error page; every other scheme is refused, so that no address
+// on a page is ever handed to the desktop.
+enum class NavigationVerdict { kLoad, kReportOnly, kRefuse };
+[[nodiscard]] NavigationVerdict JudgeNavigation(const QUrl& url);
+
 // A page that reports main-frame navigation requests, refuses every new window and accepts a
-// certificate error only for a chain that leads to the configured CA.
+// certificate error only for a chain that leads to the configured CA. Its unknown-scheme policy
+// is "disallow", so Chromium itself never passes an address to the desktop either.
 class WebPage : public QWebEnginePage {
   Q_OBJECT
  public:
@@ -41,6 +50,8 @@ class WebPage : public QWebEnginePage {
   std::function<void()> onNewWindow;
 
   int RefusedWindows() const { return refusedWindows_; }
+  // Navigations that did not load (JudgeNavigation), in any frame.
+  int RefusedNavigations() const { return refusedNavigations_; }
   int AcceptedCertificateErrors() const { return acceptedCertErrors_; }
   int RefusedCertificateErrors() const { return refusedCertErrors_; }
 
@@ -53,6 +64,7 @@ class WebPage : public QWebEnginePage {
 
   QList<QSslCertificate> trustedCas_;
   int refusedWindows_ = 0;
+  int refusedNavigations_ = 0;
   int acceptedCertErrors_ = 0;
   int refusedCertErrors_ = 0;
 };

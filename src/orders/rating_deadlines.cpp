@@ -84,7 +84,7 @@ int RowOfOrder(const OrderList& list, const std::string& orderNumber, int row) {
 
 bool BrowserShowsVerification(const Shell& shell) {
   const Browser* browser = shell.services.超文本浏览框1;
-  return browser && browser->Address().find(VerificationPageText(shell.endpoints)) != std::string::npos;
+  return browser && IsAddressOfPage(browser->Address(), HttpsAddress(VerificationPageText(shell.endpoints)));
 }
 
 std::string TradeDetailUrl(const Endpoints& endpoints, const std::string& orderNumber) {

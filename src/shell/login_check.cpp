@@ -1,5 +1,7 @@
 #include "shell/login_check.h"
 
+#include <QByteArray>
+#include <QUrl>
 #include <string>
 
 #include "platform/endpoints.h"
@@ -27,7 +29,27 @@ std::string AuthorityOf(std::string_view url) {
   return authority;
 }
 
+int DefaultPort(const QUrl& url) {
+  if (url.scheme() == QLatin1String("https")) return 443;
+  if (url.scheme() == QLatin1String("http")) return 80;
+  return -1;
+}
+
+QUrl ParsedAddress(std::string_view text) {
+  QUrl url = QUrl::fromEncoded(QByteArray(text.data(), static_cast<qsizetype>(text.size())), QUrl::StrictMode);
+  return url.isValid() && !url.isRelative() && !url.host().isEmpty() ? url : QUrl();
+}
+
 }  // namespace
+
+bool IsAddressOfPage(std::string_view url, std::string_view page) {
+  const QUrl a = ParsedAddress(url);
+  const QUrl b = ParsedAddress(page);
+  if (a.isEmpty() || b.isEmpty()) return false;
+  // QUrl keeps scheme and host in lower case already.
+  return a.scheme() == b.scheme() && a.host() == b.host() && a.port(DefaultPort(a)) == b.port(DefaultPort(b)) &&
+         a.path(QUrl::FullyEncoded) == b.path(QUrl::FullyEncoded);
+}
 
 bool IsOnHost(std::string_view url, std::string_view host) {
   if (host.empty()) return false;

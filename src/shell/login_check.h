@@ -23,6 +23,12 @@ inline constexpr int kLoginCheckNowMs = 1;
 // is stopped or shown.
 void DoubtLogin(Shell& shell, std::string_view cause);
 
+// Whether `url` is the page `page` (an absolute address "scheme://host[:port]/path"): scheme,
+// host, port and path equal, the host without regard to ASCII case and the scheme's default port
+// counting as none; the query, the fragment and any user name play no part. Never a substring:
+// an address that merely names the page in its query or on another host is not it.
+[[nodiscard]] bool IsAddressOfPage(std::string_view url, std::string_view page);
+
 // After a request of HttpRequester: when it ended on the login host, reports the lost login to
 // the session and gives true.
 bool NoteLoginPageReply(Shell& shell);

@@ -29,6 +29,9 @@ inline constexpr std::string_view kButtonMinimise = "_";
 inline constexpr std::string_view kButtonMinimisePressed = "-";
 inline constexpr std::string_view kButtonClose = "×";
 inline constexpr std::string_view kButtonClosePressed = "＋";
+// What a screen reader calls the minimise and close buttons (their captions are signs)
+inline constexpr std::string_view kButtonMinimiseName = "最小化";
+inline constexpr std::string_view kButtonCloseName = "退出并注销";
 inline constexpr std::string_view kGroupPresets = "有问题的买家差评预置";
 inline constexpr std::string_view kButtonStorePreset = "提交信息";
 inline constexpr std::string_view kButtonFind = "查找";

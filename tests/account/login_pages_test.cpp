@@ -1,4 +1,5 @@
 #include "account/login_pages.h"
+#include "account/login_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -133,20 +134,120 @@ TEST_F(LoginPagesTest, TestsRunInTheirOrder) {
   EXPECT_EQ(browser.calls, (std::vector<std::string>{"show", "top"}));  // nothing of the archived page
 }
 
-TEST_F(LoginPagesTest, AddressWithHomeAndLoginTextIsTheHomePageUntilTheProfileIsRead) {
+// A login page that names the home page as where to go back to is the login page: before the
+// profile it switches the form, once a seller is logged in it means that login has ended.
+TEST_F(LoginPagesTest, ALoginPageNamingTheHomePageIsTheLoginPage) {
   const std::string both = std::string(kLogin) + "&redirect=" + kHome;
   Loaded(both, "no profile on this page");
-  EXPECT_TRUE(browser.document->clicks.empty());  // taken as the home page
-  EXPECT_EQ(shell.globals.PageDocument, browser.document);
-  EXPECT_TRUE(statusTexts.empty());
+  EXPECT_EQ(browser.document->clicks, std::vector<std::string>{"J_Quick2Static"});
+  EXPECT_EQ(statusTexts, std::vector<std::string>{Local(txt::kStartedPleaseLogIn)});
+  EXPECT_FALSE(shell.session.login.IsLost());
 
-  // Once a seller is logged in, the login page means that login has ended; the form is switched
-  // all the same, and the status says why it is back.
+  statusTexts.clear();
   shell.globals.SellerNick = "seller";
   Loaded(both);
   EXPECT_EQ(browser.document->clicks, std::vector<std::string>{"J_Quick2Static"});
   EXPECT_EQ(statusTexts, std::vector<std::string>{Local(txt::kLoginLost)});
   EXPECT_TRUE(shell.session.login.IsLost());
+}
+
+// Before a navigation: the home page swaps the browser for the lists, the error page ends the
+// program; an address is either only when its scheme, host, port and path are the page's.
+TEST_F(LoginPagesTest, PagesBeforeNavigationAreToldBySchemeHostPortAndPathOnly) {
+  enum Effect { kNothing, kLists, kExit };
+  struct Case {
+    const char* what;
+    std::string address;
+    Effect effect;
+  };
+  const Case cases[] = {
+      {"the home page", kHome, kLists},
+      {"the home page with a query and a fragment", std::string(kHome) + "?spm=1#top", kLists},
+      {"the home page with https's own port", "https://www.market.test:443/my_taobao.htm", kLists},
+      {"the home host in capitals", "https://WWW.Market.Test/my_taobao.htm", kLists},
+      {"a foreign page naming the home page in its query",
+       "https://evil.example/landing?next=www.market.test/my_taobao.htm", kNothing},
+      {"the home page's text as a foreign path", "https://evil.example/www.market.test/my_taobao.htm", kNothing},
+      {"the home host as a user name on another host", "https://www.market.test@evil.example/my_taobao.htm", kNothing},
+      {"a host that begins with the home host", "https://www.market.test.evil.example/my_taobao.htm", kNothing},
+      {"the home page over plain http", "http://www.market.test/my_taobao.htm", kNothing},
+      {"the home host on another port", "https://www.market.test:8443/my_taobao.htm", kNothing},
+      {"a longer path", "https://www.market.test/my_taobao.htm.evil", kNothing},
+      {"the path under another folder", "https://www.market.test/x/my_taobao.htm", kNothing},
+      {"the path in other letter case", "https://www.market.test/My_Taobao.htm", kNothing},
+      {"the error page", kError, kExit},
+      {"the error page with a query", std::string(kError) + "?code=5", kExit},
+      {"a foreign page naming the error page", std::string("https://evil.example/?u=") + kError, kNothing},
+      {"a foreign path holding the error page's address", std::string("https://evil.example/") + kError, kNothing},
+      {"the error page with a longer path", std::string(kError) + ".x", kNothing},
+      {"not an address", "www.market.test/my_taobao.htm", kNothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    browser.calls.clear();
+    shows.clear();
+    statusTexts.clear();
+    program.exits.clear();
+    Before(c.address);
+    EXPECT_EQ(!browser.calls.empty(), c.effect == kLists);
+    EXPECT_EQ(shows.size(), c.effect == kLists ? 4u : 0u);
+    EXPECT_EQ(program.exits, c.effect == kExit ? std::vector<int>{0} : std::vector<int>{});
+  }
+}
+
+// When a page has loaded: a foreign address that names one of the pages is none of them.
+TEST_F(LoginPagesTest, ForeignPagesNamingTheSellersPagesDoNothingOnLoad) {
+  struct Case {
+    const char* what;
+    std::string address;
+  };
+  const Case cases[] = {
+      {"the verification page in a query", "https://evil.example/?u=sec.market.test/query.htm"},
+      {"the home page in a query", "https://evil.example/landing?next=www.market.test/my_taobao.htm"},
+      {"the login page in a path", "https://evil.example/login.market.test/member/login.jhtml"},
+      {"the archived detail page on a longer host",
+       "https://archive.market.test.evil.example/trade/detail/trade_item_detail.htm"},
+      {"the login page over plain http", "http://login.market.test/member/login.jhtml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded(c.address, ProfileHtml("intruder", "666"));
+    EXPECT_TRUE(statusTexts.empty());
+    EXPECT_TRUE(browser.calls.empty());
+    EXPECT_TRUE(browser.document->clicks.empty());
+    EXPECT_TRUE(shell.globals.SellerNick.empty());
+    EXPECT_EQ(shell.globals.PageDocument, nullptr);
+  }
+}
+
+// A lost login sends the browser to the login page unless it shows that page already; a
+// foreign page that names the login page is not it.
+TEST_F(LoginPagesTest, ALostLoginLeavesOnlyTheLoginPageItselfWhereItIs) {
+  WatchLogin(shell);
+  shell.globals.SellerNick = "seller";
+  struct Case {
+    const char* what;
+    std::string address;
+    bool navigates;
+  };
+  const Case cases[] = {
+      {"the login page", kLogin, false},
+      {"the home page", kHome, true},
+      {"a foreign page naming the login page in its query",
+       "https://evil.example/?next=login.market.test/member/login.jhtml", true},
+      {"the login page's text as a foreign path", "https://evil.example/login.market.test/member/login.jhtml", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shell.session.login.MarkRestored();
+    browser.address = c.address;
+    browser.navigations.clear();
+    shell.session.login.ReportLost("test");
+    ASSERT_TRUE(shell.session.login.IsLost());
+    EXPECT_EQ(browser.navigations,
+              c.navigates ? std::vector<std::string>{LoginPageUrl(shell.endpoints)} : std::vector<std::string>{});
+    EXPECT_EQ(statusTexts.back(), Local(txt::kLoginLost));
+  }
 }
 
 TEST_F(LoginPagesTest, HomePageIsReadOnceAndLaterHomePagesChangeNothing) {

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 
 #include <QClipboard>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -251,6 +255,47 @@ TEST_F(Wired, TheHistoryWindowOpensWithItsFiltersClearedAndEscClosesIt) {
   EXPECT_TRUE(filter.search.empty());
   EXPECT_FALSE(filter.result || filter.source);
   EXPECT_TRUE(filter.fromDay.empty() && filter.toDay.empty());
+}
+
+// Qt's own texts are Chinese whatever the locale (the tests run without a Chinese one): the
+// configuration window's edit-box menu and the history's export file dialog, as the seller
+// meets them.
+TEST_F(Wired, QtsOwnTextsAreChineseInTheEditMenusAndTheFileDialog) {
+  Shell& shell = app->ShellState();
+  shell.globals.SellerNick = Utf8ToLocal("星河小铺");
+  shell.main.超级按钮3.SetEnabled(true);
+  QStringList menuTexts;
+  auto config = WhenReady([&] { return app->ConfigWidget() && app->ConfigWidget()->isVisible(); }, [&] {
+    ConfigDialog* d = app->ConfigWidget();
+    std::unique_ptr<QMenu> menu(d->编辑框3->createStandardContextMenu());
+    for (QAction* a : menu->actions()) {
+      if (!a->isSeparator()) menuTexts << a->text();
+    }
+    d->close();
+  });
+  QTest::mouseClick(app->MainWidget()->超级按钮3, Qt::LeftButton);
+  ASSERT_FALSE(menuTexts.isEmpty());
+  EXPECT_TRUE(menuTexts.first().startsWith(QString::fromUtf8("撤消(&U)"))) << menuTexts.first().toStdString();
+  EXPECT_TRUE(menuTexts.last().startsWith(QString::fromUtf8("全选"))) << menuTexts.last().toStdString();
+
+  QStringList dialogTexts;
+  app->MainWidget()->系统->actions().last()->trigger();
+  ASSERT_TRUE(WaitFor([&] { return app->History()->Window() && app->History()->Window()->isVisible(); }, 3000));
+  auto dialog = WhenReady([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    for (QLabel* l : d->findChildren<QLabel*>()) dialogTexts << l->text();
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) dialogTexts << b->text();
+    d->reject();
+  });
+  QTest::mouseClick(app->History()->Window()->ExportButton(), Qt::LeftButton);
+  for (const char* shown : {"查找范围：", "文件名称(&N)：", "保存(&S)", "取消"}) {
+    EXPECT_TRUE(dialogTexts.contains(QString::fromUtf8(shown))) << shown << " in " << dialogTexts.join('|').toStdString();
+  }
+  for (const QString& text : menuTexts + dialogTexts) {
+    for (const char* english : {"Undo", "Select All", "Look in", "Save", "Cancel"}) {
+      EXPECT_FALSE(text.contains(QLatin1String(english))) << text.toStdString();
+    }
+  }
 }
 
 TEST_F(Wired, ADoubleClickIsRecordedInTheHistoryAndTheExitRoutineClosesItsFile) {

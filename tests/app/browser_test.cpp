@@ -3,9 +3,13 @@
 // the CA of endpoints.ini trusted for its own chains only.
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <memory>
 #include <string>
@@ -28,6 +32,24 @@ using test::SandboxHost;
 using test::WaitFor;
 
 std::string L(const char* utf8) { return Utf8ToLocal(utf8); }
+
+// Stands in for the desktop's handler of a scheme: whatever QDesktopServices would open for it
+// comes here instead.
+class DesktopHandler : public QObject {
+  Q_OBJECT
+ public:
+  explicit DesktopHandler(const QString& scheme) : scheme_(scheme) {
+    QDesktopServices::setUrlHandler(scheme_, this, "Open");
+  }
+  ~DesktopHandler() override { QDesktopServices::unsetUrlHandler(scheme_); }
+  QList<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened.push_back(url); }
+
+ private:
+  QString scheme_;
+};
 
 struct Event {
   std::string kind;  // "before", "loaded", "window"
@@ -82,9 +104,9 @@ class BrowserOnSandbox : public ::testing::Test {
   bool WaitLoaded(int n, int timeoutMs = 20000) {
     return WaitFor([&] { return Count("loaded") >= n; }, timeoutMs);
   }
-  // The home page does not load, its certificate error is refused, and nothing was sent over the
-  // refused connection.
-  void ExpectHomePageRefused(const std::string& what) {
+  // The home page does not load, its certificate error is refused (unless the handshake failed
+  // before one could be reported), and nothing was sent over the refused connection.
+  void ExpectHomePageRefused(const std::string& what, bool throughCertificateError = true) {
     bool finished = false;
     bool ok = true;
     QObject::connect(browser->Page(), &QWebEnginePage::loadFinished, [&](bool success) {
@@ -94,7 +116,9 @@ class BrowserOnSandbox : public ::testing::Test {
     browser->StartLoad(HomeUrl());
     ASSERT_TRUE(WaitFor([&] { return finished; })) << what;
     EXPECT_FALSE(ok) << what;
-    EXPECT_GE(browser->Page()->RefusedCertificateErrors(), 1) << what;
+    if (throughCertificateError) {
+      EXPECT_GE(browser->Page()->RefusedCertificateErrors(), 1) << what;
+    }
     EXPECT_EQ(browser->Page()->AcceptedCertificateErrors(), 0) << what;
     EXPECT_TRUE(sandbox->RequestLog().empty()) << what;
   }
@@ -280,17 +304,24 @@ TEST_F(BrowserOnSandbox, ACertificateOfAnotherCaIsRefused) {
 }
 
 // With the sandbox's own CA configured, a certificate that names the host only in its common
-// name, or a chain anchored in a CA file entry that is no CA certificate, is still refused, and
-// nothing reaches the server.
+// name, a chain anchored in a CA file entry that is no CA certificate, or a weak certificate (a
+// SHA-1 or MD5 signature, an RSA key under 2048 bits) is still refused, and nothing reaches the
+// server.
 TEST_F(BrowserOnSandbox, CertificatesABrowserRefusesStayRefusedWithTheConfiguredCa) {
-  for (const char* certificate : {"no-san", "v1-ca", "ca-no-key-usage"}) {
+  struct Case {
+    const char* certificate;
+    bool throughCertificateError;  // RSA-512 cannot make the handshake's signature: no error to judge
+  };
+  const Case cases[] = {{"no-san", true}, {"v1-ca", true},    {"ca-no-key-usage", true}, {"sha1", true},
+                        {"md5", true},    {"rsa-1024", true}, {"rsa-512", false}};
+  for (const Case& c : cases) {
     test::SandboxProcess::Options start;
-    start.extraArgs = {"--certificate", certificate};
+    start.extraArgs = {"--certificate", c.certificate};
     sandbox = test::SandboxProcess::Start(start);
-    ASSERT_TRUE(sandbox) << certificate;
+    ASSERT_TRUE(sandbox) << c.certificate;
     Make(LoadCaCertificates(sandbox->CaFile()));
-    ASSERT_EQ(LoadCaCertificates(sandbox->CaFile()).size(), 1) << certificate;
-    ExpectHomePageRefused(certificate);
+    ASSERT_EQ(LoadCaCertificates(sandbox->CaFile()).size(), 1) << c.certificate;
+    ExpectHomePageRefused(c.certificate, c.throughCertificateError);
   }
 }
 
@@ -310,6 +341,125 @@ TEST_F(BrowserOnSandbox, TheSandboxCaIsTrustedForTheSandboxHostsOnly) {
   EXPECT_GE(browser->Page()->AcceptedCertificateErrors(), 1);
   EXPECT_EQ(browser->Page()->RefusedCertificateErrors(), 0);
   EXPECT_FALSE(sandbox->RequestLog().empty());
+}
+
+// A seller's click on a link to an address the browser cannot load itself: the desktop's
+// handler for that scheme is never asked, and the page stays where it was.
+TEST_F(BrowserOnSandbox, AClickOnALinkOfAnUnknownSchemeIsNotHandedToTheDesktop) {
+  DesktopHandler foo(QStringLiteral("foo"));
+  DesktopHandler mailto(QStringLiteral("mailto"));
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(1));
+  const std::string before = browser->Address();
+  for (const char* target : {"foo:open-me", "mailto:seller@example.test"}) {
+    SCOPED_TRACE(target);
+    RunJs(browser->Page(), QStringLiteral("(function(){var old=document.getElementById('J_Link');if(old)old.remove();"
+                                          "window.__clicked=false;var a=document.createElement('a');a.id='J_Link';"
+                                          "a.href='%1';a.textContent='link';a.onclick=function(){window.__clicked=true;};"
+                                          "a.style.cssText='position:fixed;left:0;top:0;width:300px;height:200px;"
+                                          "display:block;z-index:99999;background:#fc0';"
+                                          "document.body.appendChild(a);return true;})()")
+                               .arg(QString::fromUtf8(target)));
+    ASSERT_TRUE(test::ElementShown(browser->Page(), QStringLiteral("J_Link")));
+    // The seller's own act: a click on the link in the shown browser.
+    browser->SetVisible(true);
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    QWidget* input = browser->View()->focusProxy();
+    ASSERT_NE(input, nullptr);
+    // The first click after the browser is shown can come before the page takes input.
+    const auto clicked = [&] { return RunJs(browser->Page(), QStringLiteral("window.__clicked")).toBool(); };
+    for (int attempt = 0; attempt < 5 && !clicked(); ++attempt) {
+      QTest::mouseMove(input, QPoint(100, 80));
+      QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(100, 80));
+      WaitFor(clicked, 2000);
+    }
+    ASSERT_TRUE(clicked());
+    // A handed-on address reaches the handler within a few event-loop turns.
+    EXPECT_FALSE(WaitFor([&] { return !foo.opened.isEmpty() || !mailto.opened.isEmpty(); }, 1500));
+    EXPECT_EQ(browser->Address(), before);
+  }
+  EXPECT_TRUE(foo.opened.isEmpty()) << foo.opened.value(0).toString().toStdString();
+  EXPECT_TRUE(mailto.opened.isEmpty()) << mailto.opened.value(0).toString().toStdString();
+  EXPECT_EQ(browser->Page()->settings()->unknownUrlSchemePolicy(), QWebEngineSettings::DisallowUnknownUrlSchemes);
+}
+
+// Which navigations load in a subframe: an https page and the two empty documents do; a data
+// address, which the engine itself would load there, does not.
+TEST_F(BrowserOnSandbox, OnlyHttpsAndTheEmptyDocumentsLoadInASubframe) {
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(1));
+  const QString page = QString::fromStdString(sandbox->Url(SandboxHost::kHome, "/my_taobao.htm"));
+  struct Frame {
+    const char* what;
+    QString attributes;  // of the iframe
+    bool loads;
+    QString shows;  // a text of the frame's document when it loads
+  };
+  const Frame frames[] = {
+      {"https page", QStringLiteral("src='%1'").arg(page), true, QString()},
+      {"about:srcdoc", QStringLiteral("srcdoc='<p>srcdoc-here</p>'"), true, QStringLiteral("srcdoc-here")},
+      {"about:blank", QStringLiteral("src='about:blank'"), true, QString()},
+      {"data address", QStringLiteral("src='data:text/html,<p>data-here</p>'"), false, QStringLiteral("data-here")},
+  };
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.what);
+    const int refusedBefore = browser->Page()->RefusedNavigations();
+    RunJs(browser->Page(), QStringLiteral("(function(){var old=document.getElementById('J_Frame');if(old)old.remove();"
+                                          "window.__frameLoaded=false;var d=document.createElement('div');"
+                                          "d.innerHTML=\"<iframe id='J_Frame' %1></iframe>\";var f=d.firstChild;"
+                                          "f.onload=function(){window.__frameLoaded=true;};"
+                                          "document.body.appendChild(f);return true;})()")
+                               .arg(f.attributes));
+    ASSERT_TRUE(WaitFor([&] {
+      return RunJs(browser->Page(), QStringLiteral("window.__frameLoaded")).toBool() ||
+             browser->Page()->RefusedNavigations() > refusedBefore;
+    }, 10000));
+    EXPECT_EQ(browser->Page()->RefusedNavigations() > refusedBefore, !f.loads);
+    if (f.loads && !f.shows.isEmpty()) {
+      EXPECT_TRUE(WaitFor([&] {
+        return RunJs(browser->Page(), QStringLiteral("(function(){var d=document.getElementById('J_Frame').contentDocument;"
+                                                     "return !!d&&!!d.body&&d.body.textContent.indexOf('%1')>=0;})()")
+                                          .arg(f.shows))
+            .toBool();
+      }, 5000));
+    }
+  }
+}
+
+// The main frame: the empty document loads; a data address and an unknown scheme do not, and
+// the unknown scheme never reaches the desktop.
+TEST_F(BrowserOnSandbox, OnlyHttpsAndTheEmptyDocumentLoadInTheMainFrame) {
+  DesktopHandler foo(QStringLiteral("foo"));
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(1));
+  browser->Navigate("about:blank");
+  ASSERT_TRUE(WaitFor([&] { return browser->Address() == "about:blank" && Count("loaded") >= 2; }));
+
+  const int refusedBefore = browser->Page()->RefusedNavigations();
+  browser->Navigate("data:text/html,<p>data-here</p>");
+  EXPECT_TRUE(WaitFor([&] { return browser->Page()->RefusedNavigations() > refusedBefore; }, 10000));
+  browser->Navigate("foo:main-frame");
+  EXPECT_FALSE(WaitFor([&] { return !foo.opened.isEmpty(); }, 1500));
+  test::Spin(300);
+  EXPECT_EQ(browser->Address(), "about:blank");
+  EXPECT_EQ(Count("loaded"), 2);
+}
+
+// The marketplace's error page is plain http: its address still reaches the before-navigation
+// handler (which ends the program on it), while nothing is fetched over plain http.
+TEST_F(BrowserOnSandbox, ThePlainHttpErrorPageReachesTheHandlerAndIsNotFetched) {
+  browser->StartLoad(HomeUrl());
+  ASSERT_TRUE(WaitLoaded(1));
+  const std::string error = sandbox->Url(SandboxHost::kError, "/error2.html");
+  browser->Navigate(sandbox->Url(SandboxHost::kHome, "/error.htm"));
+  ASSERT_TRUE(WaitFor([&] {
+    const Event* e = Last("before");
+    return e && e->address == error;
+  }));
+  test::Spin(300);
+  EXPECT_TRUE(sandbox->RequestsTo("err", "/error2.html").empty());
+  EXPECT_NE(Last("loaded")->address, error);
 }
 
 // The chain check itself, on fixed certificates: a test CA, a server certificate it signed for
@@ -351,3 +501,5 @@ TEST(ChainTrustedByCaTest, AcceptsOnlyChainsOfTheCaThatNameTheHost) {
 
 }  // namespace
 }  // namespace rovanta
+
+#include "browser_test.moc"

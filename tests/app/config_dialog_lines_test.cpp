@@ -1,8 +1,12 @@
 // The configuration window's two lines below its controls: where the account files are, and why
-// the last change was not saved; plain labels in the window's own colours.
+// the last change was not saved; plain labels in the window's own colours. And its group box's
+// caption, drawn within the box's frame.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <filesystem>
 
 #include "app/config_dialog.h"
@@ -46,6 +50,37 @@ TEST(ConfigDialogLines, SayWhereTheFilesAreAndWhyAChangeWasNotSaved) {
   EXPECT_TRUE(dialog.grab().save(QString::fromStdString(artefacts + "/config_window_file_lines.png")));
   model.saveFailure.SetCaption({});
   EXPECT_TRUE(dialog.saveFailure->text().isEmpty());
+}
+
+// The caption's place and the frame's as the window's style draws them.
+struct GroupBoxParts : QGroupBox {
+  static QRect Of(QGroupBox* box, QStyle::SubControl part) {
+    QStyleOptionGroupBox option;
+    static_cast<GroupBoxParts*>(box)->initStyleOption(&option);
+    return box->style()->subControlRect(QStyle::CC_GroupBox, &option, part, box);
+  }
+};
+
+TEST(ConfigDialogLook, TheGroupCaptionSitsWithinItsFrame) {
+  ConfigWindowModel model;
+  ConfigDialog dialog(model, nullptr);
+  dialog.show();
+  QGroupBox* box = dialog.分组框1;
+  ASSERT_FALSE(box->title().isEmpty());
+  const QRect frame = GroupBoxParts::Of(box, QStyle::SC_GroupBoxFrame);
+  const QRect caption = GroupBoxParts::Of(box, QStyle::SC_GroupBoxLabel);
+  ASSERT_TRUE(frame.isValid());
+  ASSERT_TRUE(caption.isValid());
+  // Set in from the frame's left edge, and on or below its top line, not above it.
+  EXPECT_GT(caption.left(), frame.left());
+  EXPECT_LT(caption.right(), frame.right());
+  EXPECT_GE(caption.bottom(), frame.top());
+  EXPECT_LE(caption.top(), frame.top() + caption.height());
+  // The controls in the box stay below the caption.
+  EXPECT_GT(dialog.编辑框1->geometry().top(), caption.bottom());
+  const std::string artefacts = std::string(test::kBinaryDir) + "/artefacts";
+  std::filesystem::create_directories(artefacts);
+  EXPECT_TRUE(dialog.grab().save(QString::fromStdString(artefacts + "/config_window_group_caption.png")));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What the seller sees of the order lists: 19-digit order numbers and deal times to the second
 // whole in their columns, longer texts elided in the middle with the whole text in a tooltip and
-// for a screen reader, and the focus on the whole row after a rating.
+// for a screen reader, the focus on the whole row after a rating, the headers' colour to their
+// right end; and what a screen reader calls the lists and the title strip's buttons, and the
+// window's icon.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -9,6 +11,7 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
 #include <QTest>
 #include <QToolTip>
 #include <QWebEngineProfile>
@@ -20,6 +23,7 @@
 #include "app/order_cell_delegate.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
+#include "app/super_button_widget.h"
 #include "support/qt_wait.h"
 #include "app/web_browser.h"
 #include "shell/shell.h"
@@ -179,6 +183,57 @@ TEST_F(ListLook, AfterARatingTheFocusFramesTheWholeRowAndNoSingleCell) {
   for (int y = row.top() + 3; y <= row.bottom() - 3; ++y) {
     for (int x = 250; x <= 270; ++x) EXPECT_FALSE(Differs(shot.pixel(x, y), shot.pixel(250, y))) << x << "," << y;
   }
+}
+
+TEST_F(ListLook, TheListsAndTheTitleButtonsHaveNamesForAScreenReader) {
+  struct Named {
+    QWidget* widget;
+    const char* name;
+  };
+  const Named controls[] = {
+      {window->超级列表框1, "双方未评价订单"}, {window->超级列表框2, "买家已评价订单"},
+      {window->超级按钮3, "配置"},           {window->超级按钮2, "最小化"},
+      {window->超级按钮1, "退出并注销"},
+  };
+  for (const Named& c : controls) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c.widget);
+    ASSERT_NE(a, nullptr) << c.name;
+    EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(c.name));
+  }
+}
+
+// Past its last column a header is painted as its columns are, not in the window's colour.
+TEST_F(ListLook, TheHeadersEmptyPartTakesTheHeadersColour) {
+  const QColor purple(128, 128, 255);
+  for (OrderListView* view : {window->超级列表框1, window->超级列表框2}) {
+    QHeaderView* header = view->horizontalHeader();
+    ASSERT_LT(header->length(), header->width() - 8) << "no empty part to look at";
+    const QImage shot = header->grab().toImage();
+    const int y = header->height() / 2;
+    const int last = header->count() - 1;
+    // Inside the last column, right of its left-aligned caption, left of its edge.
+    const QColor column = shot.pixelColor(header->sectionViewportPosition(last) + header->sectionSize(last) - 6, y);
+    const QColor empty = shot.pixelColor((header->length() + header->width()) / 2, y);
+    EXPECT_NE(empty, purple);
+    EXPECT_LE(std::abs(empty.red() - column.red()) + std::abs(empty.green() - column.green()) +
+                  std::abs(empty.blue() - column.blue()),
+              24)
+        << "column " << column.name().toStdString() << ", empty part " << empty.name().toStdString();
+  }
+  const std::string artefacts = std::string(test::kBinaryDir) + "/artefacts";
+  std::filesystem::create_directories(artefacts);
+  EXPECT_TRUE(window->grab().save(QString::fromStdString(artefacts + "/order_list_headers.png")));
+}
+
+// The window's icon and the picture in its title strip are the installed icon's picture.
+TEST_F(ListLook, TheWindowShowsTheInstalledIconsPicture) {
+  const QImage installed =
+      QImage(QStringLiteral(ROVANTA_ICON_DIR "/48x48/apps/rovanta.png")).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_FALSE(installed.isNull());
+  const QImage icon = window->windowIcon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(icon, installed);
+  const QImage strip = window->图片框1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(strip, installed);
 }
 
 }  // namespace

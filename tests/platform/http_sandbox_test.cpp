@@ -253,13 +253,15 @@ TEST_F(HttpSandboxTest, StatusOfAnErrorPageIsNotLookedAt) {
 }
 
 // Certificates that a browser refuses: a host named only in the common name, an anchor that is no
-// CA certificate (version 1 without extensions, or CA:TRUE without keyCertSign). The sandbox
+// CA certificate (version 1 without extensions, or CA:TRUE without keyCertSign), a SHA-1 or MD5
+// signature, an RSA key under 2048 bits. The sandbox
 // writes each run's CA into ca.pem, the file a seller's endpoints.ini names.
-TEST(HttpSandboxCertificates, HostOnlyInTheCommonNameOrAnAnchorThatIsNoCaIsRefused) {
+TEST(HttpSandboxCertificates, CertificatesABrowserRefusesAreRefused) {
   struct Case {
     const char* certificate;
     bool served;
-  } cases[] = {{"normal", true}, {"no-san", false}, {"v1-ca", false}, {"ca-no-key-usage", false}};
+  } cases[] = {{"normal", true}, {"no-san", false},   {"v1-ca", false},    {"ca-no-key-usage", false},
+               {"sha1", false},   {"md5", false},      {"rsa-1024", false}, {"rsa-512", false}};
   for (const Case& c : cases) {
     SandboxProcess::Options start;
     start.extraArgs = {"--certificate", c.certificate};
