@@ -1,9 +1,11 @@
 #include "app/config_dialog.h"
 
+#include <QKeyEvent>
 #include <QTextCursor>
 #include <algorithm>
 
 #include "app/control_layout.h"
+#include "app/order_cell_delegate.h"
 #include "app/qt_text.h"
 #include "text/system_texts.h"
 
@@ -40,6 +42,34 @@ QLabel* MakeLabel(std::string_view caption, QWidget* parent) {
   label->setTextFormat(Qt::PlainText);
   return label;
 }
+
+QLabel* MakeCounter(QWidget* parent) {
+  QLabel* label = MakeLabel({}, parent);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont font = label->font();
+  font.setPixelSize(11);
+  label->setFont(font);
+  label->setVisible(false);
+  return label;
+}
+
+// In a review box Tab moves on to the next control, as in every other box; Ctrl+Tab types the
+// tab character Tab would have typed.
+class TabTyper : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (!key) return false;
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() != Qt::Key_Tab || (k->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
+    event->accept();
+    if (event->type() == QEvent::KeyPress) static_cast<QPlainTextEdit*>(watched)->insertPlainText(QStringLiteral("\t"));
+    return true;
+  }
+};
 
 QPushButton* MakeButton(std::string_view caption, QWidget* parent) {
   auto* button = new QPushButton(ToQString(Local(caption)), parent);
@@ -80,6 +110,10 @@ ConfigDialog::ConfigDialog(ConfigWindowModel& model, QWidget* owner)
       // and why the last change was not saved (empty while nothing failed).
       {filesLocation, "filesLocation", {8, 437, 373, 15}},
       {saveFailure, "saveFailure", {8, 452, 373, 15}},
+      // In the free strip between each review box and its group's lower edge.
+      {bytes2, "bytes2", {16, 160, 352, 15}},
+      {bytes3, "bytes3", {16, 168, 176, 15}},
+      {bytes4, "bytes4", {192, 168, 176, 15}},
   });
   // Its place overlaps the top edge of 编辑框2 by a few pixels; the field stays on top.
   标签2->lower();
@@ -92,6 +126,17 @@ ConfigDialog::ConfigDialog(ConfigWindowModel& model, QWidget* owner)
   Bind(编辑框3, model_.编辑框3);
   Bind(编辑框4, model_.编辑框4);
   Bind(编辑框5, model_.编辑框5);
+  BindCounter(bytes2, model_.编辑框2);
+  BindCounter(bytes3, model_.编辑框3);
+  BindCounter(bytes4, model_.编辑框4);
+  // The digit boxes in the lists' face, whose narrow digits let 19 of them fit 编辑框1.
+  编辑框1->setFont(OrderListFont());
+  编辑框5->setFont(OrderListFont());
+  auto* tabs = new TabTyper(this);
+  for (QPlainTextEdit* box : {编辑框2, 编辑框3, 编辑框4}) {
+    box->setTabChangesFocus(true);
+    box->installEventFilter(tabs);
+  }
   connect(按钮13, &QPushButton::clicked, this, [this] {
     if (handlers_.button13Clicked) handlers_.button13Clicked();
   });
@@ -134,6 +179,20 @@ void ConfigDialog::CreateControls() {
   标签6 = MakeLabel(txt::kLabelAutoRateNote, this);
   filesLocation = MakeLabel({}, this);
   saveFailure = MakeLabel({}, this);
+  bytes2 = MakeCounter(分组框1);
+  bytes3 = MakeCounter(分组框2);
+  bytes4 = MakeCounter(分组框2);
+}
+
+void ConfigDialog::BindCounter(QLabel* counter, EditBox& box) {
+  auto show = [counter, &box] {
+    const size_t used = box.Text().size();
+    const size_t limit = box.MaxBytes();
+    counter->setVisible(limit > 0 && used * 5 >= limit * 4);
+    counter->setText(ToQString(Local(txt::kByteCount)).arg(used).arg(limit));
+  };
+  show();
+  subscriptions_.push_back(box.Subscribe(show));
 }
 
 void ConfigDialog::Bind(QLabel* widget, Label& line) {

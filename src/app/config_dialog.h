@@ -44,12 +44,17 @@ class ConfigDialog : public QDialog {
   QLabel* 标签6;
   QLabel* filesLocation;
   QLabel* saveFailure;
+  // Under 编辑框2, 编辑框3 and 编辑框4: "n/<limit> 字节" once four fifths of the limit are used.
+  QLabel* bytes2;
+  QLabel* bytes3;
+  QLabel* bytes4;
 
  private:
   void CreateControls();
   void Bind(QLabel* widget, Label& line);
   void Bind(QLineEdit* widget, EditBox& box);
   void Bind(QPlainTextEdit* widget, EditBox& box);
+  void BindCounter(QLabel* counter, EditBox& box);
 
   ConfigWindowModel& model_;
   Handlers handlers_;

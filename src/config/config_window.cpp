@@ -179,7 +179,7 @@ void On按钮13Clicked(Shell& shell, ConfigWindowModel& window) {
     outcome.Take(written, error, files.BadReviewPath());
     g.GeneralBadReview = window.编辑框4.Text();
   }
-  window.saveFailure.SetCaption(outcome.Line());
+  window.saveFailure.SetCaption(outcome.Line().empty() ? Local(txt::kSaved) : outcome.Line());
 }
 
 void On按钮12Clicked(Shell& shell, ConfigWindowModel& window) {

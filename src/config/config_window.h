@@ -62,7 +62,7 @@ struct ConfigWindowModel {
   EditBox 编辑框4;     // "通用差评", at most 255 bytes
   EditBox 编辑框5;     // "自动评价时限": days, at most 3 characters
   // Below the controls: where the account files are, and after a store that did not reach its
-  // file, that the change was not saved and why (empty otherwise).
+  // file, that the change was not saved and why ("已保存" after a 提交配置 that did, else empty).
   Label filesLocation;
   Label saveFailure;
   // Set when the window closed itself on creation (no seller logged in); the app then
@@ -78,7 +78,8 @@ void OnConfigWindowCreated(Shell& shell, ConfigWindowModel& window);
 // 按钮13 "提交配置": threshold ("5" when empty), then the good and bad review texts when
 // their fields are not empty. A setting whose file write fails keeps its old value in this run
 // too, and saveFailure says which file and why; an account whose name cannot name a file keeps
-// the new values for this run, and saveFailure says so.
+// the new values for this run, and saveFailure says so; when every file took its value,
+// saveFailure says "已保存".
 void On按钮13Clicked(Shell& shell, ConfigWindowModel& window);
 
 // 按钮12 "提交信息": stores 编辑框2 as the preset of order 编辑框1, then empties both. Does

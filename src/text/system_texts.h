@@ -109,6 +109,10 @@ inline constexpr std::string_view kDefaultAutoRateDaysText = "5";
 // not reach a file: kNotSaved + kCannotWrite + file name + "（" + reason + "）", or
 // kKeptForThisRun + reason.
 inline constexpr std::string_view kFilesAt = "帐号文件位置：";
+// The same line after "提交配置" stored every setting in its file.
+inline constexpr std::string_view kSaved = "已保存";
+// Under a length-limited box once four fifths of its limit are used: bytes held / limit.
+inline constexpr std::string_view kByteCount = "%1/%2 字节";
 inline constexpr std::string_view kNotSaved = "修改未保存：";
 inline constexpr std::string_view kCannotWrite = "无法写入 ";
 inline constexpr std::string_view kKeptForThisRun = "修改未存入文件，只在本次运行中有效：";

@@ -26,6 +26,7 @@
 #include "app/history_window.h"
 #include "app/main_window.h"
 #include "app/offline_app.h"
+#include "app/secondary_window.h"
 #include "support/qt_wait.h"
 #include "app/super_button_widget.h"
 #include "app/tray_binding.h"
@@ -142,6 +143,16 @@ TEST_F(VisibleTexts, AfterALoginNoWindowNamesAControlByItsCodeName) {
                                    app->ConfigWidget()->close();
                                  });
   QTest::mouseClick(app->MainWidget()->超级按钮3, Qt::LeftButton);
+  EXPECT_TRUE(seen);
+  seen = false;
+  shell.globals.PendingDetailUrl = "https://127.0.0.1:9/RateDetailSeller.htm?parentTradeId=123";
+  auto pending2 = test::WhenReady([&] { return app->SecondaryWidget() && app->SecondaryWidget()->isVisible(); },
+                                  [&] {
+                                    seen = true;
+                                    Collect(app->SecondaryWidget(), texts);
+                                    app->SecondaryWidget()->close();
+                                  });
+  shell.services.windows->OpenSecondaryWindowModal();
   EXPECT_TRUE(seen);
   ExpectNoCodeName(texts);
 }

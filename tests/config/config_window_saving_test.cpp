@@ -90,7 +90,7 @@ TEST_F(ConfigSavingTest, DirectoryThatIsGoneIsNamedAsTheReason) {
   EXPECT_EQ(w.saveFailure.Caption(), Local("修改未保存：无法写入 Conifg.ini（文件夹不存在）"));
 }
 
-TEST_F(ConfigSavingTest, StoreThatWorksAgainClearsTheLine) {
+TEST_F(ConfigSavingTest, StoreThatWorksAgainSaysSaved) {
   OnConfigWindowCreated(shell, w);
   ::mkdir((shell.programDir + "/卖家甲_好评 .TXT").c_str(), 0755);  // in the way
   w.编辑框3.Input(Local("新好评"));
@@ -100,7 +100,7 @@ TEST_F(ConfigSavingTest, StoreThatWorksAgainClearsTheLine) {
   EXPECT_EQ(w.saveFailure.Caption(), Local("修改未保存：无法写入 卖家甲_好评 .TXT（系统错误 21）"));
   std::filesystem::remove(shell.programDir + "/卖家甲_好评 .TXT");
   On按钮13Clicked(shell, w);
-  EXPECT_EQ(w.saveFailure.Caption(), "");
+  EXPECT_EQ(w.saveFailure.Caption(), Local("已保存"));
   EXPECT_EQ(shell.globals.GeneralGoodReview, Local("新好评"));
   EXPECT_EQ(Read("卖家甲_好评 .TXT"), Local("新好评"));
 }
