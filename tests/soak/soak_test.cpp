@@ -53,6 +53,12 @@ constexpr bool kSanitizedHeap = false;
 
 constexpr long long kStepSeconds = 60;  // the shortest timer interval (时钟2)
 constexpr long long kDay = 86400;
+// Rating posts one order may take in a run: the tool's attempts and retries, with room for a
+// refused rating or two, but never one per timer tick.
+constexpr int kMaxPostsPerOrder = 12;
+// The longest the auto-rater may stay quiet while the login holds: a refresh and a reading that
+// fails a few times in a row, not hours.
+constexpr long long kMaxAutoRaterGapSeconds = 30 * 60;
 
 struct ScenarioFiles {
   const char* name;
@@ -209,6 +215,8 @@ class Soak : public testing::Test {
   void CheckInvariants();
   void CheckGrowth();
   void Report(const ScenarioFiles& files);
+  void CountPosts();
+  void AfterAutoRun();
 
   TempDir programDir;
   CookieStore cookies;
@@ -240,6 +248,14 @@ class Soak : public testing::Test {
   Measure baseline, last;
   Descriptors maxFds;  // the most of each kind open after the baseline, every ten minutes
   int windowsClosed = 0;  // rating windows that closed during the run
+  // What the scenario schedules ("target:kind": entries) and how the tool met it.
+  std::map<std::string, int> faultsScheduled;
+  std::map<std::string, int> postsPerOrder;  // rating posts the marketplace received, per order
+  // Simulated seconds the login held since the auto-rater last ran, and the longest such gap.
+  long long heldSinceAutoRun = 0, longestAutoGap = 0;
+  bool marketplaceLoggedOut = false;  // from a logout of the scenario to the seller's next login
+  // The most entries the engine kept per order beyond the orders listed, after any auto-rater run.
+  size_t perOrderExcess = 0;
   QJsonObject finalState;
   std::vector<RatingRecord> rows;
 };
@@ -252,6 +268,9 @@ void Soak::StartEngine(const ScenarioFiles& files) {
     ss << in.rdbuf();
     const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(ss.str())).object();
     start = EpochOf(doc["start"].toString().toStdString());
+    for (const auto& h : doc["hours"].toArray())
+      for (const auto& f : h.toObject()["faults"].toArray())
+        ++faultsScheduled[(f.toObject()["target"].toString() + ":" + f.toObject()["kind"].toString()).toStdString()];
     sellerReturns = doc["sellerReturnsAfterMinutes"].toInt(20) * 60LL;
   }
   // Time-outs shorter than the program's, so a stalled reply costs seconds of the run; the
@@ -275,7 +294,10 @@ void Soak::StartEngine(const ScenarioFiles& files) {
   recording.accountDir = [this] { return shell.programDir; };
   Rater autoRater = RecordingRater(shell, history, RatingSource::kAuto, recording);
   timers.push_back({"时钟1", shell.main.时钟1, [this] { On时钟1Timer(shell); }});
-  timers.push_back({"时钟2", shell.main.时钟2, [this, autoRater] { On时钟2Timer(shell, autoRater); }});
+  timers.push_back({"时钟2", shell.main.时钟2, [this, autoRater] {
+                      On时钟2Timer(shell, autoRater);
+                      AfterAutoRun();
+                    }});
   timers.push_back({"时钟3", shell.main.时钟3, [this] {
                       if (RefreshMissedReading([this] { On时钟3Timer(shell); })) ++missedReadings;
                     }});
@@ -284,9 +306,10 @@ void Soak::StartEngine(const ScenarioFiles& files) {
   // The seller's first login: the browser shows the home page.
   ++logins;
   LoadInBrowser(sb->Url(SandboxHost::kHome, "/my_taobao.htm"));
+  // The scenario's first reading meets a fault: the lists fill on the retry, which the run checks
+  // through the auto-rater's gaps and the rating windows.
   SyncTimers();
-  ASSERT_GT(shell.main.超级列表框1.RowCount(), 0) << "the first reading filled no list: " << browser.address << " "
-                                                   << shell.main.状态条1.Text(1) << " nav " << (browser.navigations.empty() ? "" : browser.navigations[0]);
+  PlayNavigations();
 }
 
 void Soak::TellSandbox(long long now) {
@@ -298,6 +321,7 @@ void Soak::TellSandbox(long long now) {
     const QJsonObject event = e.toObject();
     if (!event["logout"].toBool()) continue;
     ++scenarioLogouts;
+    marketplaceLoggedOut = true;
     loginBackAt = std::max(loginBackAt, now + static_cast<long long>(event["loginAfter"].toDouble()));
   }
   for (const auto& l : answer["left"].toArray()) {
@@ -354,6 +378,7 @@ void Soak::PlayNavigations() {
 
 void Soak::LogInAgain() {
   ++logins;
+  marketplaceLoggedOut = false;
   sb->LogInto(cookies);
   if (RefreshMissedReading([this] { LoadInBrowser(sb->Url(SandboxHost::kHome, "/my_taobao.htm")); })) ++missedReadings;
   SyncTimers();
@@ -438,6 +463,27 @@ void Soak::Step(long long now) {
   }
   FireTimers();
   WatchRows(now);
+  if (!marketplaceLoggedOut) {  // what the tool believes does not count: a login it wrongly lost does
+    heldSinceAutoRun += kStepSeconds;
+    longestAutoGap = std::max(longestAutoGap, heldSinceAutoRun);
+  }
+}
+
+// After each run of the auto-rater: what it keeps per order stays within the orders listed.
+void Soak::AfterAutoRun() {
+  heldSinceAutoRun = 0;
+  const size_t listed = static_cast<size_t>(shell.main.超级列表框1.RowCount());
+  const size_t kept = shell.session.autoRateFailures.size();
+  perOrderExcess = std::max(perOrderExcess, kept > listed ? kept - listed : 0);
+}
+
+// The rating posts of the sandbox's request log, per order, before the log is cleared.
+void Soak::CountPosts() {
+  for (const auto& r : sb->RequestsTo("rate", "/remarkBuyer.jhtml")) {
+    if (r.method != "POST") continue;
+    const size_t at = r.query.find("tradeID=");
+    ++postsPerOrder[at == std::string::npos ? r.query : r.query.substr(at + 8, r.query.find('&', at) - at - 8)];
+  }
 }
 
 Measure Soak::Take() const {
@@ -498,6 +544,32 @@ void Soak::CheckInvariants() {
   // No order rated twice, nothing posted without the login.
   for (const auto& [order, n] : received) EXPECT_EQ(n, 1) << order;
   for (const auto& [order, n] : succeeded) EXPECT_EQ(n, 1) << order << " has " << n << " rows marked 成功";
+  // Each rating received has exactly one 成功 row, and no outcome is left open.
+  for (const auto& [order, n] : received) EXPECT_EQ(succeeded[order], 1) << order << " received but not 成功 once";
+  for (const auto& r : rows)
+    EXPECT_NE(r.result, RatingResult::kUnknown) << r.orderNumber << " still 未知 at the end";
+  // Every rating was posted when its order was due: fewer than the threshold's days left.
+  const long long dueBefore = static_cast<long long>(shell.globals.AutoRateDays * kDay);
+  std::map<std::string, long long> closes;
+  for (const auto& o : finalState["orders"].toArray()) {
+    const QJsonObject order = o.toObject();
+    closes[order["order"].toString().toStdString()] = static_cast<long long>(order["dealEpoch"].toDouble()) + window;
+  }
+  for (const auto& [order, at] : ratedAt) {
+    ASSERT_TRUE(closes.count(order)) << order << " rated but not an order of the marketplace";
+    EXPECT_GE(at, closes[order] - dueBefore)
+        << order << " rated at " << LocalText(at) << ", before it was due (window closes " << LocalText(closes[order]) << ")";
+  }
+  // A bounded number of posts per order: the tool's own retries, never a storm.
+  for (const auto& [order, n] : postsPerOrder) EXPECT_LE(n, kMaxPostsPerOrder) << order << " posted " << n << " times";
+  // While the login held, the auto-rater never went quiet for long.
+  EXPECT_LE(longestAutoGap, kMaxAutoRaterGapSeconds) << "the auto-rater did not run for " << longestAutoGap << " s";
+  // Memory per order: nothing kept for orders no longer listed.
+  EXPECT_EQ(perOrderExcess, 0u) << "entries kept for orders no longer listed";
+  // Every fault the scenario schedules met the tool at least as often as it was scheduled.
+  const QJsonObject met = finalState["faultsMet"].toObject();
+  for (const auto& [fault, n] : faultsScheduled)
+    EXPECT_GE(met[QString::fromStdString(fault)].toInt(), n) << fault << " scheduled " << n << " times but not met";
   EXPECT_EQ(finalState["repeatPosts"].toInt(), 0) << "rating posts for orders already rated";
   EXPECT_EQ(finalState["postsWithoutLogin"].toInt(), 0) << "rating posts while the login was gone";
   // The history and the marketplace agree.
@@ -557,7 +629,13 @@ void Soak::Report(const ScenarioFiles& files) {
       << " after the baseline); history " << baseline.rows
       << " rows " << baseline.dbBytes << "+" << baseline.walBytes << " B -> " << last.rows << " rows " << last.dbBytes
       << "+" << last.walBytes << " B\n";
-  out << "security checks typed by the seller " << securityChecks << "\n";
+  int unknown = 0, posts = 0, mostPosts = 0;
+  for (const auto& r : rows) unknown += r.result == RatingResult::kUnknown ? 1 : 0;
+  for (const auto& [order, n] : postsPerOrder) posts += n, mostPosts = std::max(mostPosts, n);
+  out << "security checks typed by the seller " << securityChecks << "\n"
+      << "history rows 未知 " << unknown << "; rating posts " << posts << " for " << postsPerOrder.size()
+      << " orders, at most " << mostPosts << " for one"
+      << "; longest auto-rater gap while the login held " << longestAutoGap << " s\n";
   for (const auto& [reason, n] : reasons) out << "failure x" << n << ": " << LocalToUtf8(reason) << "\n";
   std::cout << out.str();
   fs::create_directories(std::string(kBinaryDir) + "/artefacts");
@@ -586,9 +664,15 @@ void Soak::Run(const ScenarioFiles& files) {
     lostLogins += lost && !wasLost ? 1 : 0;
     wasLost = lost;
     if (now == start + files.baseline) baseline = Take();
-    if ((now - start) % kDay == 0) sb->ClearLog();  // the request log is the sandbox's, not ours
+    // The request log is the sandbox's, not ours: its posts are counted and it is cleared every
+    // simulated hour, so that reading it costs the same small amount every time.
+    if ((now - start) % 3600 == 0) {
+      CountPosts();
+      sb->ClearLog();
+    }
   }
   last = Take();
+  CountPosts();
   CheckInvariants();
   Report(files);
   CheckGrowth();

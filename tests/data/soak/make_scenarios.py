@@ -7,8 +7,15 @@ seed keeps them the same on every run, so they are committed as written.
 Rules the data keeps, so that a correct tool can meet every invariant of the soak test:
 - orders of the buyer-rated kind (the second list, which the tool never rates by itself) are
   rated elsewhere by the seller before their window closes, or close after the scenario ends;
-- no order appears with less than a day of its window left, and no login stays lost longer
-  than 10 hours, so the auto-rater (five days before the close) always has its chance.
+- no order appears with less than a day of its window left, and no login the marketplace ends
+  stays lost longer than 10 hours, so the auto-rater (five days before the close) always has its
+  chance;
+- every fault it schedules meets the tool: a fault on the rating form or post is scheduled in the
+  hour an order comes due, so that a post happens before the next fault of that target replaces it.
+What the data asks of the tool beyond that: the first reading meets a fault; the keep-alive gets
+error replies (which libcurl does not retry, unlike resets); one order's detail page asks for the
+security check; and the seller is away (the browser unanswered) for `away_minutes` at a time, so
+that a login the tool wrongly takes for lost, or a verification that blocks it, costs that long.
 """
 import json
 import os
@@ -40,7 +47,8 @@ class Gen:
         return number, o
 
 
-def build(name, hours, seed_orders, seed_oldest_h, per_hour, late_every, logouts, fault_every, refusals_at):
+def build(name, hours, seed_orders, seed_oldest_h, per_hour, late_every, logouts, fault_every, refusals_at,
+          away_minutes, verify_at, due_during=()):
     g = Gen(name, hours)
     seed_list = []
     # Orders already in the lists at the start, deal times spread back to seed_oldest_h. For the
@@ -77,25 +85,18 @@ def build(name, hours, seed_orders, seed_oldest_h, per_hour, late_every, logouts
             elsewhere[number] = max(appear, int(close) - 24)
         elif not o["buyerRated"] and g.rnd.random() < 0.08 and close - DUE_H - 10 > appear + 2:
             elsewhere[number] = g.rnd.randint(appear + 1, min(hours - 1, int(close) - DUE_H - 10))
+    # Orders in the lists at the start that come due at the given hours (made last, so that the
+    # rest of the data stays as it was).
+    for h in due_during:
+        ago = WINDOW_H - DUE_H - h - 0.5
+        number, o = g.order(ago, False)
+        seed_list.append(o)
+        g.orders[number] = {"deal_h": -ago, "buyerRated": False}
     for number, h in sorted(elsewhere.items(), key=lambda kv: kv[1]):
         if h < hours:
             at(h).setdefault("rateElsewhere", []).append(number)
     for h, after in logouts:
         at(h)["logout"] = {"loginAfter": after}
-    # Faults on every kind of request the tool makes, each a few times, at odd hours. The first
-    # day meets a failed detail (so the browser goes the detour once) and a lost rating reply, so
-    # every connection the run keeps is open before the memory is first measured.
-    kinds = [("detail", "reset"), ("rate", "stall"), ("query", "stall"), ("query", "reset"),
-             ("query", "redirect-error"), ("detail", "error"), ("form", "stall"), ("form", "redirect-error"),
-             ("rate", "reset"), ("keepalive", "reset"), ("query", "error"), ("detail", "stall")]
-    k = 0
-    for h in range(3, hours, fault_every):
-        target, kind = kinds[k % len(kinds)]
-        k += 1
-        f = {"target": target, "kind": kind, "times": 2 if target in ("query", "detail") else 1}
-        if kind == "stall":
-            f["ms"] = 4000
-        at(h).setdefault("faults", []).append(f)
     # Refused ratings: orders of the first list that come due (DUE_H before the close) in the
     # scenario; some are refused less often than the tool tries, some more.
     due = sorted((o["deal_h"] + WINDOW_H - DUE_H, n) for n, o in g.orders.items()
@@ -104,7 +105,37 @@ def build(name, hours, seed_orders, seed_oldest_h, per_hour, late_every, logouts
         if i < len(due):
             h = max(0, int(due[i][0]) - 1)
             at(h).setdefault("refuseRatings", []).append({"order": due[i][1], "times": times})
-    scenario = {"start": "2027-01-04 08:00:00", "ratingWindowDays": 15, "sellerReturnsAfterMinutes": 20,
+    # Faults on every kind of request the tool makes, each a few times, at odd hours. The first
+    # day meets a failed detail (so the browser goes the detour once) and a lost rating reply, so
+    # every connection the run keeps is open before the memory is first measured.
+    kinds = [("detail", "reset"), ("rate", "stall"), ("query", "stall"), ("query", "reset"),
+             ("query", "redirect-error"), ("detail", "error"), ("form", "stall"), ("form", "redirect-error"),
+             ("rate", "reset"), ("keepalive", "reset"), ("keepalive", "error"), ("query", "error"),
+             ("detail", "stall")]
+    due_hours = sorted({int(d) for d, _ in due})
+    used = set()
+    # The first reading after the login meets an error page.
+    at(0).setdefault("faults", []).append({"target": "query", "kind": "error", "times": 1})
+    k = 0
+    for h in range(3, hours, fault_every):
+        target, kind = kinds[k % len(kinds)]
+        k += 1
+        f = {"target": target, "kind": kind, "times": 2 if target in ("query", "detail") else 1}
+        if kind == "stall":
+            f["ms"] = 4000
+        if target in ("rate", "form"):
+            later = [d for d in due_hours if d >= h and d not in used]
+            if not later:
+                continue
+            h = later[0]
+            used.add(h)
+        at(h).setdefault("faults", []).append(f)
+    # One order's detail page asks for the security check.
+    if verify_at is not None:
+        for o in at(verify_at).get("orders", []):
+            o["verify"] = True
+            break
+    scenario = {"start": "2027-01-04 08:00:00", "ratingWindowDays": 15, "sellerReturnsAfterMinutes": away_minutes,
                 "hours": [script[h] for h in sorted(script)]}
     seed = {"seller": {"nick": "长跑小铺", "userId": "2206500000777", "password": "sandbox-only-Soak7", "avatar": "png"},
             "securityCode": "8372", "orders": seed_list}
@@ -119,9 +150,10 @@ def write(path, doc):
 
 if __name__ == "__main__":
     seed, week = build("week", 7 * 24, 250, WINDOW_H - DUE_H - 24, [0, 1, 1, 2, 3], 10, [(12, "45m"), (43, "6h"), (80, "90m"), (134, "9h")],
-                       7, [(0, 1), (3, 2), (6, 5), (12, 1), (20, 4)])
+                       7, [(0, 1), (3, 2), (6, 5), (12, 1), (20, 4)], 6 * 24 * 60, 30)
     write("week_seed.json", seed)
     write("week.json", week)
-    seed, day = build("day", 24, 24, WINDOW_H - 6, [0, 1, 1, 2], 8, [(10, "40m")], 2, [(0, 1), (1, 2), (2, 5)])
+    seed, day = build("day", 24, 24, WINDOW_H - 6, [0, 1, 1, 2], 8, [(10, "40m")], 2, [(0, 1), (1, 2), (2, 5)], 12 * 60, 6,
+                     due_during=[5, 15, 17, 19])
     write("day_seed.json", seed)
     write("day.json", day)
