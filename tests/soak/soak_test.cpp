@@ -472,9 +472,13 @@ void Soak::Step(long long now) {
 // After each run of the auto-rater: what it keeps per order stays within the orders listed.
 void Soak::AfterAutoRun() {
   heldSinceAutoRun = 0;
-  const size_t listed = static_cast<size_t>(shell.main.超级列表框1.RowCount());
-  const size_t kept = shell.session.autoRateFailures.size();
-  perOrderExcess = std::max(perOrderExcess, kept > listed ? kept - listed : 0);
+  const auto excess = [](size_t kept, int listed) {
+    return kept > static_cast<size_t>(listed) ? kept - static_cast<size_t>(listed) : 0;
+  };
+  const Session& session = shell.session;
+  const int rows1 = shell.main.超级列表框1.RowCount(), rows2 = shell.main.超级列表框2.RowCount();
+  perOrderExcess = std::max({perOrderExcess, excess(session.autoRateFailures.size(), rows1),
+                             excess(session.missedOnce1.size(), rows1), excess(session.missedOnce2.size(), rows2)});
 }
 
 // The rating posts of the sandbox's request log, per order, before the log is cleared.

@@ -47,8 +47,20 @@ class Gen:
         return number, o
 
 
+# Faults on every kind of request the tool makes, in the order the scenarios schedule them.
+WEEK_FAULTS = [("detail", "reset"), ("rate", "stall"), ("query", "stall"), ("query", "reset"),
+               ("query", "redirect-error"), ("detail", "error"), ("form", "stall"), ("form", "redirect-error"),
+               ("rate", "reset"), ("rate", "reset-after"), ("keepalive", "reset"), ("keepalive", "error"),
+               ("query", "error"), ("detail", "stall")]
+# The day has eleven places for a fault: the week's, without the two the week adds least to, and
+# with every fault of the form and the post on an order that comes due then.
+DAY_FAULTS = [("detail", "reset"), ("rate", "stall"), ("query", "stall"), ("rate", "reset-after"), ("query", "reset"),
+              ("keepalive", "error"), ("form", "stall"), ("detail", "error"), ("form", "redirect-error"),
+              ("rate", "reset"), ("query", "redirect-error")]
+
+
 def build(name, hours, seed_orders, seed_oldest_h, per_hour, late_every, logouts, fault_every, refusals_at,
-          away_minutes, verify_at, due_during=()):
+          away_minutes, verify_at, fault_kinds, due_during=()):
     g = Gen(name, hours)
     seed_list = []
     # Orders already in the lists at the start, deal times spread back to seed_oldest_h. For the
@@ -108,12 +120,17 @@ def build(name, hours, seed_orders, seed_oldest_h, per_hour, late_every, logouts
     # Faults on every kind of request the tool makes, each a few times, at odd hours. The first
     # day meets a failed detail (so the browser goes the detour once) and a lost rating reply, so
     # every connection the run keeps is open before the memory is first measured.
-    kinds = [("detail", "reset"), ("rate", "stall"), ("query", "stall"), ("query", "reset"),
-             ("query", "redirect-error"), ("detail", "error"), ("form", "stall"), ("form", "redirect-error"),
-             ("rate", "reset"), ("keepalive", "reset"), ("keepalive", "error"), ("query", "error"),
-             ("detail", "stall")]
+    kinds = fault_kinds
     due_hours = sorted({int(d) for d, _ in due})
-    used = set()
+
+    def logged_out(h):  # within a logout of the scenario, or the hour after the seller is back
+        for at_h, after in logouts:
+            length = float(after[:-1]) / (60 if after.endswith("m") else 1)
+            if at_h <= h <= at_h + length + 1:
+                return True
+        return False
+    used = {}  # target: hours a fault of it may not take
+    taken = set()
     # The first reading after the login meets an error page.
     at(0).setdefault("faults", []).append({"target": "query", "kind": "error", "times": 1})
     k = 0
@@ -124,11 +141,16 @@ def build(name, hours, seed_orders, seed_oldest_h, per_hour, late_every, logouts
         if kind == "stall":
             f["ms"] = 4000
         if target in ("rate", "form"):
-            later = [d for d in due_hours if d >= h and d not in used]
+            later = [d for d in due_hours
+                     if d >= h and d not in taken and d not in used.get(target, ()) and not logged_out(d)]
             if not later:
                 continue
             h = later[0]
-            used.add(h)
+            # The rating comes a little after the due time (the days left are rounded): the next
+            # fault of the target waits a few hours, so that it does not replace this one first,
+            # and no other fault of the form or the post takes the same order.
+            taken.add(h)
+            used.setdefault(target, set()).update(range(h - 3, h + 4))
         at(h).setdefault("faults", []).append(f)
     # One order's detail page asks for the security check.
     if verify_at is not None:
@@ -150,10 +172,10 @@ def write(path, doc):
 
 if __name__ == "__main__":
     seed, week = build("week", 7 * 24, 250, WINDOW_H - DUE_H - 24, [0, 1, 1, 2, 3], 10, [(12, "45m"), (43, "6h"), (80, "90m"), (134, "9h")],
-                       7, [(0, 1), (3, 2), (6, 5), (12, 1), (20, 4)], 6 * 24 * 60, 30)
+                       7, [(0, 1), (3, 2), (6, 5), (12, 1), (20, 4)], 6 * 24 * 60, 30, WEEK_FAULTS)
     write("week_seed.json", seed)
     write("week.json", week)
     seed, day = build("day", 24, 24, WINDOW_H - 6, [0, 1, 1, 2], 8, [(10, "40m")], 2, [(0, 1), (1, 2), (2, 5)], 12 * 60, 6,
-                     due_during=[5, 15, 17, 19])
+                     DAY_FAULTS, due_during=[5, 9, 15, 19, 21])
     write("day_seed.json", seed)
     write("day.json", day)
