@@ -73,6 +73,7 @@ void Market::ResetState() {
   simNow_.reset();
   newlyLeft_.clear();
   postsWithoutLogin_ = 0;
+  formsWithoutLogin_ = 0;
   repeatPosts_ = 0;
   faultsMet_.clear();
 }

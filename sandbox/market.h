@@ -170,6 +170,7 @@ class Market {
   std::optional<long long> simNow_;     // seconds since the epoch, once the test sets it
   std::vector<std::pair<std::string, std::string>> newlyLeft_;  // order, why: since the last clock answer
   int postsWithoutLogin_ = 0;           // rating posts that came without a valid login
+  int formsWithoutLogin_ = 0;           // rating forms asked for without a valid login
   int repeatPosts_ = 0;                 // rating posts for an order already rated
   std::map<std::string, int> faultsMet_;  // by "target:kind"
 };

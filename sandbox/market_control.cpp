@@ -71,6 +71,7 @@ Json Market::StateJson() const {
       .Set("faults", std::move(faults))
       .Set("faultsMet", std::move(met))
       .Set("postsWithoutLogin", Json::Number(postsWithoutLogin_))
+      .Set("formsWithoutLogin", Json::Number(formsWithoutLogin_))
       .Set("repeatPosts", Json::Number(repeatPosts_));
 }
 

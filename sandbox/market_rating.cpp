@@ -70,7 +70,10 @@ std::string ReadItemRating(const Form& f, const SeedItem& item, std::string& sco
 }  // namespace
 
 void Market::RatingForm(Ctx& c, HttpResponse& res) {
-  if (c.sid.empty()) return LoginRedirect(res);
+  if (c.sid.empty()) {
+    ++formsWithoutLogin_;
+    return LoginRedirect(res);
+  }
   Order* o = FindOrder(FormValue(c.req.query, "tradeID"));
   if (!o || o->sellerRated || o->expired) {
     std::string page = "<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">\n"
