@@ -3,10 +3,12 @@
 
 #include <QUrl>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cookie_store.h"
 #include "platform/http_requester.h"
+#include "platform/system_proxy.h"
 #include "support/loopback_proxy.h"
 #include "support/sandbox_process.h"
 
@@ -135,6 +137,44 @@ TEST(HttpRequesterProxy, AProxysAnswerToConnectSetsNoCookie) {
     EXPECT_EQ(next[0].Header("Cookie"), sessionCookies) << c.what;
     EXPECT_NE(next[0].Cookie("cookie2"), "from-proxy") << c.what;
     EXPECT_FALSE(next[0].HasCookie("proxyonly")) << c.what;
+  }
+}
+
+// The forms of setting that the real browser cannot be shown with here (a proxy on port 80,
+// private addresses, SOCKS), as the browser reads them; the browser itself is compared with the
+// tool for the common forms by the end-to-end proxy test.
+TEST(SystemProxy, EnvironmentFormsReadTheBrowsersWay) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> env;
+    const char* url;
+    const char* route;  // curl's form; empty: direct
+  } cases[] = {
+      {"no port: the HTTP default", {{"https_proxy", "proxy.example"}}, "https://www.example.com/", "http://proxy.example:80"},
+      {"an IPv6 proxy", {{"all_proxy", "[fd00::1]:3128"}}, "http://www.example.com/", "http://[fd00::1]:3128"},
+      {"socks5 stays SOCKS5", {{"https_proxy", "socks5://s.example"}}, "https://www.example.com/", "socks5h://s.example:1080"},
+      {"SOCKS_SERVER when nothing else is set", {{"SOCKS_SERVER", "s.example:1081"}}, "https://www.example.com/",
+       "socks5h://s.example:1081"},
+      {"SOCKS_SERVER of version 4", {{"SOCKS_SERVER", "s.example"}, {"SOCKS_VERSION", "4"}}, "https://www.example.com/",
+       "socks4://s.example:1080"},
+      {"SOCKS_SERVER unused beside an HTTP setting", {{"SOCKS_SERVER", "s.example"}, {"http_proxy", "p.example:1"}},
+       "https://www.example.com/", ""},
+      {"no_proxy with an address range", {{"all_proxy", "p.example:3128"}, {"no_proxy", "10.0.0.0/8"}},
+       "http://10.1.2.3/", ""},
+      {"no_proxy with an address range, another address", {{"all_proxy", "p.example:3128"}, {"no_proxy", "10.0.0.0/8"}},
+       "http://11.1.2.3/", "http://p.example:3128"},
+      {"no_proxy <local>", {{"all_proxy", "p.example:3128"}, {"no_proxy", "<local>"}}, "http://intranet/", ""},
+      {"no_proxy for one scheme", {{"all_proxy", "p.example:3128"}, {"no_proxy", "http://www.example.com"}},
+       "https://www.example.com/", "http://p.example:3128"},
+  };
+  for (const Case& c : cases) {
+    ProxyEnvironment env("", nullptr);
+    ::unsetenv("http_proxy");
+    ::unsetenv("https_proxy");
+    for (const char* name : {"SOCKS_SERVER", "SOCKS_VERSION", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) ::unsetenv(name);
+    for (const auto& [name, value] : c.env) ::setenv(name, value, 1);
+    EXPECT_EQ(SystemProxyFor(QUrl(QString::fromLatin1(c.url))).proxy, c.route) << c.what;
+    for (const auto& [name, value] : c.env) ::unsetenv(name);
   }
 }
 
