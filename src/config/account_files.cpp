@@ -1,5 +1,9 @@
 #include "config/account_files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -45,9 +49,50 @@ std::string ReadIni(const std::string& path, std::string_view section, std::stri
   return IniReadFrom(ReadText(path), section, key);
 }
 
+// Held over one read-modify-write of a file that other copies of the program may change too. The
+// lock is on a file of its own beside it, "." + name + ".lock": each write renames a new inode
+// into the file's place, so a lock on the file itself would hold nothing. Bounded: a holder that
+// keeps it longer than kWaitMs makes this write fail instead of waiting on.
+class ChangeLock {
+ public:
+  static constexpr int kWaitMs = 2000;
+  static constexpr int kStepMs = 10;
+
+  explicit ChangeLock(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string lockPath = slash == std::string::npos ? "." + path + ".lock"
+                                                           : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".lock";
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A directory that takes no lock file takes no write either: the write says why.
+    if (fd_ < 0) return;
+    for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += kStepMs) {
+      if (errno != EWOULDBLOCK || waited >= kWaitMs) {
+        busy_ = errno == EWOULDBLOCK;
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+      ::usleep(kStepMs * 1000);
+    }
+  }
+  ~ChangeLock() {
+    if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
+  }
+  ChangeLock(const ChangeLock&) = delete;
+  ChangeLock& operator=(const ChangeLock&) = delete;
+
+  [[nodiscard]] bool Busy() const { return busy_; }
+
+ private:
+  int fd_ = -1;
+  bool busy_ = false;
+};
+
 bool UpdateIni(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
                int* error) {
   if (!IniItemWritable(section, key, value)) return Refuse(error, EINVAL);
+  const ChangeLock lock(path);
+  if (lock.Busy()) return Refuse(error, EWOULDBLOCK);
   const OwnFile old = ReadOwnFile(path);
   // An existing file that cannot be read must not be replaced by what little we would write.
   if (old.state == OwnFileState::kRefused) return Refuse(error, EPERM);

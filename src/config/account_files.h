@@ -15,7 +15,9 @@
 // Likewise the settings section is unusable for a name that is empty or holds a line break.
 // Such an account, and one whose preset file would be "endpoints.ini" in any letter case (the
 // installation settings), keeps its presets in the memory given to it, for the run only.
-// Every write replaces its file atomically; a failed write leaves the old file as it was.
+// Every write replaces its file atomically; a failed write leaves the old file as it was. A change
+// of the settings or preset file (read, change, write) holds a lock on "." + its name + ".lock"
+// beside it, so that two copies of the program writing at once lose nothing.
 // A file that is no regular file of this user (a symbolic link, another user's file) is neither
 // read (it reads as missing) nor replaced (its writes fail with EPERM).
 #include <map>

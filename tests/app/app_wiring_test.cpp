@@ -22,6 +22,7 @@
 #include "app/qt_text.h"
 #include "app/qt_wait.h"
 #include "app/secondary_window.h"
+#include "app/single_copy.h"
 #include "app/super_button_widget.h"
 #include "app/tray_binding.h"
 #include "app/web_browser.h"
@@ -237,6 +238,25 @@ TEST_F(Wired, ADoubleClickIsRecordedInTheHistoryAndTheExitRoutineClosesItsFile) 
   app->ReleaseAtExit();
   EXPECT_FALSE(app->History()->Records().IsOpen());
   EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
+}
+
+// A second start on the same directory while the window sits in the tray: the window comes back
+// in front, and the later start is told not to run.
+TEST_F(Wired, ALaterStartOnTheSameDirectoryBringsTheWindowBackFromTheTray) {
+  Shell& shell = app->ShellState();
+  shell.main.window.SetVisible(false);
+  ASSERT_FALSE(app->MainWidget()->isVisible());
+  SingleCopy later(AccountDataDir(shell));
+  EXPECT_FALSE(later.First());
+  later.AskFirstToShow();
+  EXPECT_TRUE(test::WaitFor([&] { return app->MainWidget()->isVisible(); }, 3000));
+  EXPECT_TRUE(shell.main.window.IsVisible());
+  EXPECT_FALSE(app->MainWidget()->isMinimized());
+  EXPECT_TRUE(app->IsFirstCopy());
+
+  // Another directory is another shop.
+  test::TempDir other;
+  EXPECT_TRUE(SingleCopy(other.path()).First());
 }
 
 // An installed program: its directory is read-only and the account files live in the data

@@ -118,7 +118,10 @@ TEST_P(AccountNameTest, GetsAllItsFilesOrNone) {
     EXPECT_EQ(next.globals.GeneralGoodReview, Local("谢谢惠顾"));
   } else {
     for (const std::string& file : own) EXPECT_FALSE(fs::exists(programDir.File(file))) << file;
-    EXPECT_EQ(programDir.Entries().size(), fs::exists(programDir.File("Conifg.ini")) ? 1u : 0u);
+    // Only the shared settings file (and the lock its changes hold), nothing named after the account.
+    for (const std::string& entry : programDir.Entries()) {
+      EXPECT_TRUE(entry == "Conifg.ini" || entry == ".Conifg.ini.lock") << entry;
+    }
     EXPECT_NE(history.Problem(), "");
     EXPECT_EQ(shell.accountStorage.notice, Local("帐号名过长，设置只保存在内存中。"));
     EXPECT_EQ(StatusCount("帐号名过长，设置只保存在内存中。"), 2) << "at login and when the reading ended";
