@@ -198,7 +198,7 @@ std::vector<std::string> AccountFiles::PresetSectionNames() const {
 std::string AccountFiles::RefusedPath() const {
   for (const std::string& path : {SettingsPath(), PresetPath(), GoodReviewPath(), BadReviewPath()}) {
     int error = 0;
-    if (!path.empty() && !OwnFileReplaceable(path, &error) && error == EPERM) return path;
+    if (!path.empty() && !OwnFileReplaceable(path, &error) && (error == EPERM || error == EISDIR)) return path;
   }
   return {};
 }

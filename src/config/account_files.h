@@ -19,7 +19,7 @@
 // of the settings or preset file (read, change, write) holds a lock on "." + its name + ".lock"
 // beside it, so that two copies of the program writing at once lose nothing.
 // A file that is no regular file of this user (a symbolic link, another user's file) is neither
-// read (it reads as missing) nor replaced (its writes fail with EPERM).
+// read (it reads as missing) nor replaced (its writes fail with EPERM, EISDIR for a directory).
 #include <map>
 #include <string>
 #include <string_view>
