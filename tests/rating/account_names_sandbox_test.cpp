@@ -5,9 +5,6 @@
 // status bar says so.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <climits>
 #include <filesystem>
 
@@ -58,17 +55,7 @@ void PrintTo(const Name& n, std::ostream* os) { *os << n.what; }
 
 class AccountNameTest : public test::SandboxShellTest, public ::testing::WithParamInterface<Name> {
  protected:
-  std::string SeedNamed(const std::string& nick) {
-    QFile in(QString::fromUtf8(std::string(test::kDataDir) + "/../../sandbox/seed/default.json"));
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-    QJsonObject seed = QJsonDocument::fromJson(in.readAll()).object();
-    QJsonObject seller = seed["seller"].toObject();
-    seller["nick"] = QString::fromStdString(nick);
-    seed["seller"] = seller;
-    const std::string path = seedDir.File("seed.json");
-    test::TempDir::Write(path, QJsonDocument(seed).toJson().toStdString());
-    return path;
-  }
+  std::string SeedNamed(const std::string& nick) { return test::SeedWithSellerNamed(nick, seedDir); }
   test::TempDir seedDir;
 };
 
