@@ -19,6 +19,7 @@
 #include "app/qt_host.h"
 #include "app/qt_translations.h"
 #include "app/secondary_window.h"
+#include "app/single_copy.h"
 #include "app/start_up.h"
 #include "app/super_button_widget.h"
 #include "app/timer_binding.h"
@@ -123,6 +124,12 @@ Application::Application(ApplicationOptions options)
       log_(std::make_unique<DiagnosticLog>(options_.logPath)),
       qtTranslations_(std::make_unique<QtTranslations>(log_.get())) {
   SetUpProgramFiles(shell_, options_.programDir, UserDataDirectory(), ProcessStartTime());
+  singleCopy_ = std::make_unique<SingleCopy>(AccountDataDir(shell_));
+  if (!singleCopy_->First()) {
+    log_->Write("start", "copy=later shown=asked");
+    singleCopy_->AskFirstToShow();
+    return;
+  }
   cookies_ = std::make_unique<CookieStore>();
   trustedCas_ = LoadCaCertificates(shell_.endpoints.caFile);
 
@@ -173,7 +180,19 @@ Application::~Application() {
 
 WebBrowser* Application::MainBrowser() const { return mainWindow_ ? mainWindow_->超文本浏览框1 : nullptr; }
 
+bool Application::IsFirstCopy() const { return singleCopy_->First(); }
+
+void Application::ShowForLaterStart() {
+  On托盘图标1Clicked(shell_);
+  mainWindow_->setWindowState((mainWindow_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  mainWindow_->show();
+  mainWindow_->raise();
+  mainWindow_->activateWindow();
+  LogEvent(shell_, "window", "shown=later-start");
+}
+
 void Application::Start() {
+  if (!IsFirstCopy()) return;
   mainWindow_ = std::make_unique<MainWindow>(shell_.main, profile_, trustedCas_, StartAddress(shell_.endpoints));
   shell_.services.超文本浏览框1 = mainWindow_->超文本浏览框1;
   tray_ = std::make_unique<TrayBinding>(shell_.main.托盘图标1);
@@ -205,6 +224,7 @@ void Application::Start() {
 
   mainWindow_->CentreOnScreen();
   mainWindow_->show();
+  singleCopy_->Listen([this] { ShowForLaterStart(); });
 }
 
 void Application::WireMainWindow() {

@@ -24,6 +24,7 @@ class QtClipboard;
 class QtEventLoop;
 class QtTranslations;
 class SecondaryWindow;
+class SingleCopy;
 class TimerBinding;
 class TrayBinding;
 class UiReplyWaiter;
@@ -55,6 +56,10 @@ class Application {
   // The exit routine: releases the globals (once).
   void ReleaseAtExit();
 
+  // Whether this start runs. false when another copy of the program runs on the same account
+  // directory: that copy has been asked to show its window, and Start() does nothing.
+  [[nodiscard]] bool IsFirstCopy() const;
+
   Shell& ShellState() { return shell_; }
   CookieStore& Cookies() { return *cookies_; }
   QWebEngineProfile* Profile() const { return profile_; }
@@ -71,11 +76,14 @@ class Application {
  private:
   class Windows;
   void WireMainWindow();
+  // A later start asked for the window: it comes out of the tray, or up from the task bar, in front.
+  void ShowForLaterStart();
 
   ApplicationOptions options_;
   std::unique_ptr<DiagnosticLog> log_;  // before the shell, so that it outlives every writer
   std::unique_ptr<QtTranslations> qtTranslations_;  // before every window
   Shell shell_;
+  std::unique_ptr<SingleCopy> singleCopy_;
   std::unique_ptr<CookieStore> cookies_;
   QList<QSslCertificate> trustedCas_;
   QWebEngineProfile* profile_ = nullptr;

@@ -34,6 +34,7 @@ int StartUp(int argc, char** argv) {
     options.exeFileName = ExecutableFileName();
     options.logPath = logPath;
     Application app(options);
+    if (!app.IsFirstCopy()) return 0;  // the copy already running shows its window instead
     app.Start();
     QApplication::exec();
     app.ReleaseAtExit();

@@ -67,11 +67,15 @@ const std::string& AccountDataDir(const Shell& shell) {
 }
 
 AccountFiles AccountFilesOf(Shell& shell) {
-  return AccountFiles(AccountDataDir(shell), shell.globals.SellerNick, shell.accountStorage.presetsInMemory);
+  AccountFiles files(AccountDataDir(shell), shell.globals.SellerNick, shell.accountStorage.presetsInMemory);
+  files.LogTo(shell.services.log);
+  return files;
 }
 
 AccountFiles AccountFilesOf(const Shell& shell) {
-  return AccountFiles(AccountDataDir(shell), shell.globals.SellerNick, shell.accountStorage.presetsInMemory);
+  AccountFiles files(AccountDataDir(shell), shell.globals.SellerNick, shell.accountStorage.presetsInMemory);
+  files.LogTo(shell.services.log);
+  return files;
 }
 
 std::string AccountFilesProblem(const Shell& shell, const AccountFiles& files) {

@@ -1,11 +1,17 @@
 #include "config/account_files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 
 #include "config/program_dir.h"
 #include "platform/account_file_names.h"
 #include "platform/atomic_file.h"
+#include "platform/diagnostic_log.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "text/ascii.h"
@@ -34,6 +40,33 @@ std::string ReadText(const std::string& path) {
   return ReadOwnFile(path).content;
 }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// A file saved by an editor that writes UTF-8, as every Linux editor does, told apart by a marker:
+// validity alone cannot tell (谢谢 in code page 936 is the valid UTF-8 "лл"). An INI file is UTF-8
+// when a name the program knows in it appears in its UTF-8 form and none in its code-page-936 form
+// (a name of ASCII only is the same in both and tells nothing).
+bool IniIsUtf8(std::string_view content, std::initializer_list<std::string_view> knownLocalNames) {
+  bool utf8Seen = false;
+  for (std::string_view name : knownLocalNames) {
+    const std::string utf8 = LocalToUtf8(name);
+    if (name.empty() || utf8 == name) continue;
+    if (content.find(name) != std::string_view::npos) return false;
+    if (content.find(utf8) != std::string_view::npos) utf8Seen = true;
+  }
+  return utf8Seen;
+}
+
+// The content as local text: UTF-8 converted, its byte-order mark left out.
+std::string FromUtf8(std::string_view content) {
+  if (content.substr(0, kUtf8Mark.size()) == kUtf8Mark) content.remove_prefix(kUtf8Mark.size());
+  return Utf8ToLocal(content);
+}
+
+void NoteUtf8(DiagnosticLog* log, std::string_view file) {
+  if (log) log->Write("file", "read-as=utf-8 file=" + std::string(file) + " next-write=code-page-936");
+}
+
 // Nor replaced: the rename would swap the link for a file of ours without a word.
 bool WriteText(const std::string& path, std::string_view text, int* error) {
   if (path.empty()) return Refuse(error, kNameUnusable);
@@ -41,18 +74,65 @@ bool WriteText(const std::string& path, std::string_view text, int* error) {
   return WriteWholeFileAtomic(path, text, error, kPrivateFileMode);
 }
 
-std::string ReadIni(const std::string& path, std::string_view section, std::string_view key) {
-  return IniReadFrom(ReadText(path), section, key);
+// The content of an INI file as local text, whichever of the two encodings it was saved in.
+std::string ReadIniContent(std::string content, std::initializer_list<std::string_view> known, DiagnosticLog* log,
+                           std::string_view file) {
+  if (!IniIsUtf8(content, known)) return content;
+  NoteUtf8(log, file);
+  return FromUtf8(content);
 }
 
+// Held over one read-modify-write of a file that other copies of the program may change too. The
+// lock is on a file of its own beside it, "." + name + ".lock": each write renames a new inode
+// into the file's place, so a lock on the file itself would hold nothing. Bounded: a holder that
+// keeps it longer than kWaitMs makes this write fail instead of waiting on.
+class ChangeLock {
+ public:
+  static constexpr int kWaitMs = 2000;
+  static constexpr int kStepMs = 10;
+
+  explicit ChangeLock(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string lockPath = slash == std::string::npos ? "." + path + ".lock"
+                                                           : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".lock";
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A directory that takes no lock file takes no write either: the write says why.
+    if (fd_ < 0) return;
+    for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += kStepMs) {
+      if (errno != EWOULDBLOCK || waited >= kWaitMs) {
+        busy_ = errno == EWOULDBLOCK;
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+      ::usleep(kStepMs * 1000);
+    }
+  }
+  ~ChangeLock() {
+    if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
+  }
+  ChangeLock(const ChangeLock&) = delete;
+  ChangeLock& operator=(const ChangeLock&) = delete;
+
+  [[nodiscard]] bool Busy() const { return busy_; }
+
+ private:
+  int fd_ = -1;
+  bool busy_ = false;
+};
+
 bool UpdateIni(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
-               int* error) {
+               std::initializer_list<std::string_view> known, DiagnosticLog* log, std::string_view file, int* error) {
   if (!IniItemWritable(section, key, value)) return Refuse(error, EINVAL);
+  const ChangeLock lock(path);
+  if (lock.Busy()) return Refuse(error, EWOULDBLOCK);
   const OwnFile old = ReadOwnFile(path);
   // An existing file that cannot be read must not be replaced by what little we would write.
   if (old.state == OwnFileState::kRefused) return Refuse(error, EPERM);
   if (old.state == OwnFileState::kUnreadable) return Refuse(error, old.error != 0 ? old.error : EIO);
-  return WriteText(path, IniWriteTo(old.content, section, key, value), error);
+  // A UTF-8 file is stored in code page 936 again, as every file the program writes.
+  const std::string content = ReadIniContent(old.content, known, log, file);
+  return WriteText(path, IniWriteTo(content, section, key, value), error);
 }
 
 }  // namespace
@@ -96,28 +176,45 @@ std::string AccountFiles::PresetPath() const {
 std::string AccountFiles::GoodReviewPath() const { return AccountPath(AccountFile::kGoodReview); }
 std::string AccountFiles::BadReviewPath() const { return AccountPath(AccountFile::kBadReview); }
 
-std::string AccountFiles::ReadGoodReview() const { return ReadText(GoodReviewPath()); }
+std::string AccountFiles::ReadReview(const std::string& path, std::string_view file) const {
+  std::string content = ReadText(path);
+  if (content.substr(0, kUtf8Mark.size()) != kUtf8Mark) return content;
+  NoteUtf8(log_, file);
+  return FromUtf8(content);
+}
+
+std::string AccountFiles::ReadSettingsContent() const {
+  return ReadIniContent(ReadText(SettingsPath()), {sellerNick_, Local(txt::kKeyAutoRateDays), Local(txt::kKeyRefreshInterval)},
+                        log_, "settings");
+}
+
+std::string AccountFiles::ReadPresetContent() const {
+  return ReadIniContent(ReadText(PresetPath()), {Local(txt::kKeyPresetText)}, log_, "presets");
+}
+
+std::string AccountFiles::ReadGoodReview() const { return ReadReview(GoodReviewPath(), "good-review"); }
 bool AccountFiles::WriteGoodReview(std::string_view text, int* error) const {
   return WriteText(GoodReviewPath(), text, error);
 }
-std::string AccountFiles::ReadBadReview() const { return ReadText(BadReviewPath()); }
+std::string AccountFiles::ReadBadReview() const { return ReadReview(BadReviewPath(), "bad-review"); }
 bool AccountFiles::WriteBadReview(std::string_view text, int* error) const {
   return WriteText(BadReviewPath(), text, error);
 }
 
 std::string AccountFiles::ReadAutoRateDaysText() const {
   if (!settingsUsable_) return {};
-  return ReadIni(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays));
+  return IniReadFrom(ReadSettingsContent(), sellerNick_, Local(txt::kKeyAutoRateDays));
 }
 
 std::string AccountFiles::ReadRefreshIntervalText() const {
   if (!settingsUsable_) return {};
-  return ReadIni(SettingsPath(), sellerNick_, Local(txt::kKeyRefreshInterval));
+  return IniReadFrom(ReadSettingsContent(), sellerNick_, Local(txt::kKeyRefreshInterval));
 }
 
 bool AccountFiles::WriteAutoRateDaysText(std::string_view text, int* error) const {
   if (!settingsUsable_) return Refuse(error, kNameUnusable);
-  return UpdateIni(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays), text, error);
+  return UpdateIni(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays), text,
+                   {sellerNick_, Local(txt::kKeyAutoRateDays), Local(txt::kKeyRefreshInterval)}, log_, "settings", error);
 }
 
 std::string AccountFiles::ReadPreset(std::string_view orderNumber) const {
@@ -126,7 +223,7 @@ std::string AccountFiles::ReadPreset(std::string_view orderNumber) const {
     const auto it = presetsRead_->find(std::string(orderNumber));
     return it == presetsRead_->end() ? std::string() : it->second;
   }
-  return ReadIni(PresetPath(), orderNumber, Local(txt::kKeyPresetText));
+  return IniReadFrom(ReadPresetContent(), orderNumber, Local(txt::kKeyPresetText));
 }
 
 bool AccountFiles::WritePreset(std::string_view orderNumber, std::string_view text, int* error) const {
@@ -136,7 +233,8 @@ bool AccountFiles::WritePreset(std::string_view orderNumber, std::string_view te
     (*presetsWrite_)[std::string(orderNumber)] = std::string(text.substr(0, text.find_first_of("\r\n")));
     return true;
   }
-  return UpdateIni(PresetPath(), orderNumber, Local(txt::kKeyPresetText), text, error);
+  return UpdateIni(PresetPath(), orderNumber, Local(txt::kKeyPresetText), text, {Local(txt::kKeyPresetText)}, log_,
+                   "presets", error);
 }
 
 std::vector<std::string> AccountFiles::PresetSectionNames() const {
@@ -147,13 +245,13 @@ std::vector<std::string> AccountFiles::PresetSectionNames() const {
     }
     return names;
   }
-  return IniSectionNamesFrom(ReadText(PresetPath()));
+  return IniSectionNamesFrom(ReadPresetContent());
 }
 
 std::string AccountFiles::RefusedPath() const {
   for (const std::string& path : {SettingsPath(), PresetPath(), GoodReviewPath(), BadReviewPath()}) {
     int error = 0;
-    if (!path.empty() && !OwnFileReplaceable(path, &error) && error == EPERM) return path;
+    if (!path.empty() && !OwnFileReplaceable(path, &error) && (error == EPERM || error == EISDIR)) return path;
   }
   return {};
 }

@@ -6,7 +6,12 @@
 //   SellerNick + "_好评 .TXT"    good-review text, whole content
 //   SellerNick + "_差评 .TXT"    bad-review text, whole content
 // All texts in and out are local (code page 936) texts; contents are stored as they are, with
-// no byte-order mark. File names carry the account name in UTF-8, the file system's encoding.
+// no byte-order mark. A file a seller saved as UTF-8 is read as such when a marker says so: an
+// INI file when a name the program knows (the account's section, "自动评价时间", "刷新间隔",
+// "差评内容") appears in its UTF-8 form and none in its code-page-936 form, a review text when it
+// starts with the UTF-8 byte-order mark; the diagnostic log says so, and the next write of an INI
+// file stores it in code page 936. File names carry the account name in UTF-8, the file
+// system's encoding.
 //
 // An account name that cannot name its files (platform/account_file_names.h: empty, ".", "..",
 // holding the character '/', '\' or NUL, or too long for the longest of its file names) never
@@ -15,9 +20,11 @@
 // Likewise the settings section is unusable for a name that is empty or holds a line break.
 // Such an account, and one whose preset file would be "endpoints.ini" in any letter case (the
 // installation settings), keeps its presets in the memory given to it, for the run only.
-// Every write replaces its file atomically; a failed write leaves the old file as it was.
+// Every write replaces its file atomically; a failed write leaves the old file as it was. A change
+// of the settings or preset file (read, change, write) holds a lock on "." + its name + ".lock"
+// beside it, so that two copies of the program writing at once lose nothing.
 // A file that is no regular file of this user (a symbolic link, another user's file) is neither
-// read (it reads as missing) nor replaced (its writes fail with EPERM).
+// read (it reads as missing) nor replaced (its writes fail with EPERM, EISDIR for a directory).
 #include <map>
 #include <string>
 #include <string_view>
@@ -26,6 +33,8 @@
 #include "platform/account_file_names.h"
 
 namespace rovanta {
+
+class DiagnosticLog;
 
 // Why a write did not reach a file, beside the errno values of the file system.
 inline constexpr int kNameUnusable = -1;  // the account name cannot name this file
@@ -79,7 +88,16 @@ class AccountFiles {
 
   [[nodiscard]] const std::string& SellerNick() const { return sellerNick_; }
 
+  // Where a file read as UTF-8 is noted; none by default.
+  AccountFiles& LogTo(DiagnosticLog* log) {
+    log_ = log;
+    return *this;
+  }
+
  private:
+  [[nodiscard]] std::string ReadReview(const std::string& path, std::string_view file) const;
+  [[nodiscard]] std::string ReadSettingsContent() const;
+  [[nodiscard]] std::string ReadPresetContent() const;
   [[nodiscard]] std::string AccountPath(AccountFile file) const;
 
   std::string dir_;
@@ -89,6 +107,7 @@ class AccountFiles {
   bool presetFileUsable_ = false;
   const PresetMemory* presetsRead_ = nullptr;
   PresetMemory* presetsWrite_ = nullptr;
+  DiagnosticLog* log_ = nullptr;
 };
 
 }  // namespace rovanta

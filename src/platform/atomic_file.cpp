@@ -232,6 +232,7 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
 bool OwnFileReplaceable(const std::string& path, int* error) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || Fail(error, errno);
+  if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
   if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return Fail(error, EPERM);
   return true;
 }

@@ -45,7 +45,8 @@ struct OwnFile {
 [[nodiscard]] std::optional<std::string> ReadRegularFile(const std::string& path);
 
 // Whether path may be replaced by a write: missing, or (by lstat) a regular file of this user.
-// false with EPERM in *error otherwise, or the errno value of a failed look.
+// false otherwise, with EISDIR in *error for a directory, EPERM for anything else, or the errno
+// value of a failed look.
 [[nodiscard]] bool OwnFileReplaceable(const std::string& path, int* error = nullptr);
 
 // The file is created, when missing, as a regular file of mode 0600 (without following a link).

@@ -2,9 +2,6 @@
 // they log in, get their review files, and keep what they change in the configuration window.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <filesystem>
 
 #include "account/account_profile.h"
@@ -16,18 +13,7 @@ namespace {
 
 class TraditionalNameTest : public test::SandboxShellTest, public ::testing::WithParamInterface<const char*> {
  protected:
-  // The default seed with the seller renamed.
-  std::string SeedNamed(const std::string& nick) {
-    QFile in(QString::fromUtf8(std::string(test::kDataDir) + "/../../sandbox/seed/default.json"));
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-    QJsonObject seed = QJsonDocument::fromJson(in.readAll()).object();
-    QJsonObject seller = seed["seller"].toObject();
-    seller["nick"] = QString::fromStdString(nick);
-    seed["seller"] = seller;
-    const std::string path = seedDir.File("seed.json");
-    test::TempDir::Write(path, QJsonDocument(seed).toJson().toStdString());
-    return path;
-  }
+  std::string SeedNamed(const std::string& nick) { return test::SeedWithSellerNamed(nick, seedDir); }
   test::TempDir seedDir;
 };
 

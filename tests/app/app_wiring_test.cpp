@@ -31,6 +31,7 @@
 #include "app/qt_text.h"
 #include "support/qt_wait.h"
 #include "app/secondary_window.h"
+#include "app/single_copy.h"
 #include "app/super_button_widget.h"
 #include "app/tray_binding.h"
 #include "app/web_browser.h"
@@ -298,14 +299,19 @@ TEST_F(Wired, QtsOwnTextsAreChineseInTheEditMenusAndTheFileDialog) {
   }
 }
 
-TEST_F(Wired, ADoubleClickIsRecordedInTheHistoryAndTheExitRoutineClosesItsFile) {
-  Shell& shell = app->ShellState();
+// The seller 星河小铺 double-clicks the one order of 张三 in the first list.
+void DoubleClickAnOrder(Application& app) {
+  Shell& shell = app.ShellState();
   shell.globals.SellerNick = Utf8ToLocal("星河小铺");
   shell.main.超级列表框1.InsertTop({"3188000000000000001", Utf8ToLocal("张三")});
   shell.main.超级列表框1.SetVisible(true);
   shell.main.超级列表框1.SelectOnly(0);
-  OrderListView* view = app->MainWidget()->超级列表框1;
+  OrderListView* view = app.MainWidget()->超级列表框1;
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->RowRect(0).center());
+}
+
+TEST_F(Wired, ADoubleClickIsRecordedInTheHistoryAndTheExitRoutineClosesItsFile) {
+  DoubleClickAnOrder(*app);
   const std::vector<RatingRecord> rows = app->History()->Records().Page({}, 0, 10);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].buyerName, Utf8ToLocal("张三"));
@@ -322,33 +328,41 @@ TEST_F(Wired, ADoubleClickIsRecordedInTheHistoryAndTheExitRoutineClosesItsFile) 
   EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
 }
 
+// A second start on the same directory while the window sits in the tray: the window comes back
+// in front, and the later start is told not to run.
+TEST_F(Wired, ALaterStartOnTheSameDirectoryBringsTheWindowBackFromTheTray) {
+  Shell& shell = app->ShellState();
+  shell.main.window.SetVisible(false);
+  ASSERT_FALSE(app->MainWidget()->isVisible());
+  SingleCopy later(AccountDataDir(shell));
+  EXPECT_FALSE(later.First());
+  later.AskFirstToShow();
+  EXPECT_TRUE(test::WaitFor([&] { return app->MainWidget()->isVisible(); }, 3000));
+  EXPECT_TRUE(shell.main.window.IsVisible());
+  EXPECT_FALSE(app->MainWidget()->isMinimized());
+  EXPECT_TRUE(app->IsFirstCopy());
+
+  // Another directory is another shop.
+  test::TempDir other;
+  EXPECT_TRUE(SingleCopy(other.path()).First());
+}
+
 // An installed program: its directory is read-only and the account files live in the data
 // directory; the history of a rating goes there too, beside them.
 TEST(InstalledApplication, RecordsTheRatingHistoryBesideTheAccountFiles) {
   test::TempDir dir;
   test::TempDir home;
-  test::TempDir::Write(dir.File("endpoints.ini"),
-                       "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\nrating=127.0.0.1:9\r\n"
-                       "cookie_domain=market.localhost\r\n");
+  test::WriteOfflineEndpoints(dir);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   test::PermissionsBind bind;  // for root too, the mode binds on this thread, where the files are made
   ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
   test::RecordingProgram program;
-  ApplicationOptions options;
-  options.programDir = dir.path();
-  options.exeFileName = "rovanta-test";
+  ApplicationOptions options = test::OfflineOptions(dir, program);
   options.registryPath = home.File("registry.ini");
-  options.program = &program;
   auto app = std::make_unique<Application>(options);
   app->Start();
-  Shell& shell = app->ShellState();
-  ASSERT_EQ(AccountDataDir(shell), home.File("rovanta"));
-  shell.globals.SellerNick = Utf8ToLocal("星河小铺");
-  shell.main.超级列表框1.InsertTop({"3188000000000000001", Utf8ToLocal("张三")});
-  shell.main.超级列表框1.SetVisible(true);
-  shell.main.超级列表框1.SelectOnly(0);
-  OrderListView* view = app->MainWidget()->超级列表框1;
-  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->RowRect(0).center());
+  ASSERT_EQ(AccountDataDir(app->ShellState()), home.File("rovanta"));
+  DoubleClickAnOrder(*app);
   EXPECT_EQ(app->History()->Records().Path(), home.File("rovanta/星河小铺_评价记录.db"));
   EXPECT_EQ(app->History()->Records().Problem(), "");
   EXPECT_EQ(app->History()->Records().Page({}, 0, 10).size(), 1u);

@@ -9,16 +9,25 @@
 
 namespace rovanta::test {
 
-inline std::unique_ptr<Application> StartOfflineApplication(const TempDir& dir, RecordingProgram& program) {
+// The installation settings of such a marketplace, in dir.
+inline void WriteOfflineEndpoints(const TempDir& dir) {
   TempDir::Write(dir.File("endpoints.ini"),
                  "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\nrating=127.0.0.1:9\r\n"
                  "cookie_domain=market.localhost\r\n");
+}
+
+inline ApplicationOptions OfflineOptions(const TempDir& dir, RecordingProgram& program) {
   ApplicationOptions options;
   options.programDir = dir.path();
   options.exeFileName = "rovanta-test";
   options.registryPath = dir.File("registry.ini");
   options.program = &program;
-  auto app = std::make_unique<Application>(options);
+  return options;
+}
+
+inline std::unique_ptr<Application> StartOfflineApplication(const TempDir& dir, RecordingProgram& program) {
+  WriteOfflineEndpoints(dir);
+  auto app = std::make_unique<Application>(OfflineOptions(dir, program));
   app->Start();
   return app;
 }

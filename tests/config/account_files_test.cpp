@@ -216,7 +216,8 @@ TEST(AccountFiles, SettingsSectionRefusesNicksThatBreakTheLine) {
   ASSERT_TRUE(slashed.SettingsUsable());
   ASSERT_TRUE(slashed.WriteAutoRateDaysText("7"));
   EXPECT_EQ(slashed.ReadAutoRateDaysText(), "7");
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Conifg.ini"});
+  // The settings file and the lock its changes hold, nothing named after the account.
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{".Conifg.ini.lock", "Conifg.ini"}));
 }
 
 TEST(AccountFiles, TenMegabyteMalformedPresetFileReadsQuickly) {

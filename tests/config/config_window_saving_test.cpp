@@ -168,7 +168,7 @@ TEST_F(ConfigSavingTest, AccountWhoseNameCannotNameAFileKeepsItsChangesForTheRun
   On按钮11Clicked(shell, w);
   EXPECT_EQ(w.编辑框2.Text(), "p");
   // The settings file may still hold the threshold: its section is no file name.
-  EXPECT_EQ(test::TempDir::EntriesOf(shell.programDir), std::vector<std::string>{"Conifg.ini"});
+  EXPECT_EQ(test::TempDir::EntriesOf(shell.programDir), (std::vector<std::string>{".Conifg.ini.lock", "Conifg.ini"}));
 }
 
 }  // namespace

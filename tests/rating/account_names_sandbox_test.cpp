@@ -5,9 +5,6 @@
 // status bar says so.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <climits>
 #include <filesystem>
 
@@ -58,17 +55,7 @@ void PrintTo(const Name& n, std::ostream* os) { *os << n.what; }
 
 class AccountNameTest : public test::SandboxShellTest, public ::testing::WithParamInterface<Name> {
  protected:
-  std::string SeedNamed(const std::string& nick) {
-    QFile in(QString::fromUtf8(std::string(test::kDataDir) + "/../../sandbox/seed/default.json"));
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-    QJsonObject seed = QJsonDocument::fromJson(in.readAll()).object();
-    QJsonObject seller = seed["seller"].toObject();
-    seller["nick"] = QString::fromStdString(nick);
-    seed["seller"] = seller;
-    const std::string path = seedDir.File("seed.json");
-    test::TempDir::Write(path, QJsonDocument(seed).toJson().toStdString());
-    return path;
-  }
+  std::string SeedNamed(const std::string& nick) { return test::SeedWithSellerNamed(nick, seedDir); }
   test::TempDir seedDir;
 };
 
@@ -118,7 +105,10 @@ TEST_P(AccountNameTest, GetsAllItsFilesOrNone) {
     EXPECT_EQ(next.globals.GeneralGoodReview, Local("谢谢惠顾"));
   } else {
     for (const std::string& file : own) EXPECT_FALSE(fs::exists(programDir.File(file))) << file;
-    EXPECT_EQ(programDir.Entries().size(), fs::exists(programDir.File("Conifg.ini")) ? 1u : 0u);
+    // Only the shared settings file (and the lock its changes hold), nothing named after the account.
+    for (const std::string& entry : programDir.Entries()) {
+      EXPECT_TRUE(entry == "Conifg.ini" || entry == ".Conifg.ini.lock") << entry;
+    }
     EXPECT_NE(history.Problem(), "");
     EXPECT_EQ(shell.accountStorage.notice, Local("帐号名过长，设置只保存在内存中。"));
     EXPECT_EQ(StatusCount("帐号名过长，设置只保存在内存中。"), 2) << "at login and when the reading ended";

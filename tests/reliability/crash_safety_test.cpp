@@ -131,7 +131,8 @@ TEST(CrashSafety, WriterKilledAtRandomLeavesEveryFileWholeOldOrNew) {
   // Shows how many kills landed inside a write rather than between two.
   RecordProperty("KillsInsideAWrite", killsWithTemporaryLeft);
   std::printf("%d of %d kills landed inside a write\n", killsWithTemporaryLeft, kKills);
-  EXPECT_EQ(dir.Entries().size(), 4u);  // the settings, preset and two review files
+  // The settings, preset and two review files, and the locks that changes of the first two hold.
+  EXPECT_EQ(dir.Entries().size(), 6u);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // with test doubles for the browser, the event loop and the program.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 #include <memory>
 #include <string>
@@ -19,6 +22,19 @@
 namespace rovanta::test {
 
 inline std::string OrdersSeed(const std::string& name) { return std::string(kDataDir) + "/orders/" + name; }
+
+// The default seed with the seller renamed (nick in UTF-8), written into dir; its path.
+inline std::string SeedWithSellerNamed(const std::string& nick, const TempDir& dir) {
+  QFile in(QString::fromUtf8(std::string(kDataDir) + "/../../sandbox/seed/default.json"));
+  EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+  QJsonObject seed = QJsonDocument::fromJson(in.readAll()).object();
+  QJsonObject seller = seed["seller"].toObject();
+  seller["nick"] = QString::fromStdString(nick);
+  seed["seller"] = seller;
+  const std::string path = dir.File("seed.json");
+  TempDir::Write(path, QJsonDocument(seed).toJson().toStdString());
+  return path;
+}
 
 class SandboxShellTest : public ShellFixture {
  protected:
