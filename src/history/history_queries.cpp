@@ -115,11 +115,12 @@ struct FilterSql {
   }
 };
 
-FilterSql SqlOf(const HistoryFilter& filter, int64_t beforeId) {
+// `indexed`: the file has this program's search index (a later version's file may not).
+FilterSql SqlOf(const HistoryFilter& filter, int64_t beforeId, bool indexed) {
   FilterSql f;
   f.search = LocalToUtf8(filter.search);
   f.where = " WHERE 1";
-  if (CharactersOf(f.search) >= kIndexedSearchChars) {
+  if (indexed && CharactersOf(f.search) >= kIndexedSearchChars) {
     // The index first, newest first, each row it names joined and tested: a page stops after
     // its rows, and a text found nowhere is known to be nowhere after a few index lookups.
     f.from = " FROM ratings_search CROSS JOIN ratings ON ratings.id = ratings_search.rowid";
@@ -204,7 +205,7 @@ std::string SelectColumns() {
 void RatingHistory::Query(const HistoryFilter& filter, int64_t beforeId, int limit,
                           const std::function<bool(const RatingRecord&)>& each) const {
   if (!db_) return;
-  const FilterSql where = SqlOf(filter, beforeId);
+  const FilterSql where = SqlOf(filter, beforeId, !newerSchema_);
   std::string sql = SelectColumns() + where.from + where.where + where.order;
   if (limit > 0) sql += " LIMIT :limit";
   SqliteStatement q(db_, sql);
@@ -227,7 +228,7 @@ void RatingHistory::Query(const HistoryFilter& filter, int64_t beforeId, int lim
 
 void RatingHistory::ReadPieceByPiece(const HistoryFilter& filter, int64_t beforeId,
                                      const std::function<bool(const RatingRecord&)>& each) const {
-  const FilterSql where = SqlOf(filter, 0);
+  const FilterSql where = SqlOf(filter, 0, false);
   SqliteStatement ids(db_, "SELECT id FROM ratings WHERE id < :before ORDER BY id DESC");
   ids.Bind(":before", beforeId > 0 ? beforeId : INT64_MAX);
   PieceReader reader(db_);
@@ -254,7 +255,7 @@ void RatingHistory::ForEach(const HistoryFilter& filter, const std::function<boo
 
 int64_t RatingHistory::Count(const HistoryFilter& filter) const {
   if (!db_) return 0;
-  const FilterSql where = SqlOf(filter, 0);
+  const FilterSql where = SqlOf(filter, 0, !newerSchema_);
   SqliteStatement q(db_, "SELECT count(*)" + where.from + where.where);
   where.BindTo(q, filter, 0);
   if (q.Step() == SQLITE_ROW) return q.Int(0);

@@ -804,6 +804,25 @@ TEST_F(RatingHistoryTest, AFileOfALaterVersionIsReadButNotWritten) {
   EXPECT_EQ(later.Begin(Record("2")), -1);
   EXPECT_NE(later.Problem().find(Local(txt::kCauseNewerVersion)), std::string::npos);
   EXPECT_EQ(Orders(later.Page({}, 0, 10)), std::vector<std::string>{"1"});
+  // Its search reads the texts, whatever index that version keeps.
+  Alter(DbPath(),
+        "DROP TABLE ratings_search; INSERT INTO ratings (time, account, order_no, buyer, list, score, review,"
+        " source, result) VALUES ('2026-12-30 09:00:00', '', '3188000000000000002', '王小明', '', '1', '', '自动', '成功');");
+  const struct {
+    const char* search;
+    std::vector<std::string> orders;
+  } cases[] = {
+      {"000002", {"3188000000000000002"}},
+      {"王小明", {"3188000000000000002"}},
+      {"张三", {"1"}},
+      {"欢迎光临", {}},  // in the review only
+  };
+  for (const auto& c : cases) {
+    HistoryFilter search;
+    search.search = Utf8ToLocal(c.search);
+    EXPECT_EQ(Orders(later.Page(search, 0, 10)), c.orders) << c.search;
+    EXPECT_EQ(later.Count(search), static_cast<int64_t>(c.orders.size())) << c.search;
+  }
 }
 
 TEST_F(RatingHistoryTest, AnAccountNameThatCannotNameAFileIsReportedNotWritten) {
