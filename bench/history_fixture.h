@@ -3,6 +3,7 @@
 // transaction, in a directory on disk beside the build (as a program directory would be).
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -18,8 +19,10 @@ inline const std::string& Nick() {
   return nick;
 }
 
-// `rows` ratings spread over the 200 days up to 2026-12-30, one in 17 failed.
+// `rows` ratings spread over the days up to 2026-12-30 (200 days, or a thousand ratings a day
+// when that makes more), one in 17 failed, each in the search index as the program writes it.
 inline void Fill(const std::string& dir, int rows) {
+  const int days = std::max(200, rows / 1000);
   RatingHistory history;
   history.Use(dir, Nick());
   const std::string path = history.Path();
@@ -34,7 +37,7 @@ inline void Fill(const std::string& dir, int rows) {
                      -1, &st, nullptr);
   const char* sources[] = {"双击", "批量", "自动"};
   for (int i = 0; i < rows; ++i) {
-    const std::string time = DayText(DayNumber(2026, 12, 30) - i * 200 / rows) + " 10:00:00";
+    const std::string time = DayText(DayNumber(2026, 12, 30) - static_cast<int64_t>(i) * days / rows) + " 10:00:00";
     const std::string order = std::to_string(3188000000000000000LL + i);
     const bool failed = i % 17 == 0;
     sqlite3_bind_text(st, 1, time.c_str(), -1, SQLITE_TRANSIENT);
@@ -46,6 +49,8 @@ inline void Fill(const std::string& dir, int rows) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
+  sqlite3_exec(db, "INSERT INTO ratings_search (rowid, order_no, buyer) SELECT id, order_no, buyer FROM ratings",
+               nullptr, nullptr, nullptr);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
 }

@@ -13,13 +13,24 @@ void HistoryTableModel::SetFilter(HistoryFilter filter) {
 }
 
 void HistoryTableModel::Reload() {
+  // The first page comes at once, so that the window shows rows when it opens; a first page
+  // that is not full holds every match, and so is its own count.
+  const std::vector<RatingRecord> first = history_.Page(filter_, 0, kPageRows);
   beginResetModel();
   rows_.clear();
-  atEnd_ = false;
-  matching_ = history_.Count(filter_);
+  atEnd_ = first.size() < static_cast<size_t>(kPageRows);
+  matching_ = atEnd_ ? static_cast<int64_t>(first.size()) : history_.Count(filter_);
+  Append(first);
   endResetModel();
-  // The first page comes at once, so that the window shows rows when it opens.
-  fetchMore({});
+}
+
+void HistoryTableModel::Append(const std::vector<RatingRecord>& page) {
+  for (const RatingRecord& r : page) {
+    Row row{r.id, {}};
+    const auto cells = HistoryCells(r);
+    for (int c = 0; c < kHistoryColumnCount; ++c) row.cells[static_cast<size_t>(c)] = ToQString(cells[static_cast<size_t>(c)]);
+    rows_.push_back(std::move(row));
+  }
 }
 
 bool HistoryTableModel::FetchPage() {
@@ -29,12 +40,7 @@ bool HistoryTableModel::FetchPage() {
   if (page.empty()) return false;
   const int first = static_cast<int>(rows_.size());
   beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
-  for (const RatingRecord& r : page) {
-    Row row{r.id, {}};
-    const auto cells = HistoryCells(r);
-    for (int c = 0; c < kHistoryColumnCount; ++c) row.cells[static_cast<size_t>(c)] = ToQString(cells[static_cast<size_t>(c)]);
-    rows_.push_back(std::move(row));
-  }
+  Append(page);
   endInsertRows();
   return true;
 }

@@ -39,6 +39,7 @@ class HistoryTableModel : public QAbstractTableModel {
   };
   // The next page after the rows already here; true when it brought any.
   bool FetchPage();
+  void Append(const std::vector<RatingRecord>& page);
 
   const RatingHistory& history_;
   HistoryFilter filter_;

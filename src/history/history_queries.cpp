@@ -65,12 +65,68 @@ RatingRecord RecordOf(const StoredRow& row) {
 // " 99" sorts after every time of the day and before the next day.
 std::string EndOfDay(const std::string& day) { return day + " 99"; }
 
-// The rows of `filter` with an id below `beforeId` (0: no bound), as SQL and its parameters.
+// Searches this long or longer go through the search index (its entries are runs of three
+// characters); shorter ones are read through the table.
+constexpr size_t kIndexedSearchChars = 3;
+
+size_t CharactersOf(const std::string& utf8) {
+  return static_cast<size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The runs of three characters the index is asked for, for a search text: the first of every
+// three and the last, each quoted as a phrase of the index's query language. A row holding the
+// text holds each of them (not necessarily side by side: the rows found are tested with instr).
+std::vector<std::string> RunsOf(const std::string& utf8) {
+  std::vector<std::string> chars;
+  for (char c : utf8) {
+    if (chars.empty() || (static_cast<unsigned char>(c) & 0xC0) != 0x80) chars.emplace_back();
+    chars.back() += c;
+  }
+  std::vector<std::string> runs;
+  const auto add = [&](size_t at) {
+    std::string run = "\"";
+    for (size_t i = at; i < at + kIndexedSearchChars; ++i) run += chars[i] == "\"" ? std::string("\"\"") : chars[i];
+    run += "\"";
+    if (std::find(runs.begin(), runs.end(), run) == runs.end()) runs.push_back(std::move(run));
+  };
+  for (size_t at = 0; at + kIndexedSearchChars <= chars.size(); at += kIndexedSearchChars) add(at);
+  if (chars.size() >= kIndexedSearchChars) add(chars.size() - kIndexedSearchChars);
+  return runs;
+}
+
+// What the index is asked for: the search text's runs that few rows hold, or all of them when
+// every one is common. A run in most rows (the digits every order number starts with) costs
+// much to go through and narrows little; each run is counted no further than that bound.
+std::string IndexQuery(sqlite3* db, const std::string& utf8) {
+  const std::vector<std::string> runs = RunsOf(utf8);
+  int64_t common = 8;
+  {
+    SqliteStatement last(db, "SELECT max(id) FROM ratings");
+    if (last.Step() == SQLITE_ROW) common = std::max<int64_t>(common, last.Int(0) / 64);
+  }
+  std::string query, all;
+  for (const std::string& run : runs) {
+    all += (all.empty() ? "" : " AND ") + run;
+    SqliteStatement probe(db, "SELECT count(*) FROM (SELECT rowid FROM ratings_search WHERE ratings_search MATCH :run LIMIT :n)");
+    probe.Bind(":run", run);
+    probe.Bind(":n", common);
+    if (probe.Step() == SQLITE_ROW && probe.Int(0) < common) query += (query.empty() ? "" : " AND ") + run;
+  }
+  return query.empty() ? all : query;
+}
+
+// The rows of `filter` with an id below `beforeId` (0: no bound), as SQL and its parameters:
+// `from` + `where` + `order`, every column named with its table.
 struct FilterSql {
+  std::string from = " FROM ratings";
   std::string where;
+  std::string order = " ORDER BY ratings.id DESC";
   std::string search;  // UTF-8
+  std::string runs;    // what the index is asked for, when it is
   void BindTo(SqliteStatement& q, const HistoryFilter& filter, int64_t beforeId) const {
     q.Bind(":search", search);
+    q.Bind(":runs", runs);
     if (filter.result) q.Bind(":result", ResultWord(*filter.result));
     if (filter.source) q.Bind(":source", SourceWord(*filter.source));
     q.Bind(":from", filter.fromDay);
@@ -79,16 +135,29 @@ struct FilterSql {
   }
 };
 
-FilterSql SqlOf(const HistoryFilter& filter, int64_t beforeId) {
+// `db`: the file has this program's search index (a later version's file may not); nullptr:
+// the search goes through the texts.
+FilterSql SqlOf(const HistoryFilter& filter, int64_t beforeId, sqlite3* db) {
   FilterSql f;
   f.search = LocalToUtf8(filter.search);
   f.where = " WHERE 1";
-  if (!f.search.empty()) f.where += " AND (instr(order_no, :search) > 0 OR instr(buyer, :search) > 0)";
-  if (filter.result) f.where += " AND result = :result";
-  if (filter.source) f.where += " AND source = :source";
-  if (!filter.fromDay.empty()) f.where += " AND time >= :from";
-  if (!filter.toDay.empty()) f.where += " AND time <= :to";
-  if (beforeId > 0) f.where += " AND id < :before";
+  if (db && CharactersOf(f.search) >= kIndexedSearchChars) {
+    f.runs = IndexQuery(db, f.search);
+    // The index first, newest first, each row it names joined and tested: a page stops after
+    // its rows, and a text found nowhere is known to be nowhere after a few index lookups.
+    f.from = " FROM ratings_search CROSS JOIN ratings ON ratings.id = ratings_search.rowid";
+    f.where += " AND ratings_search MATCH :runs";
+    f.order = " ORDER BY ratings_search.rowid DESC";
+    if (beforeId > 0) f.where += " AND ratings_search.rowid < :before";
+  }
+  if (!f.search.empty()) {
+    f.where += " AND (instr(ratings.order_no, :search) > 0 OR instr(ratings.buyer, :search) > 0)";
+  }
+  if (filter.result) f.where += " AND ratings.result = :result";
+  if (filter.source) f.where += " AND ratings.source = :source";
+  if (!filter.fromDay.empty()) f.where += " AND ratings.time >= :from";
+  if (!filter.toDay.empty()) f.where += " AND ratings.time <= :to";
+  if (beforeId > 0) f.where += " AND ratings.id < :before";
   return f;
 }
 
@@ -148,9 +217,9 @@ class PieceReader {
 };
 
 std::string SelectColumns() {
-  std::string sql = "SELECT id";
-  for (const char* c : kColumns) sql.append(", ").append(c);
-  return sql + " FROM ratings";
+  std::string sql = "SELECT ratings.id";
+  for (const char* c : kColumns) sql.append(", ratings.").append(c);
+  return sql;
 }
 
 }  // namespace
@@ -158,8 +227,8 @@ std::string SelectColumns() {
 void RatingHistory::Query(const HistoryFilter& filter, int64_t beforeId, int limit,
                           const std::function<bool(const RatingRecord&)>& each) const {
   if (!db_) return;
-  const FilterSql where = SqlOf(filter, beforeId);
-  std::string sql = SelectColumns() + where.where + " ORDER BY id DESC";
+  const FilterSql where = SqlOf(filter, beforeId, newerSchema_ ? nullptr : db_);
+  std::string sql = SelectColumns() + where.from + where.where + where.order;
   if (limit > 0) sql += " LIMIT :limit";
   SqliteStatement q(db_, sql);
   where.BindTo(q, filter, beforeId);
@@ -181,7 +250,7 @@ void RatingHistory::Query(const HistoryFilter& filter, int64_t beforeId, int lim
 
 void RatingHistory::ReadPieceByPiece(const HistoryFilter& filter, int64_t beforeId,
                                      const std::function<bool(const RatingRecord&)>& each) const {
-  const FilterSql where = SqlOf(filter, 0);
+  const FilterSql where = SqlOf(filter, 0, nullptr);
   SqliteStatement ids(db_, "SELECT id FROM ratings WHERE id < :before ORDER BY id DESC");
   ids.Bind(":before", beforeId > 0 ? beforeId : INT64_MAX);
   PieceReader reader(db_);
@@ -208,8 +277,8 @@ void RatingHistory::ForEach(const HistoryFilter& filter, const std::function<boo
 
 int64_t RatingHistory::Count(const HistoryFilter& filter) const {
   if (!db_) return 0;
-  const FilterSql where = SqlOf(filter, 0);
-  SqliteStatement q(db_, "SELECT count(*) FROM ratings" + where.where);
+  const FilterSql where = SqlOf(filter, 0, newerSchema_ ? nullptr : db_);
+  SqliteStatement q(db_, "SELECT count(*)" + where.from + where.where);
   where.BindTo(q, filter, 0);
   if (q.Step() == SQLITE_ROW) return q.Int(0);
   if ((q.Code() & 0xff) != SQLITE_TOOBIG) return 0;

@@ -76,6 +76,16 @@ constexpr const char* kMigrations[] = {
     " result TEXT NOT NULL,"
     " reason TEXT NOT NULL DEFAULT '');"
     "CREATE INDEX ratings_time ON ratings(time);",
+    // The search: every substring of three characters or more of an order number or a buyer
+    // name, case as typed (as instr compares). Contentless: the rows hold the texts, the index
+    // only their ids; Begin writes both in one transaction. The two filters get an index each,
+  // in which a page comes newest first unsorted, and one together for counting both.
+    "CREATE VIRTUAL TABLE ratings_search USING fts5(order_no, buyer, content='',"
+    " tokenize='trigram case_sensitive 1');"
+    "INSERT INTO ratings_search (rowid, order_no, buyer) SELECT id, order_no, buyer FROM ratings;"
+    "CREATE INDEX ratings_result ON ratings(result);"
+    "CREATE INDEX ratings_source ON ratings(source);"
+    "CREATE INDEX ratings_result_source ON ratings(result, source);",
 };
 static_assert(std::size(kMigrations) == RatingHistory::kSchemaVersion);
 
@@ -254,6 +264,7 @@ bool RatingHistory::Prepare() {
   if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA journal_mode=WAL");
   if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA synchronous=FULL");
   for (int v = version; rc == SQLITE_OK && v < kSchemaVersion; ++v) rc = MigrateStep(db_, v);
+  if (Primary(rc) == SQLITE_TOOBIG) rc = SQLITE_NOTADB;  // a value no program of ours wrote
   if (rc == SQLITE_OK) {
     ClearProblem();
     return true;
@@ -311,28 +322,41 @@ int64_t RatingHistory::Begin(const RatingRecord& r) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!db_ && !OpenFile()) return -1;
     if (newerSchema_) return -1;
-    int rc = SQLITE_OK;
-    {
+    int64_t id = -1;
+    const std::string order = LocalToUtf8(r.orderNumber);
+    const std::string buyer = LocalToUtf8(r.buyerName);
+    // The row and its search entry together, or neither.
+    int rc = Exec(db_, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) {
       SqliteStatement insert(db_,
                              "INSERT INTO ratings (time, account, order_no, buyer, list, score, review, source, result)"
                              " VALUES (:time, :account, :order, :buyer, :list, :score, :review, :source, :result)");
       insert.Bind(":time", r.time);
       insert.Bind(":account", LocalToUtf8(r.account));
-      insert.Bind(":order", LocalToUtf8(r.orderNumber));
-      insert.Bind(":buyer", LocalToUtf8(r.buyerName));
+      insert.Bind(":order", order);
+      insert.Bind(":buyer", buyer);
       insert.Bind(":list", LocalToUtf8(r.list));
       insert.Bind(":score", LocalToUtf8(r.score));
       insert.Bind(":review", LocalToUtf8(r.reviewText));
       insert.Bind(":source", SourceWord(r.source));
       insert.Bind(":result", ResultWord(RatingResult::kUnknown));
-      rc = insert.Step();
-    }  // finalised before the file may be closed and kept aside
-    if (rc == SQLITE_DONE) {
+      rc = insert.Step() == SQLITE_DONE ? SQLITE_OK : insert.Code();
+    }  // each statement finalised before the file may be closed and kept aside
+    if (rc == SQLITE_OK) {
+      id = sqlite3_last_insert_rowid(db_);
+      SqliteStatement index(db_, "INSERT INTO ratings_search (rowid, order_no, buyer) VALUES (:id, :order, :buyer)");
+      index.Bind(":id", id);
+      index.Bind(":order", order);
+      index.Bind(":buyer", buyer);
+      rc = index.Step() == SQLITE_DONE ? SQLITE_OK : index.Code();
+    }
+    if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+    if (rc == SQLITE_OK) {
       ClearProblem();
-      const int64_t id = sqlite3_last_insert_rowid(db_);
       Notify();
       return id;
     }
+    if (sqlite3_get_autocommit(db_) == 0) Exec(db_, "ROLLBACK");
     if (!Failed(rc)) return -1;
   }
   return -1;

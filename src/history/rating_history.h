@@ -62,7 +62,7 @@ struct DayCount {
 
 class RatingHistory : public Notifier {
  public:
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
   static constexpr int kBusyTimeoutMs = 500;  // a file locked by another program: wait this long
   // No value this program writes comes near either: a value past the first is never read (the
   // row is read piece by piece instead), a cell read is cut to the second.

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <list>
 #include <map>
 
@@ -63,6 +64,16 @@ std::string SqlValue(const std::string& path, const std::string& sql) {
   return out;
 }
 
+// Runs `sql` on the file at `path` with SQLite itself, as whoever placed the file there would.
+void Alter(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
 class RatingHistoryTest : public ::testing::Test {
  protected:
   std::string DbPath() const { return dir.File("星河小铺_评价记录.db"); }
@@ -91,7 +102,7 @@ TEST_F(RatingHistoryTest, ARowIsWrittenAsUnknownBeforeThePostAndCompletedAfterIt
   EXPECT_EQ(SqlValue(DbPath(), "SELECT source FROM ratings"), "双击");
   ASSERT_TRUE(history.Finish(id, RatingResult::kFailed, Utf8ToLocal("评价表单缺少字段")));
   EXPECT_EQ(SqlValue(DbPath(), "SELECT result || '/' || reason FROM ratings"), "失败/评价表单缺少字段");
-  EXPECT_EQ(SqlValue(DbPath(), "PRAGMA user_version"), "1");
+  EXPECT_EQ(SqlValue(DbPath(), "PRAGMA user_version"), std::to_string(RatingHistory::kSchemaVersion));
   EXPECT_EQ(SqlValue(DbPath(), "PRAGMA journal_mode"), "wal");
   EXPECT_TRUE(history.Problem().empty());
 }
@@ -211,6 +222,134 @@ TEST_F(RatingHistoryTest, RowsComeNewestFirstAndTheFiltersNarrowThem) {
   EXPECT_EQ(days[0].day, "2026-12-15");
   EXPECT_EQ(days[0].failed, 1);
   EXPECT_EQ(days[1].succeeded, 1);
+}
+
+// The ids of the rows whose order number or buyer name holds `utf8`, newest first, read by a scan
+// of the texts with SQLite's own instr on a connection of its own.
+std::vector<int64_t> ScannedIds(const std::string& path, const std::string& utf8, const char* result = nullptr) {
+  std::vector<int64_t> ids;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT id FROM ratings WHERE (instr(order_no, ?1) > 0 OR instr(buyer, ?1) > 0)"
+                     " AND (?2 IS NULL OR result = ?2) ORDER BY id DESC",
+                     -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+  if (result) sqlite3_bind_text(st, 2, result, -1, SQLITE_STATIC);
+  while (sqlite3_step(st) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return ids;
+}
+
+std::vector<int64_t> Ids(const std::vector<RatingRecord>& rows) {
+  std::vector<int64_t> out;
+  for (const auto& r : rows) out.push_back(r.id);
+  return out;
+}
+
+// Whatever the search's length and characters (an index serves the longer ones), it finds what a
+// scan of the texts finds: the same rows, the same count, page after page.
+TEST_F(RatingHistoryTest, TheSearchFindsWhatAScanOfTheTextsFindsForEveryLength) {
+  ASSERT_TRUE(Use());
+  // Few letters, so that texts repeat; upper and lower case, the index query language's own
+  // characters, and two-byte characters.
+  const std::vector<std::string> letters = {"张", "三", "李", "a", "A", "b", "\"", "*", " ", "(", "-", "^", "0", "1", "8"};
+  std::mt19937 random(20261230);
+  const auto text = [&](size_t maxChars) {
+    std::string t;
+    for (size_t n = random() % (maxChars + 1); n > 0; --n) t += letters[random() % letters.size()];
+    return t;
+  };
+  std::vector<std::string> values;
+  for (int i = 0; i < 400; ++i) {
+    RatingRecord r = Record(std::to_string(3188000000000000000LL + random() % 1000000).substr(random() % 12));
+    r.buyerName = Utf8ToLocal(text(8));
+    const int64_t id = history.Begin(r);
+    ASSERT_GT(id, 0) << LocalToUtf8(history.Problem());
+    history.Finish(id, i % 3 ? RatingResult::kSucceeded : RatingResult::kFailed, {});
+    values.push_back(r.orderNumber);
+    values.push_back(LocalToUtf8(r.buyerName));
+  }
+  std::vector<std::string> searches = {"\"", "\"\"\"", "a\"b", "张三\"", "AND", "a OR b", "NEAR(a", "*", "^ab", "0*"};
+  for (int i = 0; i < 150; ++i) searches.push_back(text(6));
+  for (int i = 0; i < 150; ++i) {
+    // A part of a stored text, whole characters only.
+    std::vector<std::string> chars;
+    for (char c : values[random() % values.size()]) {
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) chars.emplace_back();
+      chars.back() += c;
+    }
+    if (chars.empty()) continue;
+    std::string part;
+    for (size_t at = random() % chars.size(), n = 1 + random() % 8; at < chars.size() && n > 0; ++at, --n) {
+      part += chars[at];
+    }
+    searches.push_back(part);
+  }
+  int found = 0;
+  for (const std::string& search : searches) {
+    if (search.empty()) continue;
+    for (const char* result : {static_cast<const char*>(nullptr), "失败"}) {
+      SCOPED_TRACE(search + (result ? " 失败" : ""));
+      HistoryFilter filter;
+      filter.search = Utf8ToLocal(search);
+      if (result) filter.result = RatingResult::kFailed;
+      const std::vector<int64_t> expected = ScannedIds(DbPath(), search, result);
+      EXPECT_EQ(Ids(history.Page(filter, 0, 1000)), expected);
+      EXPECT_EQ(history.Count(filter), static_cast<int64_t>(expected.size()));
+      // Page by page, as the window scrolls.
+      std::vector<int64_t> paged;
+      for (std::vector<RatingRecord> page = history.Page(filter, 0, 7); !page.empty();
+           page = history.Page(filter, page.back().id, 7)) {
+        for (const auto& r : page) paged.push_back(r.id);
+      }
+      EXPECT_EQ(paged, expected);
+      if (!expected.empty()) ++found;
+    }
+  }
+  EXPECT_GT(found, 200);  // the texts were not all misses
+}
+
+// A history written by the previous version, table and time index only, gets its search index
+// built from the rows it holds, and nothing is kept aside.
+TEST_F(RatingHistoryTest, AFileOfThePreviousVersionGetsItsSearchIndexBuilt) {
+  Alter(DbPath(),
+        "CREATE TABLE ratings ( id INTEGER PRIMARY KEY, time TEXT NOT NULL, account TEXT NOT NULL,"
+        " order_no TEXT NOT NULL, buyer TEXT NOT NULL, list TEXT NOT NULL, score TEXT NOT NULL,"
+        " review TEXT NOT NULL, source TEXT NOT NULL, result TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '');"
+        "CREATE INDEX ratings_time ON ratings(time);"
+        "INSERT INTO ratings VALUES (1, '2026-12-01 08:00:00', '星河小铺', '3188000000000012345', '张三丰', '', '1',"
+        " '', '自动', '成功', ''), (2, '2026-12-02 08:00:00', '星河小铺', '3188000000000067890', '李四', '', '1', '',"
+        " '双击', '失败', '回复不是评价成功页面');"
+        "PRAGMA journal_mode = WAL; PRAGMA user_version = 1;");
+  ASSERT_TRUE(Use()) << LocalToUtf8(history.Problem());
+  EXPECT_TRUE(history.Notice().empty()) << LocalToUtf8(history.Notice());
+  EXPECT_EQ(AsideName(), "");
+  EXPECT_EQ(SqlValue(DbPath(), "PRAGMA user_version"), std::to_string(RatingHistory::kSchemaVersion));
+  const int64_t id = history.Begin(Record("3188000000000012399"));
+  ASSERT_GT(id, 0);
+  const struct {
+    const char* search;
+    std::vector<std::string> orders;
+  } cases[] = {
+      {"00012", {"3188000000000012399", "3188000000000012345"}},
+      {"67890", {"3188000000000067890"}},
+      {"张三丰", {"3188000000000012345"}},
+      {"2345", {"3188000000000012345"}},
+  };
+  for (const auto& c : cases) {
+    HistoryFilter f;
+    f.search = Utf8ToLocal(c.search);
+    EXPECT_EQ(Orders(history.Page(f, 0, 10)), c.orders) << c.search;
+    EXPECT_EQ(history.Count(f), static_cast<int64_t>(c.orders.size())) << c.search;
+  }
+  // Opened again, the file is one of ours as it stands.
+  history.Close();
+  ASSERT_TRUE(Use());
+  EXPECT_EQ(AsideName(), "");
+  EXPECT_EQ(history.Count({}), 3);
 }
 
 // The child records a rating through the recording rater and is killed while the post is on its
@@ -435,16 +574,6 @@ TEST_F(RatingHistoryTest, ACorruptFileIsKeptAsideUnderANewNameAndAFreshOneTakesI
     EXPECT_EQ(TempDir::Read(dir.File(aside)), spoilt);
     EXPECT_EQ(h.Notice(), Local(txt::kHistoryKeptAsidePrefix) + Utf8ToLocal(aside));
   }
-}
-
-// Runs `sql` on the file at `path` with SQLite itself, as whoever placed the file there would.
-void Alter(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
-  sqlite3_free(error);
-  sqlite3_close(db);
 }
 
 // A rating that fails, recorded the way every rating is.
@@ -675,6 +804,25 @@ TEST_F(RatingHistoryTest, AFileOfALaterVersionIsReadButNotWritten) {
   EXPECT_EQ(later.Begin(Record("2")), -1);
   EXPECT_NE(later.Problem().find(Local(txt::kCauseNewerVersion)), std::string::npos);
   EXPECT_EQ(Orders(later.Page({}, 0, 10)), std::vector<std::string>{"1"});
+  // Its search reads the texts, whatever index that version keeps.
+  Alter(DbPath(),
+        "DROP TABLE ratings_search; INSERT INTO ratings (time, account, order_no, buyer, list, score, review,"
+        " source, result) VALUES ('2026-12-30 09:00:00', '', '3188000000000000002', '王小明', '', '1', '', '自动', '成功');");
+  const struct {
+    const char* search;
+    std::vector<std::string> orders;
+  } cases[] = {
+      {"000002", {"3188000000000000002"}},
+      {"王小明", {"3188000000000000002"}},
+      {"张三", {"1"}},
+      {"欢迎光临", {}},  // in the review only
+  };
+  for (const auto& c : cases) {
+    HistoryFilter search;
+    search.search = Utf8ToLocal(c.search);
+    EXPECT_EQ(Orders(later.Page(search, 0, 10)), c.orders) << c.search;
+    EXPECT_EQ(later.Count(search), static_cast<int64_t>(c.orders.size())) << c.search;
+  }
 }
 
 TEST_F(RatingHistoryTest, AnAccountNameThatCannotNameAFileIsReportedNotWritten) {
