@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "e2e/child_process.h"
+#include "support/child_process.h"
 #include "support/sandbox_process.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/child_process.h"
+#include "support/child_process.h"
 #include "e2e/seller_actions.h"
 #include "platform/cookie_store.h"
 #include "platform/http_requester.h"

@@ -6,7 +6,7 @@
 
 #include "account/account_profile.h"
 #include "config/config_window.h"
-#include "orders/sandbox_shell.h"
+#include "support/sandbox_shell.h"
 #include "platform/diagnostic_log.h"
 #include "rating/rating_commands.h"
 
