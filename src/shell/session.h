@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/diagnostic_log.h"
+#include "text/readings.h"
 
 namespace rovanta {
 
@@ -57,10 +58,17 @@ struct RatingEnd {
   std::string detail;  // the requester's own account of it (ASCII), for the diagnostic log; may be empty
 };
 
+// An order whose auto-rating failed, and when it may be tried again.
+struct AutoRateRetry {
+  int refusals = 0;      // the marketplace's refusals since the backoff last started
+  DateTime lastTry;
+  int waitMinutes = 0;   // after lastTry
+};
+
 struct Session {
   LoginState login;
-  // Failed auto-ratings per order number in this run; a lost login never counts.
-  std::unordered_map<std::string, int> autoRateFailures;
+  // Failed auto-ratings per listed order number in this run; a lost login never counts.
+  std::unordered_map<std::string, AutoRateRetry> autoRateFailures;
   // Minutes between two readings of the sold orders; 0: no refresh.
   int32_t refreshMinutes = kDefaultRefreshMinutes;
   // Rating commands and modal windows open now; a refresh waits while any is.

@@ -3,6 +3,7 @@
 // between two readings of the lists.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <map>
 #include <set>
@@ -17,6 +18,7 @@
 #include "history/history_texts.h"
 #include "shell/chrome.h"
 #include "reliability/reliability_fixture.h"
+#include "support/manual_clock.h"
 #include "test_paths.h"
 
 namespace rovanta::test {
@@ -309,67 +311,75 @@ TEST_F(UnattendedTest, UnknownRatingsLeftByAKillAreSettledByTheNextReadings) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Failed auto-ratings are kept: the order stays listed and is tried again on the next run, at
-// most three times; every run that did something sums it up in a balloon.
+// Failed auto-ratings are kept: the order stays listed and is tried again after its backoff,
+// however often the marketplace refuses it; the balloon names its failure once.
 
 struct FailingRating {
   const char* name;
-  int refusals;                       // rating posts the marketplace refuses
-  std::vector<const char*> balloons;  // after each run; nullptr: no balloon that run
-  bool ratedInTheEnd;
+  int refusals;  // rating posts the marketplace refuses
+  struct Run {
+    int minute;           // after the first run
+    const char* balloon;  // nullptr: no balloon that run
+  };
+  std::vector<Run> runs;
 };
 
 void PrintTo(const FailingRating& f, std::ostream* os) { *os << f.name; }
 
+DateTime MinutesLater(const DateTime& t, int minutes) {
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute + minutes;
+  tm.tm_sec = t.second;
+  const std::time_t at = timegm(&tm);  // normalises the minutes; no zone in between
+  std::tm out{};
+  gmtime_r(&at, &out);
+  return DateTime{out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min, out.tm_sec};
+}
+
 class FailingAutoRatingTest : public UnattendedTest, public testing::WithParamInterface<FailingRating> {};
 
-TEST_P(FailingAutoRatingTest, RowStaysUntilItsRatingGoesThroughOrThirdFailure) {
+TEST_P(FailingAutoRatingTest, RowStaysUntilItsRatingGoesThrough) {
   ASSERT_NO_FATAL_FAILURE(FirstLogin());
   const FailingRating& c = GetParam();
+  const DateTime start = clock.Now();
+  ManualClock manual(start);
+  shell.services.clock = &manual;
   const std::string due = SeedOrder(14);  // 1.4 days left, the only one under 2
   shell.globals.AutoRateDays = 2;
   Command("fail-rating " + due + " " + std::to_string(c.refusals));
   OrderList& list1 = shell.main.超级列表框1;
   const int rows = list1.RowCount();
-  auto rowOf = [&] {
-    for (int r = 0; r < list1.RowCount(); ++r)
-      if (list1.Text(r, 0) == due) return r;
-    return -1;
-  };
 
-  for (size_t run = 0; run < c.balloons.size(); ++run) {
-    SCOPED_TRACE(run + 1);
+  for (size_t run = 0; run < c.runs.size(); ++run) {
+    SCOPED_TRACE(c.runs[run].minute);
+    manual.Set(MinutesLater(start, c.runs[run].minute));
     const int balloons = shell.main.托盘图标1.BalloonCount();
     On时钟2Timer(shell);
     EXPECT_EQ(shell.main.时钟2.Interval(), kAutoRateIntervalMs);
-    if (c.balloons[run]) {
+    if (c.runs[run].balloon) {
       ASSERT_EQ(shell.main.托盘图标1.BalloonCount(), balloons + 1);
-      EXPECT_EQ(shell.main.托盘图标1.LastBalloon().text, Local(c.balloons[run]));
+      EXPECT_EQ(shell.main.托盘图标1.LastBalloon().text, Local(c.runs[run].balloon));
     } else {
       EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), balloons);
     }
-    const bool last = run + 1 == c.balloons.size();
-    if (!(last && c.ratedInTheEnd)) {
-      ASSERT_GE(rowOf(), 0) << "a failed order stays listed";
+    if (run + 1 < c.runs.size()) {
+      ASSERT_TRUE(list1.ContainsOrder(due)) << "a failed order stays listed";
       EXPECT_EQ(list1.RowCount(), rows);
     }
   }
-  const size_t attempts = std::min<size_t>(c.refusals + 1, 3);
-  EXPECT_EQ(RatingPosts(), attempts);
-  if (c.ratedInTheEnd) {
-    EXPECT_EQ(rowOf(), -1);
-    EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{due});
-  } else {
-    EXPECT_EQ(list1.Text(rowOf(), 3), Local(txt::kRatingFailed));
-    EXPECT_TRUE(sb->RatedOrders().empty());
-  }
+  EXPECT_EQ(RatingPosts(), static_cast<size_t>(c.refusals + 1));
+  EXPECT_FALSE(list1.ContainsOrder(due));
+  EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{due});
 }
 
 const FailingRating kFailingRatings[] = {
-    {"FailsTwiceThenSucceeds", 2,
-     {"已自动评价 0 个订单，1 个失败", "已自动评价 0 个订单，1 个失败", "已自动评价 1 个订单"}, true},
-    {"FailsThreeTimesThenIsPassedBy", 5,
-     {"已自动评价 0 个订单，1 个失败", "已自动评价 0 个订单，1 个失败", "已自动评价 0 个订单，1 个失败", nullptr}, false},
+    {"FailsTwiceThenSucceeds", 2, {{0, "已自动评价 0 个订单，1 个失败"}, {1, nullptr}, {3, nullptr}, {6, "已自动评价 1 个订单"}}},
+    {"RefusedFiveTimesIsStillTriedAndRated", 5,
+     {{0, "已自动评价 0 个订单，1 个失败"}, {1, nullptr}, {6, nullptr}, {21, nullptr}, {81, nullptr}, {141, "已自动评价 1 个订单"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ratings, FailingAutoRatingTest, testing::ValuesIn(kFailingRatings),
