@@ -202,7 +202,11 @@ int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_vie
   RatingFailure step = RatingFailure::kNone;
   const int32_t result =
       SubmitRating(shell.globals.HttpRequester.get(), shell.endpoints.rating, orderNumber, reviewText, score, &step);
-  if (result != 1) NoteLoginPageReply(shell);
+  if (result != 1) {
+    NoteLoginPageReply(shell);
+    // A form or a post that met the lost login was not taken; an unanswered post may have been.
+    if (shell.session.login.IsLost() && step != RatingFailure::kUnsettled) step = RatingFailure::kLoginLost;
+  }
   if (why) *why = step;
   NoteRatingEnd(shell, result, step);
   return result;

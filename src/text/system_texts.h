@@ -67,6 +67,8 @@ inline constexpr std::string_view kBatchFailedSuffix = " 个订单评价失败�
 inline constexpr std::string_view kLoginLost = "登录已失效，请重新登录。";
 // Column 3 of an order the auto-rater gave up on.
 inline constexpr std::string_view kRatingFailed = "评价失败";
+// A rating by double-click that failed: kRatingFailedBecause + the reason in the seller's words.
+inline constexpr std::string_view kRatingFailedBecause = "评价失败：";
 // One auto-rating run: kAutoRatedPrefix + N + kAutoRatedSuffix [+ kAutoFailedPrefix + M + kAutoFailedSuffix].
 inline constexpr std::string_view kAutoRatedPrefix = "已自动评价 ";
 inline constexpr std::string_view kAutoRatedSuffix = " 个订单";
