@@ -28,7 +28,9 @@ struct RatingPost {
   std::string parentTradeId;
   std::string body;
 };
-// Nothing when the page lacks any header field (or has them out of order).
+// Every captured value is HTML-unescaped; those sent as captured then go through
+// EscapeReviewText, the three encoded item fields through FormUrlEncode. Nothing when the page
+// lacks any header field (or has them out of order).
 std::optional<RatingPost> BuildRatingPost(std::string_view page, std::string_view score, std::string_view reviewText);
 
 // 1 when the reply page (UTF-8 bytes) shows success, else 0.
