@@ -68,6 +68,8 @@ void ShowRatingFailed(Shell& shell) {
   if (shell.session.login.IsLost()) return;
   const std::string& reason = shell.session.lastRating.reason;
   shell.main.状态条1.SetText(1, Local(txt::kRatingFailedBecause) + (reason.empty() ? Local(txt::kFailUnknown) : reason));
+  // The requester's own words (curl's English) stay out of the message, behind it.
+  if (!shell.session.lastRating.detail.empty()) shell.main.状态条1.SetToolTip(1, shell.session.lastRating.detail);
 }
 
 std::string FailedMessage(int failed) {

@@ -208,8 +208,11 @@ int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_vie
       SubmitRating(shell.globals.HttpRequester.get(), shell.endpoints.rating, orderNumber, reviewText, score, &step);
   if (result != 1) {
     NoteLoginPageReply(shell);
-    // A form or a post that met the lost login was not taken; an unanswered post may have been.
-    if (shell.session.login.IsLost() && step != RatingFailure::kUnsettled) step = RatingFailure::kLoginLost;
+    // A page in place of the form or of the success page was the login's end: nothing was taken.
+    // A request that got no answer says so, and an unanswered post may have been taken.
+    const bool answered = step == RatingFailure::kNoForm || step == RatingFailure::kFormLacksFields ||
+                          step == RatingFailure::kReplyNotSuccess;
+    if (shell.session.login.IsLost() && answered) step = RatingFailure::kLoginLost;
   }
   if (why) *why = step;
   NoteRatingEnd(shell, result, step);

@@ -81,8 +81,8 @@ enum class FormState {
 
 // The same on the shell's HttpRequester and rating host. While the session's login is known to
 // be gone it gives 0 with no request; a rating whose request ended on the login host reports
-// the lost login, and one that finds the login gone ends as kLoginLost (unless its post went
-// out unanswered).
+// the lost login, and one answered by another page than the form or the success page while the
+// login is found gone ends as kLoginLost.
 [[nodiscard]] int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_view reviewText,
                      std::string_view score, RatingFailure* why = nullptr);
 

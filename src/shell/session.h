@@ -55,7 +55,7 @@ struct RatingEnd {
   };
   Kind kind = Kind::kNone;
   std::string reason;  // a failure in the seller's words (local text), empty otherwise
-  std::string detail;  // the requester's own account of it (ASCII), for the diagnostic log; may be empty
+  std::string detail;  // the requester's own account of it (ASCII), for the log and a tooltip; may be empty
 };
 
 // An order whose auto-rating failed, and when it may be tried again.

@@ -217,11 +217,14 @@ TEST_F(RecordingRaterSandboxTest, FailedDoubleClickSaysWhyOnTheStatusBar) {
     const char* kind;
     bool bad;  // the double-click on 超级列表框2
     const char* status;
+    const char* toolTip;  // how the requester's own account begins; empty: none
   } cases[] = {
-      {"refused good rating", target::kRatingPost, "error", false, "评价失败：回复不是评价成功页面"},
-      {"empty form page", target::kRatingForm, "empty", false, "评价失败：评价页面无回应"},
-      {"refused bad rating", target::kRatingPost, "error", true, "评价失败：回复不是评价成功页面"},
-      {"bad rating, form without a field", target::kRatingForm, "missing", true, "评价失败：评价表单缺少字段"},
+      {"refused good rating", target::kRatingPost, "error", false, "评价失败：回复不是评价成功页面", ""},
+      {"empty form page", target::kRatingForm, "empty", false, "评价失败：评价页面无回应", ""},
+      {"connection reset under the form", target::kRatingForm, "reset", false, "评价失败：评价页面无回应",
+       "connect"},
+      {"refused bad rating", target::kRatingPost, "error", true, "评价失败：回复不是评价成功页面", ""},
+      {"bad rating, form without a field", target::kRatingForm, "missing", true, "评价失败：评价表单缺少字段", ""},
   };
   const Rater rate = For(RatingSource::kDoubleClick);
   for (const auto& c : cases) {
@@ -237,6 +240,8 @@ TEST_F(RecordingRaterSandboxTest, FailedDoubleClickSaysWhyOnTheStatusBar) {
       On超级列表框1DoubleClicked(shell, rate);
     }
     EXPECT_EQ(shell.main.状态条1.Text(1), Utf8ToLocal(c.status));
+    EXPECT_EQ(shell.main.状态条1.ToolTip(1).rfind(c.toolTip, 0), 0u) << shell.main.状态条1.ToolTip(1);
+    EXPECT_EQ(shell.main.状态条1.ToolTip(1).empty(), *c.toolTip == '\0') << shell.main.状态条1.ToolTip(1);
     EXPECT_EQ(list.RowCount(), rows);
     EXPECT_EQ(windows.secondaryOpened, 0);
     sb->ClearFaults();
