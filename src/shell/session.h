@@ -49,7 +49,7 @@ struct RatingEnd {
     kNone,       // nothing told (a rater that does not say)
     kRated,
     kRefused,    // the marketplace answered, without taking the rating
-    kTransport,  // no answer: no connection, a time-out, an empty reply, an unreadable page
+    kTransport,  // no answer: no connection, a time-out, an empty reply
     kLoginLost,
     kClosed,     // the order's rating window has closed: no try can succeed
   };
