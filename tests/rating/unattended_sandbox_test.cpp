@@ -3,6 +3,7 @@
 // between two readings of the lists.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@
 #include "reliability/reliability_fixture.h"
 #include "support/manual_clock.h"
 #include "test_paths.h"
+#include "text/charset.h"
 
 namespace rovanta::test {
 namespace {
@@ -384,6 +386,45 @@ const FailingRating kFailingRatings[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ratings, FailingAutoRatingTest, testing::ValuesIn(kFailingRatings),
                          [](const testing::TestParamInfo<FailingRating>& info) { return info.param.name; });
+
+// An order refused until its rating window has closed: the form says so, the order is given up
+// (its row goes, the balloon says so once more) and nothing more is posted for it.
+TEST_F(UnattendedTest, AutoRatingEndsWhenTheFormSaysTheWindowHasClosed) {
+  ASSERT_NO_FATAL_FAILURE(FirstLogin());
+  const DateTime start = clock.Now();
+  ManualClock manual(start);
+  shell.services.clock = &manual;
+  const std::string due = SeedOrder(14);  // 1.4 days left
+  shell.globals.AutoRateDays = 2;
+  Command("fail-rating " + due + " 100");
+  On时钟2Timer(shell);
+  ASSERT_TRUE(shell.main.超级列表框1.ContainsOrder(due));
+  ASSERT_EQ(RatingPosts(), 1u);
+
+  // Two days on, at the marketplace and here.
+  const DateTime later = MinutesLater(start, 2 * 24 * 60);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", later.year, later.month, later.day, later.hour,
+                later.minute, later.second);
+  ASSERT_EQ(sb->Command(std::string("clock ") + text).rfind("ok", 0), 0u);
+  manual.Set(later);
+  sb->ClearLog();
+  const int balloons = shell.main.托盘图标1.BalloonCount();
+  On时钟2Timer(shell);
+  EXPECT_FALSE(shell.main.超级列表框1.ContainsOrder(due)) << "given up";
+  size_t duePosts = 0;
+  for (const auto& r : sb->RequestsTo("rate", "/remarkBuyer.jhtml")) {
+    duePosts += r.method == "POST" && r.query == "tradeID=" + due ? 1 : 0;
+  }
+  EXPECT_EQ(duePosts, 0u);
+  ASSERT_EQ(shell.main.托盘图标1.BalloonCount(), balloons + 1);
+  const std::string balloon = shell.main.托盘图标1.LastBalloon().text;
+  const std::string failedOnce = Local("，1 个失败");
+  ASSERT_GE(balloon.size(), failedOnce.size());
+  EXPECT_EQ(balloon.substr(balloon.size() - failedOnce.size()), failedOnce) << LocalToUtf8(balloon);
+  EXPECT_TRUE(shell.session.autoRateFailures.empty());
+  for (const std::string& order : sb->RatedOrders()) EXPECT_NE(order, due);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The refresh: orders that appeared are added, orders that went are removed from both lists,
