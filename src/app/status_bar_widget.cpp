@@ -54,6 +54,7 @@ void StatusBarWidget::WatchProgressOf(OrderListModel* list) {
 void StatusBarWidget::Refresh() {
   part0_->setText(ToQString(model_.Text(0)));
   part1_->setText(ToQString(model_.Text(1)));
+  part1_->setToolTip(ToQString(model_.ToolTip(1)));
   RefreshProgress();
 }
 

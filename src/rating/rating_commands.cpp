@@ -1,6 +1,7 @@
 #include "rating/rating_commands.h"
 
 #include "config/account_dir.h"
+#include "history/history_texts.h"
 #include "platform/endpoints.h"
 #include "rating/submit_rating.h"
 #include "text/system_texts.h"
@@ -61,6 +62,16 @@ std::string NameListAndTakeOrder(Shell& shell, const OrderList& list, int row, s
   return list.Text(row, 0);
 }
 
+// A rating asked for by the seller failed: part 1 says why, unless the login was found gone, whose
+// own message stays.
+void ShowRatingFailed(Shell& shell) {
+  if (shell.session.login.IsLost()) return;
+  const std::string& reason = shell.session.lastRating.reason;
+  shell.main.状态条1.SetText(1, Local(txt::kRatingFailedBecause) + (reason.empty() ? Local(txt::kFailUnknown) : reason));
+  // The requester's own words (curl's English) stay out of the message, behind it.
+  if (!shell.session.lastRating.detail.empty()) shell.main.状态条1.SetToolTip(1, shell.session.lastRating.detail);
+}
+
 std::string FailedMessage(int failed) {
   return Local(txt::kBatchFailedPrefix) + std::to_string(failed) + Local(txt::kBatchFailedSuffix);
 }
@@ -95,7 +106,10 @@ void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate) {
   if (row < 0 || shell.session.login.IsLost()) return;
   const BusyScope busy(shell.session);
   const std::string orderNumber = NameListAndTakeOrder(shell, list, row, txt::kList1Name);
-  if (RaterOrShell(shell, rate)(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) != 1) return;
+  shell.session.lastRating = RatingEnd{};
+  if (RaterOrShell(shell, rate)(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) != 1) {
+    return ShowRatingFailed(shell);
+  }
   list.DeleteRow(row);
   shell.main.状态条1.SetText(1, Local(txt::kRated));
 }
@@ -106,7 +120,10 @@ void On超级列表框2DoubleClicked(Shell& shell, const Rater& rate) {
   if (row < 0 || shell.session.login.IsLost()) return;
   const BusyScope busy(shell.session);
   const std::string orderNumber = NameListAndTakeOrder(shell, list, row, txt::kList2Name);
-  if (RaterOrShell(shell, rate)(orderNumber, BadReviewFor(shell, orderNumber), std::string(kBadScore)) != 1) return;
+  shell.session.lastRating = RatingEnd{};
+  if (RaterOrShell(shell, rate)(orderNumber, BadReviewFor(shell, orderNumber), std::string(kBadScore)) != 1) {
+    return ShowRatingFailed(shell);
+  }
   // SubmitRating gives 1 only for a digits order number, so the address holds nothing else.
   OpenSecondaryWindow(shell, BuyerRatingPageUrl(shell, orderNumber));
   // Events ran while the window was open; delete the rated order's row, never another's.

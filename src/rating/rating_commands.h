@@ -31,6 +31,9 @@ using Rater = std::function<int32_t(const std::string& orderNumber, const std::s
 // gone stops there, leaving the rows not yet tried, and shows no finishing message. Each command
 // counts as busy in the session while it runs (a refresh waits for it).
 
+// A double-click whose rating failed keeps its row and shows "评价失败：" + the reason in part 1,
+// with the requester's own account of the failure, if any, as its tooltip.
+
 // Good rating of the current row of 超级列表框1; the row goes and "评价完成。" shows on success.
 void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate = {});
 

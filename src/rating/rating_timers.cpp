@@ -1,5 +1,6 @@
 #include "rating/rating_timers.h"
 
+#include <algorithm>
 #include <deque>
 #include <iterator>
 #include <string>
@@ -42,10 +43,23 @@ namespace {
 
 // Failed auto-ratings of orders that are no longer listed are forgotten, so the record stays as
 // small as the list.
-void ForgetUnlisted(std::unordered_map<std::string, int>& failures, const OrderList& list) {
+void ForgetUnlisted(std::unordered_map<std::string, AutoRateRetry>& failures, const OrderList& list) {
   for (auto it = failures.begin(); it != failures.end();) {
     it = list.ContainsOrder(it->first) ? std::next(it) : failures.erase(it);
   }
+}
+
+bool WaitIsOver(const AutoRateRetry& retry, const DateTime& now) {
+  return DaysBetween(now, retry.lastTry) * 24 * 60 >= retry.waitMinutes;
+}
+
+// The next wait of an order whose rating has just failed the way `end` says.
+void NoteFailure(AutoRateRetry& retry, const RatingEnd& end, const DateTime& now) {
+  constexpr int kSteps = static_cast<int>(std::size(kAutoRateBackoffMinutes));
+  if (end.kind == RatingEnd::Kind::kTransport) retry.refusals = 0;
+  retry.waitMinutes = kAutoRateBackoffMinutes[std::min(retry.refusals, kSteps - 1)];
+  if (end.kind != RatingEnd::Kind::kTransport) ++retry.refusals;
+  retry.lastTry = now;
 }
 
 void ShowRunSummary(Shell& shell, int rated, int failed) {
@@ -78,24 +92,36 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
     const std::string& dealTime = list.Text(r, 2);
     if (dealTime.empty()) continue;
     const std::string orderNumber = list.Text(r, 0);
-    const auto known = failures.find(orderNumber);
-    if (known != failures.end() && known->second >= kMaxAutoRateAttempts) continue;  // given up on
     const DateTime when = ReadDateTime(dealTime);
+    const DateTime now = clock.Now();
     const double d = LeadingDecimal(FormatDaysLeft(when, clock));
-    if (d - shell.globals.AutoRateDays < -0.0000001) {
+    const auto known = failures.find(orderNumber);
+    const bool waiting = known != failures.end() && !WaitIsOver(known->second, now);
+    if (d - shell.globals.AutoRateDays < -0.0000001 && !waiting) {
+      shell.session.lastRating = RatingEnd{};
       if (rater(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) == 1) {
         toRemove.push_front(r);
         failures.erase(orderNumber);
         ++rated;
         continue;
       }
-      // A lost login is no failure of the order: the run ends, and the order waits for the login.
-      if (login.IsLost()) break;
-      ++failed;
-      if (++failures[orderNumber] >= kMaxAutoRateAttempts) {
-        list.SetText(r, 3, Local(txt::kRatingFailed));
+      // A lost login is no failure of the order: the run ends, and the order waits for the login,
+      // its backoff to start again.
+      if (login.IsLost()) {
+        failures.erase(orderNumber);
+        break;
+      }
+      const RatingEnd& end = shell.session.lastRating;
+      if (end.kind == RatingEnd::Kind::kClosed) {
+        // The marketplace's own answer: no try can succeed any more.
+        toRemove.push_front(r);
+        failures.erase(orderNumber);
+        ++failed;
         continue;
       }
+      const auto [retry, first] = failures.try_emplace(orderNumber);
+      NoteFailure(retry->second, end, now);
+      if (first) ++failed;
     }
     list.SetText(r, 3, FormatDaysLeft(when, clock));
   }

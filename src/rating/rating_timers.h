@@ -12,15 +12,18 @@ namespace rovanta {
 // The leading decimal number of a days-left text ("-0.3天" gives -0.3); 0 without one.
 double LeadingDecimal(std::string_view text);
 
-// Attempts per order and program run before the auto-rater gives up on it.
-inline constexpr int kMaxAutoRateAttempts = 3;
+// Minutes before an order the marketplace refused is tried again, by refusals so far: 1, 5, 15,
+// 60, then hourly. A failure of the transport starts the backoff again at its first step.
+inline constexpr int kAutoRateBackoffMinutes[] = {1, 5, 15, 60};
 
 // 时钟2 fired: stop it, rate (good) every row of 超级列表框1 with a deal time whose days left are
 // below AutoRateDays and remove the rows whose rating went through, refresh column 3 of the other
-// dated rows, restart it. A failed rating keeps its row for the next run; after the third failure
-// of an order column 3 reads "评价失败" and the order is passed by for the rest of the run. A
-// rating that finds the login gone ends the run without counting, and the timer stays stopped.
-// A run that rated or failed anything sums it up in one tray balloon.
+// dated rows, restart it. A failed rating keeps its row, and the order is tried again after its
+// backoff, as long as the marketplace does not say otherwise: however many days are left, until
+// its form says it is rated (the row goes as rated) or its window closed (the row goes, given up).
+// A rating that finds the login gone ends the run without counting, and the timer stays stopped.
+// A run that rated anything, met an order's first failure or gave an order up sums it up in one
+// tray balloon; a retry that fails again is not told again.
 void On时钟2Timer(Shell& shell, const Rater& rate = {});
 
 // 时钟1 fired: one GET of the sold-items page, re-armed with 600 000 ms unless the reply ended on

@@ -119,7 +119,6 @@ void NoteRatingEnd(Shell& shell, int32_t result, RatingFailure why) {
     case RatingFailure::kWindowClosed: end.kind = RatingEnd::Kind::kClosed; break;
     case RatingFailure::kNoRequester:
     case RatingFailure::kFormEmpty:
-    case RatingFailure::kNoForm:
     case RatingFailure::kReplyEmpty:
     case RatingFailure::kUnsettled:
       end.kind = RatingEnd::Kind::kTransport;

@@ -6,6 +6,7 @@
 #include "shell/login_check.h"
 #include "text/charset.h"
 #include "text/form_url_encode.h"
+#include "text/html_unescape.h"
 #include "text/page_pattern.h"
 #include "text/page_patterns.h"
 #include "text/system_texts.h"
@@ -96,9 +97,11 @@ std::optional<RatingPost> BuildRatingPost(std::string_view page, std::string_vie
 
   std::string body;
   body.reserve(page.size() / 4);
+  // Every captured value is the page's HTML text: its references are decoded first, and what is
+  // sent as captured has only "&", "+" and "%" escaped, so that no value splits the body.
   for (const patterns::FieldCapture& f : patterns::rating_header::kFields) {
     if (!body.empty()) body.append("&");
-    body.append(f.field).append("=").append(h[f.capture]);
+    body.append(f.field).append("=").append(EscapeReviewText(HtmlUnescape(h[f.capture])));
   }
   body.append("&good-all=on&");
 
@@ -107,17 +110,18 @@ std::optional<RatingPost> BuildRatingPost(std::string_view page, std::string_vie
   for (size_t i = 0; i < items.size(); ++i) {
     const PatternMatch& m = items[i];
     if (m.captures.size() < patterns::rating_item::kCaptures + 1) continue;
-    const std::string& k = m[patterns::rating_item::kBizOrderId];
+    const std::string k = EscapeReviewText(HtmlUnescape(m[patterns::rating_item::kBizOrderId]));
     body.append("bizOrderIds=").append(k).append("&");
     for (const patterns::FieldCapture& f : patterns::rating_item::kFields) {
-      const std::string& value = m[f.capture];
-      body.append(f.field).append(k).append("=").append(f.encoded ? FormUrlEncode(value) : value).append("&");
+      const std::string value = HtmlUnescape(m[f.capture]);
+      body.append(f.field).append(k).append("=").append(f.encoded ? FormUrlEncode(value) : EscapeReviewText(value));
+      body.append("&");
     }
     body.append("rates").append(k).append("=").append(score).append("&");
     body.append("rateContents").append(k).append("=").append(review);
     if (i + 1 < items.size()) body.append("&");
   }
-  return RatingPost{h[patterns::rating_header::kParentTradeId], std::move(body)};
+  return RatingPost{HtmlUnescape(h[patterns::rating_header::kParentTradeId]), std::move(body)};
 }
 
 FormState ReadFormState(std::string_view formPage) {
@@ -202,10 +206,18 @@ int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_vie
   RatingFailure step = RatingFailure::kNone;
   const int32_t result =
       SubmitRating(shell.globals.HttpRequester.get(), shell.endpoints.rating, orderNumber, reviewText, score, &step);
-  // A reply that cannot be read says nothing about the login by itself: the login watch asks.
-  const bool unreadable = step == RatingFailure::kFormEmpty || step == RatingFailure::kNoForm ||
-                          step == RatingFailure::kReplyEmpty || step == RatingFailure::kUnsettled;
-  if (result != 1 && !NoteLoginPageReply(shell) && unreadable) DoubtLogin(shell, "rating-reply");
+  if (result != 1) {
+    const bool onLoginPage = NoteLoginPageReply(shell);
+    // A reply that cannot be read says nothing about the login by itself: the login watch asks.
+    const bool unreadable = step == RatingFailure::kFormEmpty || step == RatingFailure::kNoForm ||
+                            step == RatingFailure::kReplyEmpty || step == RatingFailure::kUnsettled;
+    if (!onLoginPage && unreadable) DoubtLogin(shell, "rating-reply");
+    // A page in place of the form or of the success page was the login's end: nothing was taken.
+    // A request that got no answer says so, and an unanswered post may have been taken.
+    const bool answered = step == RatingFailure::kNoForm || step == RatingFailure::kFormLacksFields ||
+                          step == RatingFailure::kReplyNotSuccess;
+    if (shell.session.login.IsLost() && answered) step = RatingFailure::kLoginLost;
+  }
   if (why) *why = step;
   NoteRatingEnd(shell, result, step);
   return result;

@@ -28,7 +28,9 @@ struct RatingPost {
   std::string parentTradeId;
   std::string body;
 };
-// Nothing when the page lacks any header field (or has them out of order).
+// Every captured value is HTML-unescaped; those sent as captured then go through
+// EscapeReviewText, the three encoded item fields through FormUrlEncode. Nothing when the page
+// lacks any header field (or has them out of order).
 std::optional<RatingPost> BuildRatingPost(std::string_view page, std::string_view score, std::string_view reviewText);
 
 // 1 when the reply page (UTF-8 bytes) shows success, else 0.
@@ -79,7 +81,8 @@ enum class FormState {
 
 // The same on the shell's HttpRequester and rating host. While the session's login is known to
 // be gone it gives 0 with no request; a rating whose request ended on the login host reports
-// the lost login.
+// the lost login, and one answered by another page than the form or the success page while the
+// login is found gone ends as kLoginLost.
 [[nodiscard]] int32_t SubmitRating(Shell& shell, std::string_view orderNumber, std::string_view reviewText,
                      std::string_view score, RatingFailure* why = nullptr);
 

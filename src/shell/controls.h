@@ -64,9 +64,21 @@ class Timer : public Notifier {
 
 class StatusBar : public Notifier {
  public:
-  StatusBar(std::string part0, size_t parts = 2) : parts_(parts) { parts_[0] = std::move(part0); }
+  StatusBar(std::string part0, size_t parts = 2) : parts_(parts), toolTips_(parts) { parts_[0] = std::move(part0); }
   const std::string& Text(size_t part) const { return parts_.at(part); }
-  void SetText(size_t part, std::string text) { parts_.at(part) = std::move(text); Notify(); }
+  // A new text of a part clears its tooltip.
+  void SetText(size_t part, std::string text) {
+    parts_.at(part) = std::move(text);
+    toolTips_.at(part).clear();
+    Notify();
+  }
+  // A line of detail behind a part's text (the requester's own account of a failure), shown when
+  // the pointer rests on it.
+  const std::string& ToolTip(size_t part) const { return toolTips_.at(part); }
+  void SetToolTip(size_t part, std::string tip) {
+    toolTips_.at(part) = std::move(tip);
+    Notify();
+  }
   size_t PartCount() const { return parts_.size(); }
 
   // A count shown beside part 1 while a long command runs ("k of n"); a maximum of 0 hides it.
@@ -100,6 +112,7 @@ class StatusBar : public Notifier {
   };
 
   std::vector<std::string> parts_;
+  std::vector<std::string> toolTips_;
   int progressValue_ = 0;
   int progressMaximum_ = 0;
   ReaderState reader_;

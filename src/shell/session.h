@@ -59,13 +59,20 @@ struct RatingEnd {
     kNone,       // nothing told (a rater that does not say)
     kRated,
     kRefused,    // the marketplace answered, without taking the rating
-    kTransport,  // no answer: no connection, a time-out, an empty reply, an unreadable page
+    kTransport,  // no answer: no connection, a time-out, an empty reply
     kLoginLost,
     kClosed,     // the order's rating window has closed: no try can succeed
   };
   Kind kind = Kind::kNone;
   std::string reason;  // a failure in the seller's words (local text), empty otherwise
-  std::string detail;  // the requester's own account of it (ASCII), for the diagnostic log; may be empty
+  std::string detail;  // the requester's own account of it (ASCII), for the log and a tooltip; may be empty
+};
+
+// An order whose auto-rating failed, and when it may be tried again.
+struct AutoRateRetry {
+  int refusals = 0;      // the marketplace's refusals since the backoff last started
+  DateTime lastTry;
+  int waitMinutes = 0;   // after lastTry
 };
 
 struct Session {
@@ -76,8 +83,8 @@ struct Session {
   // once instead of being pushed back again.
   std::optional<DateTime> keepAliveDue;
   std::optional<DateTime> autoRateDue;
-  // Failed auto-ratings per order number in this run; a lost login never counts.
-  std::unordered_map<std::string, int> autoRateFailures;
+  // Failed auto-ratings per listed order number in this run; a lost login never counts.
+  std::unordered_map<std::string, AutoRateRetry> autoRateFailures;
   // Minutes between two readings of the sold orders; 0: no refresh.
   int32_t refreshMinutes = kDefaultRefreshMinutes;
   // Rating commands and modal windows open now; a refresh waits while any is.

@@ -75,6 +75,8 @@ inline constexpr std::string_view kMarketSilentPrefix = "市场无响应，";
 inline constexpr std::string_view kMarketSilentSuffix = " 分钟后重试。";
 // Column 3 of an order the auto-rater gave up on.
 inline constexpr std::string_view kRatingFailed = "评价失败";
+// A rating by double-click that failed: kRatingFailedBecause + the reason in the seller's words.
+inline constexpr std::string_view kRatingFailedBecause = "评价失败：";
 // One auto-rating run: kAutoRatedPrefix + N + kAutoRatedSuffix [+ kAutoFailedPrefix + M + kAutoFailedSuffix].
 inline constexpr std::string_view kAutoRatedPrefix = "已自动评价 ";
 inline constexpr std::string_view kAutoRatedSuffix = " 个订单";

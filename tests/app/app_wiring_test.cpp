@@ -317,8 +317,8 @@ TEST_F(Wired, ADoubleClickIsRecordedInTheHistoryAndTheExitRoutineClosesItsFile) 
   EXPECT_EQ(rows[0].buyerName, Utf8ToLocal("张三"));
   EXPECT_EQ(rows[0].source, RatingSource::kDoubleClick);
   EXPECT_EQ(rows[0].result, RatingResult::kFailed);  // nothing answers on the rating host
-  // The step, then the requester's own reason.
-  EXPECT_EQ(rows[0].reason, Utf8ToLocal("评价页面无回应：connect: Couldn't connect to server"));
+  // The step in the seller's words; the requester's own reason goes to the log and a tooltip.
+  EXPECT_EQ(rows[0].reason, Utf8ToLocal("评价页面无回应"));
   const std::string db = app->History()->Records().Path();
   EXPECT_TRUE(std::filesystem::exists(db + "-wal"));
 

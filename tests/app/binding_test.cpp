@@ -262,6 +262,16 @@ TEST_F(Bound, StatusBarShowsPartOneAndCountsDeadlinesWhileTheyAreRead) {
   EXPECT_EQ(bar->Part(1)->text(), Q(txt::kReadingDone));
 }
 
+TEST_F(Bound, StatusBarShowsTheToolTipOfPartOneUntilItsNextText) {
+  StatusBarWidget* bar = window->状态条1;
+  shell.main.状态条1.SetText(1, Local("评价失败：评价页面无回应"));
+  shell.main.状态条1.SetToolTip(1, "connection: Recv failure: Connection reset by peer");
+  EXPECT_EQ(bar->Part(1)->text(), QString::fromUtf8("评价失败：评价页面无回应"));
+  EXPECT_EQ(bar->Part(1)->toolTip(), QStringLiteral("connection: Recv failure: Connection reset by peer"));
+  shell.main.状态条1.SetText(1, Local(txt::kRated));
+  EXPECT_TRUE(bar->Part(1)->toolTip().isEmpty());
+}
+
 TEST(TimerBindingTest, ZeroStopsAndEverySettingRestartsTheCount) {
   Timer model;
   int fired = 0;

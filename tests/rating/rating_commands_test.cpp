@@ -78,14 +78,15 @@ TEST_F(RatingCommandsTest, GoodDoubleClickRatesTopMostSelectedRowAndRemovesItOnS
   EXPECT_EQ(shell.globals.ActiveListName, Local(txt::kList1Name));
 }
 
-TEST_F(RatingCommandsTest, FailedGoodDoubleClickKeepsRowAndStatus) {
+TEST_F(RatingCommandsTest, FailedGoodDoubleClickKeepsRowAndSaysWhy) {
   shell.main.状态条1.SetText(1, "before");
   shell.main.超级列表框1.SelectOnly(0);
   rater.results["101"] = 0;
   On超级列表框1DoubleClicked(shell, rater.Get());
   EXPECT_EQ(rater.calls.size(), 1u);
   EXPECT_EQ(shell.main.超级列表框1.RowCount(), 4);
-  EXPECT_EQ(shell.main.状态条1.Text(1), "before");
+  // A rater that tells no reason.
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local("评价失败：评价未成功"));
 }
 
 TEST_F(RatingCommandsTest, BadDoubleClickShowsBuyersPageThenRemovesRowOnceWindowClosed) {
@@ -115,7 +116,7 @@ TEST_F(RatingCommandsTest, FailedBadDoubleClickOpensNothingAndKeepsRow) {
   EXPECT_EQ(windows.secondaryOpened, 0);
   EXPECT_EQ(shell.main.超级列表框2.RowCount(), 3);
   EXPECT_EQ(shell.globals.PendingDetailUrl, "");
-  EXPECT_EQ(shell.main.状态条1.Text(1), "");
+  EXPECT_EQ(shell.main.状态条1.Text(1), Local("评价失败：评价未成功"));
 }
 
 TEST_F(RatingCommandsTest, BadDoubleClickRemovesTheRatedOrderEvenWhenRowsMovedMeanwhile) {

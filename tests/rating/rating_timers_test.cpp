@@ -4,6 +4,7 @@
 
 #include "support/list_columns.h"
 #include "support/manual_clock.h"
+#include "text/deal_time.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -89,46 +90,94 @@ TEST_F(AutoRatingTest, RowsOneAndThreeRatedInOneRunAndExactlyThoseRemoved) {
 
 // A failing order keeps its row and is tried on each run up to the third failure; from then on
 // column 3 says so and the order is passed by, while another order is still rated.
-TEST_F(AutoRatingTest, FailedAutoRatingKeepsItsRowForThreeAttemptsThenShowsTheFailure) {
-  shell.globals.AutoRateDays = 5;
-  shell.globals.SellerNick = Local("星河小铺");
-  result = 0;
-  Fill({{"1", kLeft4_9}, {"2", kLeft12_0}});
-  struct Run {
-    const char* what;
-    size_t attempts;  // ratings of order 1 so far
-    const char* column3;
+// A failed auto-rating keeps its row and is tried again after a backoff (1, 5, 15, 60 minutes,
+// then hourly), however many times it fails, until the marketplace rates it or says its window
+// has closed; a failure of the transport starts the backoff again. The balloon names an order's
+// failure once, at the first, and when it is given up.
+TEST_F(AutoRatingTest, FailedAutoRatingIsTriedAgainAfterItsBackoffUntilTheMarketplaceEndsIt) {
+  enum class Answer { kNone, kRefused, kTransport, kClosed, kRated };
+  struct Step {
+    int minute;     // after the first run
+    Answer answer;  // kNone: not tried at this run
     const char* balloon;
   };
-  const Run runs[] = {
-      {"first failure", 1, "4.9天", "已自动评价 0 个订单，1 个失败"},
-      {"second failure", 2, "4.9天", "已自动评价 0 个订单，1 个失败"},
-      {"third failure", 3, "评价失败", "已自动评价 0 个订单，1 个失败"},
-      {"passed by", 3, "评价失败", nullptr},
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool rowGoes;
   };
-  for (const Run& run : runs) {
-    SCOPED_TRACE(run.what);
-    const int balloonsBefore = shell.main.托盘图标1.BalloonCount();
-    On时钟2Timer(shell, Recorder());
-    EXPECT_EQ(rated.size(), run.attempts);
-    EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(shell.main.超级列表框1.Text(0, 3), Days(run.column3));
-    EXPECT_EQ(shell.main.时钟2.Interval(), 60'000);
-    if (run.balloon) {
-      EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), balloonsBefore + 1);
-      EXPECT_EQ(shell.main.托盘图标1.LastBalloon().text, Local(run.balloon));
-      EXPECT_EQ(shell.main.托盘图标1.LastBalloon().title, shell.globals.SellerNick);
-    } else {
-      EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), balloonsBefore) << "a run that did nothing says nothing";
+  const char* kFailedOnce = "已自动评价 0 个订单，1 个失败";
+  const Case cases[] = {
+      {"refused for hours, then rated",
+       {{0, Answer::kRefused, kFailedOnce},
+        {0, Answer::kNone, nullptr},  // the next minute's run comes before the first wait is over
+        {1, Answer::kRefused, nullptr},
+        {5, Answer::kNone, nullptr},
+        {6, Answer::kRefused, nullptr},
+        {20, Answer::kNone, nullptr},
+        {21, Answer::kRefused, nullptr},
+        {80, Answer::kNone, nullptr},
+        {81, Answer::kRefused, nullptr},
+        {140, Answer::kNone, nullptr},
+        {141, Answer::kRefused, nullptr},
+        {200, Answer::kNone, nullptr},
+        {201, Answer::kRated, "已自动评价 1 个订单"}},
+       true},
+      {"a transport failure starts the backoff again",
+       {{0, Answer::kRefused, kFailedOnce},
+        {1, Answer::kRefused, nullptr},
+        {6, Answer::kTransport, nullptr},
+        {7, Answer::kRefused, nullptr},
+        {7, Answer::kNone, nullptr},
+        {8, Answer::kRefused, nullptr},
+        {12, Answer::kNone, nullptr},
+        {13, Answer::kRated, "已自动评价 1 个订单"}},
+       true},
+      {"window closed: given up, and told",
+       {{0, Answer::kRefused, kFailedOnce}, {1, Answer::kClosed, kFailedOnce}}, true},
+  };
+  shell.globals.AutoRateDays = 5;
+  shell.globals.SellerNick = Local("星河小铺");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell.main.超级列表框1.Clear();
+    shell.session.autoRateFailures.clear();
+    rated.clear();
+    Fill({{"1", kLeft4_9}, {"2", kLeft12_0}});
+    Answer answer = Answer::kNone;
+    const Rater rater = [&](const std::string& n, const std::string&, const std::string&) {
+      rated.push_back(n);
+      RatingEnd& end = shell.session.lastRating;
+      end.kind = answer == Answer::kTransport ? RatingEnd::Kind::kTransport
+                 : answer == Answer::kClosed  ? RatingEnd::Kind::kClosed
+                                              : RatingEnd::Kind::kRefused;
+      return answer == Answer::kRated ? 1 : 0;
+    };
+    size_t tries = 0;
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.minute);
+      clock.Set(DateTime{2024, 3, 20, 12 + step.minute / 60, step.minute % 60, 0});
+      answer = step.answer;
+      const int balloonsBefore = shell.main.托盘图标1.BalloonCount();
+      On时钟2Timer(shell, rater);
+      if (step.answer != Answer::kNone) ++tries;
+      EXPECT_EQ(rated.size(), tries);
+      EXPECT_EQ(shell.main.时钟2.Interval(), 60'000);
+      if (step.balloon) {
+        EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), balloonsBefore + 1);
+        EXPECT_EQ(shell.main.托盘图标1.LastBalloon().text, Local(step.balloon));
+        EXPECT_EQ(shell.main.托盘图标1.LastBalloon().title, shell.globals.SellerNick);
+      } else {
+        EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), balloonsBefore) << "a retry is not told again";
+      }
+      if (&step != &c.steps.back()) {
+        ASSERT_EQ(Orders(), (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(shell.main.超级列表框1.Text(0, 3), FormatDaysLeft(ReadDateTime(kLeft4_9), clock));
+      }
     }
+    EXPECT_EQ(Orders(), c.rowGoes ? std::vector<std::string>{"2"} : (std::vector<std::string>{"1", "2"}));
+    EXPECT_TRUE(shell.session.autoRateFailures.empty()) << "nothing kept for an order that went";
   }
-  // Another order due now is still rated; the summary counts it alone.
-  result = 1;
-  shell.main.超级列表框1.InsertTop({"3", "buyer", kLeft4_9, "old"});
-  On时钟2Timer(shell, Recorder());
-  EXPECT_EQ(rated.back(), "3");
-  EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(shell.main.托盘图标1.LastBalloon().text, Local("已自动评价 1 个订单"));
 }
 
 // A rating that finds the login gone is no attempt of the order: the run ends there, its row and
@@ -149,12 +198,12 @@ TEST_F(AutoRatingTest, RatingThatFindsTheLoginGoneEndsTheRunWithoutCounting) {
   EXPECT_EQ(shell.main.时钟2.Interval(), 0);
   EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), 0);
 
-  // Back after the next login, the order gets its full three attempts.
+  // Back after the next login, the order's backoff starts from its beginning.
   shell.session.login.MarkRestored();
   calls = 10;
   On时钟2Timer(shell, rater);
-  EXPECT_EQ(shell.session.autoRateFailures.at("2"), 1);
-  EXPECT_EQ(shell.session.autoRateFailures.at("3"), 1);
+  EXPECT_EQ(shell.session.autoRateFailures.at("2").refusals, 1);
+  EXPECT_EQ(shell.session.autoRateFailures.at("3").refusals, 1);
 }
 
 TEST_F(AutoRatingTest, RowsWithoutDealTimeAreLeftAlone) {

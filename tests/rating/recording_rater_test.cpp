@@ -128,7 +128,7 @@ TEST_F(RecordingRaterSandboxTest, AFailureKeepsTheStepItStoppedAt) {
     const char* reason;
   } cases[] = {
       {"empty form page", [&] { sb->SetFault(target::kRatingForm, "empty"); }, "评价页面无回应"},
-      {"logged out: the login page instead of the form", [&] { sb->ForgetSessions(); }, "回复中没有评价表单"},
+      {"logged out: the login page instead of the form", [&] { sb->ForgetSessions(); }, "登录已失效，未提交"},
       {"form without a header field", [&] { sb->SetFault(target::kRatingForm, "missing"); }, "评价表单缺少字段"},
       {"empty reply to the post", [&] { sb->SetFault(target::kRatingPost, "empty"); }, "提交评价后无回应"},
       {"refused post", [&] { sb->SetFault(target::kRatingPost, "error"); }, "回复不是评价成功页面"},
@@ -206,6 +206,65 @@ TEST_F(RecordingRaterSandboxTest, RatingWhoseReplyWasLostIsSettledByReadingTheFo
   for (const auto& r : sb->RequestsTo("rate", "/remarkBuyer.jhtml")) posts += r.method == "POST" ? 1 : 0;
   EXPECT_EQ(posts, 3u) << "1001, 1002 and 1003 once each";
   EXPECT_EQ(sb->RatedOrders(), (std::vector<std::string>{"1001", "1002", "1003"}));
+}
+
+// A double-click whose rating failed says why in part 1 of the status bar, in the seller's words,
+// on either list; the row stays and no window opens.
+TEST_F(RecordingRaterSandboxTest, FailedDoubleClickSaysWhyOnTheStatusBar) {
+  const struct {
+    const char* name;
+    const char* target;
+    const char* kind;
+    bool bad;  // the double-click on 超级列表框2
+    const char* status;
+    const char* toolTip;  // how the requester's own account begins; empty: none
+  } cases[] = {
+      {"refused good rating", target::kRatingPost, "error", false, "评价失败：回复不是评价成功页面", ""},
+      {"empty form page", target::kRatingForm, "empty", false, "评价失败：评价页面无回应", ""},
+      {"connection reset under the form", target::kRatingForm, "reset", false, "评价失败：评价页面无回应",
+       "connect"},
+      {"refused bad rating", target::kRatingPost, "error", true, "评价失败：回复不是评价成功页面", ""},
+      {"bad rating, form without a field", target::kRatingForm, "missing", true, "评价失败：评价表单缺少字段", ""},
+  };
+  const Rater rate = For(RatingSource::kDoubleClick);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(sb->SetFault(c.target, c.kind));
+    shell.main.状态条1.SetText(1, "");
+    OrderList& list = c.bad ? shell.main.超级列表框2 : shell.main.超级列表框1;
+    const int rows = list.RowCount();
+    list.SelectOnly(0);
+    if (c.bad) {
+      On超级列表框2DoubleClicked(shell, rate);
+    } else {
+      On超级列表框1DoubleClicked(shell, rate);
+    }
+    EXPECT_EQ(shell.main.状态条1.Text(1), Utf8ToLocal(c.status));
+    EXPECT_EQ(shell.main.状态条1.ToolTip(1).rfind(c.toolTip, 0), 0u) << shell.main.状态条1.ToolTip(1);
+    EXPECT_EQ(shell.main.状态条1.ToolTip(1).empty(), *c.toolTip == '\0') << shell.main.状态条1.ToolTip(1);
+    EXPECT_EQ(list.RowCount(), rows);
+    EXPECT_EQ(windows.secondaryOpened, 0);
+    sb->ClearFaults();
+  }
+  EXPECT_TRUE(sb->RatedOrders().empty());
+}
+
+// The login ends during a batch: the rating that meets it is recorded as not sent for want of the
+// login, the rows after it are not tried, and every row stays.
+TEST_F(RecordingRaterSandboxTest, BatchRatingThatMeetsTheLostLoginIsRecordedAsSuch) {
+  OrderList& list1 = shell.main.超级列表框1;
+  for (int r = 0; r < list1.RowCount(); ++r) list1.SetSelected(r, true);
+  sb->ForgetSessions();
+  shell.globals.ActiveListName = Local(txt::kList1Name);
+  On评价选中订单Chosen(shell, For(RatingSource::kBatch));
+  const std::vector<RatingRecord> rows = Rows();
+  ASSERT_EQ(rows.size(), 1u) << "the rows after it are not tried";
+  EXPECT_EQ(rows[0].orderNumber, "1003");
+  EXPECT_EQ(rows[0].result, RatingResult::kFailed);
+  EXPECT_EQ(rows[0].reason, Local(txt::kFailLoginLost));
+  EXPECT_EQ(list1.RowCount(), 3);
+  EXPECT_TRUE(shell.session.login.IsLost());
+  EXPECT_TRUE(sb->RatedOrders().empty());
 }
 
 TEST_F(RecordingRaterSandboxTest, AnUnwritableHistoryHoldsNoRatingBack) {

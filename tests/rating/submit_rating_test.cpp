@@ -164,6 +164,23 @@ TEST_F(SubmitRatingSandboxTest, ReviewWithAmpersandPlusAndPercentArrivesWhole) {
   EXPECT_EQ(items[0].toObject().value("score").toString().toStdString(), "1");
 }
 
+// The form's values are HTML text: a buyer named "A&B" stands on the page as "A&amp;B". Each
+// value goes out decoded, with "&", "+" and "%" escaped where it is sent as captured, so that the
+// body never splits at a buyer's "&" and the marketplace gets the names it gave.
+TEST_F(SubmitRatingSandboxTest, ValuesOfTheFormGoOutUnescapedAndWhole) {
+  EXPECT_EQ(Rate("1005", "好", kGoodScore), 1);
+  const auto posts = RatingPosts();
+  ASSERT_EQ(posts.size(), 1u);
+  const std::string& body = posts[0].body;
+  EXPECT_NE(body.find("&buyerNick=A%26B&sellerNick=测试卖家&"), std::string::npos) << body;
+  EXPECT_NE(body.find("&auctionPictUrl1005=//img.market.localhost/e.jpg?a=1%26b=2&"), std::string::npos) << body;
+  EXPECT_NE(body.find("&auctionSku1005=%3CL%3E&"), std::string::npos) << body;
+  EXPECT_NE(body.find("&auctionTitle1005=Cup%20%26%20%22Saucer%22&"), std::string::npos) << body;
+  EXPECT_EQ(body.find("&amp;"), std::string::npos);
+  EXPECT_EQ(body.find("&quot;"), std::string::npos);
+  EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{"1005"});
+}
+
 TEST_F(SubmitRatingSandboxTest, FormMissingAnyHeaderFieldPostsNothing) {
   for (const char* field : {"_tb_token_", "parentTradeId", "raterType", "raterUid", "ratedUid", "bizType",
                             "needRateNum", "buyerNick", "sellerNick", "event_submit_do_create_rate", "action"}) {

@@ -3,6 +3,8 @@
 // between two readings of the lists.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -18,8 +20,10 @@
 #include "rating/recording_rater.h"
 #include "history/history_texts.h"
 #include "shell/chrome.h"
+#include "support/manual_clock.h"
 #include "support/reliability_fixture.h"
 #include "test_paths.h"
+#include "text/charset.h"
 
 namespace rovanta::test {
 namespace {
@@ -311,71 +315,118 @@ TEST_F(UnattendedTest, UnknownRatingsLeftByAKillAreSettledByTheNextReadings) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Failed auto-ratings are kept: the order stays listed and is tried again on the next run, at
-// most three times; every run that did something sums it up in a balloon.
+// Failed auto-ratings are kept: the order stays listed and is tried again after its backoff,
+// however often the marketplace refuses it; the balloon names its failure once.
 
 struct FailingRating {
   const char* name;
-  int refusals;                       // rating posts the marketplace refuses
-  std::vector<const char*> balloons;  // after each run; nullptr: no balloon that run
-  bool ratedInTheEnd;
+  int refusals;  // rating posts the marketplace refuses
+  struct Run {
+    int minute;           // after the first run
+    const char* balloon;  // nullptr: no balloon that run
+  };
+  std::vector<Run> runs;
 };
 
 void PrintTo(const FailingRating& f, std::ostream* os) { *os << f.name; }
 
+DateTime MinutesLater(const DateTime& t, int minutes) {
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute + minutes;
+  tm.tm_sec = t.second;
+  const std::time_t at = timegm(&tm);  // normalises the minutes; no zone in between
+  std::tm out{};
+  gmtime_r(&at, &out);
+  return DateTime{out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min, out.tm_sec};
+}
+
 class FailingAutoRatingTest : public UnattendedTest, public testing::WithParamInterface<FailingRating> {};
 
-TEST_P(FailingAutoRatingTest, RowStaysUntilItsRatingGoesThroughOrThirdFailure) {
+TEST_P(FailingAutoRatingTest, RowStaysUntilItsRatingGoesThrough) {
   ASSERT_NO_FATAL_FAILURE(FirstLogin());
   const FailingRating& c = GetParam();
+  const DateTime start = clock.Now();
+  ManualClock manual(start);
+  shell.services.clock = &manual;
   const std::string due = SeedOrder(14);  // 1.4 days left, the only one under 2
   shell.globals.AutoRateDays = 2;
   Command("fail-rating " + due + " " + std::to_string(c.refusals));
   OrderList& list1 = shell.main.超级列表框1;
   const int rows = list1.RowCount();
-  auto rowOf = [&] {
-    for (int r = 0; r < list1.RowCount(); ++r)
-      if (list1.Text(r, 0) == due) return r;
-    return -1;
-  };
 
-  for (size_t run = 0; run < c.balloons.size(); ++run) {
-    SCOPED_TRACE(run + 1);
+  for (size_t run = 0; run < c.runs.size(); ++run) {
+    SCOPED_TRACE(c.runs[run].minute);
+    manual.Set(MinutesLater(start, c.runs[run].minute));
     const int balloons = shell.main.托盘图标1.BalloonCount();
     On时钟2Timer(shell);
     EXPECT_EQ(shell.main.时钟2.Interval(), kAutoRateIntervalMs);
-    if (c.balloons[run]) {
+    if (c.runs[run].balloon) {
       ASSERT_EQ(shell.main.托盘图标1.BalloonCount(), balloons + 1);
-      EXPECT_EQ(shell.main.托盘图标1.LastBalloon().text, Local(c.balloons[run]));
+      EXPECT_EQ(shell.main.托盘图标1.LastBalloon().text, Local(c.runs[run].balloon));
     } else {
       EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), balloons);
     }
-    const bool last = run + 1 == c.balloons.size();
-    if (!(last && c.ratedInTheEnd)) {
-      ASSERT_GE(rowOf(), 0) << "a failed order stays listed";
+    if (run + 1 < c.runs.size()) {
+      ASSERT_TRUE(list1.ContainsOrder(due)) << "a failed order stays listed";
       EXPECT_EQ(list1.RowCount(), rows);
     }
   }
-  const size_t attempts = std::min<size_t>(c.refusals + 1, 3);
-  EXPECT_EQ(RatingPosts(), attempts);
-  if (c.ratedInTheEnd) {
-    EXPECT_EQ(rowOf(), -1);
-    EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{due});
-  } else {
-    EXPECT_EQ(list1.Text(rowOf(), 3), Local(txt::kRatingFailed));
-    EXPECT_TRUE(sb->RatedOrders().empty());
-  }
+  EXPECT_EQ(RatingPosts(), static_cast<size_t>(c.refusals + 1));
+  EXPECT_FALSE(list1.ContainsOrder(due));
+  EXPECT_EQ(sb->RatedOrders(), std::vector<std::string>{due});
 }
 
 const FailingRating kFailingRatings[] = {
-    {"FailsTwiceThenSucceeds", 2,
-     {"已自动评价 0 个订单，1 个失败", "已自动评价 0 个订单，1 个失败", "已自动评价 1 个订单"}, true},
-    {"FailsThreeTimesThenIsPassedBy", 5,
-     {"已自动评价 0 个订单，1 个失败", "已自动评价 0 个订单，1 个失败", "已自动评价 0 个订单，1 个失败", nullptr}, false},
+    {"FailsTwiceThenSucceeds", 2, {{0, "已自动评价 0 个订单，1 个失败"}, {1, nullptr}, {3, nullptr}, {6, "已自动评价 1 个订单"}}},
+    {"RefusedFiveTimesIsStillTriedAndRated", 5,
+     {{0, "已自动评价 0 个订单，1 个失败"}, {1, nullptr}, {6, nullptr}, {21, nullptr}, {81, nullptr}, {141, "已自动评价 1 个订单"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ratings, FailingAutoRatingTest, testing::ValuesIn(kFailingRatings),
                          [](const testing::TestParamInfo<FailingRating>& info) { return info.param.name; });
+
+// An order refused until its rating window has closed: the form says so, the order is given up
+// (its row goes, the balloon says so once more) and nothing more is posted for it.
+TEST_F(UnattendedTest, AutoRatingEndsWhenTheFormSaysTheWindowHasClosed) {
+  ASSERT_NO_FATAL_FAILURE(FirstLogin());
+  const DateTime start = clock.Now();
+  ManualClock manual(start);
+  shell.services.clock = &manual;
+  const std::string due = SeedOrder(14);  // 1.4 days left
+  shell.globals.AutoRateDays = 2;
+  Command("fail-rating " + due + " 100");
+  On时钟2Timer(shell);
+  ASSERT_TRUE(shell.main.超级列表框1.ContainsOrder(due));
+  ASSERT_EQ(RatingPosts(), 1u);
+
+  // Two days on, at the marketplace and here.
+  const DateTime later = MinutesLater(start, 2 * 24 * 60);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", later.year, later.month, later.day, later.hour,
+                later.minute, later.second);
+  ASSERT_EQ(sb->Command(std::string("clock ") + text).rfind("ok", 0), 0u);
+  manual.Set(later);
+  sb->ClearLog();
+  const int balloons = shell.main.托盘图标1.BalloonCount();
+  On时钟2Timer(shell);
+  EXPECT_FALSE(shell.main.超级列表框1.ContainsOrder(due)) << "given up";
+  size_t duePosts = 0;
+  for (const auto& r : sb->RequestsTo("rate", "/remarkBuyer.jhtml")) {
+    duePosts += r.method == "POST" && r.query == "tradeID=" + due ? 1 : 0;
+  }
+  EXPECT_EQ(duePosts, 0u);
+  ASSERT_EQ(shell.main.托盘图标1.BalloonCount(), balloons + 1);
+  const std::string balloon = shell.main.托盘图标1.LastBalloon().text;
+  const std::string failedOnce = Local("，1 个失败");
+  ASSERT_GE(balloon.size(), failedOnce.size());
+  EXPECT_EQ(balloon.substr(balloon.size() - failedOnce.size()), failedOnce) << LocalToUtf8(balloon);
+  EXPECT_TRUE(shell.session.autoRateFailures.empty());
+  for (const std::string& order : sb->RatedOrders()) EXPECT_NE(order, due);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The refresh: orders that appeared are added, orders that went are removed from both lists,

@@ -18,6 +18,7 @@
 #include "rating/submit_rating.h"
 #include "support/reliability_fixture.h"
 #include "test_paths.h"
+#include "text/charset.h"
 
 namespace rovanta::test {
 namespace {
@@ -227,7 +228,7 @@ TEST_P(FaultTest, DetailPage) {
 }
 
 // The rating form and the rating post: a failed rating gives 0 and, on a double-click, leaves its
-// row and the status bar as they were; only a form that was read is posted.
+// row and says why on the status bar; only a form that was read is posted.
 class RatingFaultTest : public FaultTest {
  protected:
   void RateBoth(const char* targetName) {
@@ -255,7 +256,7 @@ class RatingFaultTest : public FaultTest {
       EXPECT_EQ(result, 0);
       ASSERT_EQ(shell.main.超级列表框1.RowCount(), 1);
       EXPECT_EQ(shell.main.超级列表框1.Text(0, 0), unrated[1]);
-      EXPECT_TRUE(Status().empty());
+      EXPECT_EQ(Status().rfind(Local(txt::kRatingFailedBecause), 0), 0u) << LocalToUtf8(Status());
     }
     EXPECT_LE(submitMs, BoundMs(Readable() ? 0 : 1));
     EXPECT_LE(clickMs, BoundMs(Readable() ? 0 : 1));
