@@ -47,7 +47,7 @@ TEST_F(HandEditedFilesTest, Utf8FilesAreReadAsTheSellerWroteThemAndStoredInCodeP
   EXPECT_EQ(window.编辑框5.Text(), "3");
   window.编辑框5.Input("4");
   On按钮13Clicked(shell, window);
-  EXPECT_EQ(window.saveFailure.Caption(), "");
+  EXPECT_EQ(window.saveFailure.Caption(), Local(txt::kSaved)) << "every write worked";
   EXPECT_EQ(test::TempDir::Read(Path("Conifg.ini")),
             "[" + Local(nick) + "]\r\n" + Local("自动评价时间") + "=4\r\n" + Local("刷新间隔") + "=10\r\n");
   EXPECT_EQ(test::TempDir::Read(Path(nick + "_好评 .TXT")), Local("谢谢惠顾，欢迎再来"));
