@@ -1,6 +1,7 @@
 #include "account/login_watch.h"
 
 #include "account/account_profile.h"
+#include "account/avatar_icon.h"
 #include "account/login_pages.h"
 #include "orders/rating_deadlines.h"
 #include "orders/refresh_orders.h"
@@ -46,6 +47,21 @@ std::string LoginPageUrl(const Endpoints& endpoints) {
   return HttpsAddress(LoginPageText(endpoints)) + "?redirectURL=" + EscapeQueryValue(HttpsAddress(HomePageText(endpoints)));
 }
 
+namespace {
+
+void ShowLoginLostBalloon(Shell& shell) {
+  shell.main.托盘图标1.ShowBalloon(
+      Balloon{shell.globals.SellerNick, Local(txt::kLoginLost), kLoginLostBalloonKind, kTrayBalloonTimeoutMs});
+}
+
+}  // namespace
+
+void ShowTrayTip(Shell& shell) {
+  std::string tip = shell.globals.SellerNick;
+  if (shell.session.login.IsLost()) tip.append("\n").append(Local(txt::kLoginLost));
+  shell.main.托盘图标1.SetTip(std::move(tip));
+}
+
 void OnLoginLost(Shell& shell) {
   MainWindowModel& main = shell.main;
   main.时钟1.SetInterval(0);
@@ -56,8 +72,11 @@ void OnLoginLost(Shell& shell) {
   shell.session.keepAliveDue.reset();
   shell.session.autoRateDue.reset();
   main.状态条1.SetText(1, Local(txt::kLoginLost));
-  main.托盘图标1.ShowBalloon(
-      Balloon{shell.globals.SellerNick, Local(txt::kLoginLost), kLoginLostBalloonKind, kTrayBalloonTimeoutMs});
+  // A seller who left the window in the tray sees it there, and is reminded until the login.
+  main.托盘图标1.SetIconBytes(MarkedAsLoggedOut(main.托盘图标1.IconBytes()));
+  ShowTrayTip(shell);
+  ShowLoginLostBalloon(shell);
+  main.时钟4.SetInterval(kLoginLostReminderMs);
   Browser* browser = shell.services.超文本浏览框1;
   if (!browser) return;
   browser->SetVisible(true);
@@ -106,10 +125,15 @@ void ShowSecurityCheck(Shell& shell, const std::string& url) {
 
 void On时钟4Timer(Shell& shell) {
   shell.main.时钟4.SetInterval(0);
+  if (shell.session.login.IsLost()) {
+    ShowLoginLostBalloon(shell);
+    shell.main.时钟4.SetInterval(kLoginLostReminderMs);
+    return;
+  }
   LoginDoubt& doubt = shell.session.loginDoubt;
   if (!doubt.pending) return;
   HttpRequester* requester = shell.globals.HttpRequester.get();
-  if (shell.session.login.IsLost() || !requester) {
+  if (!requester) {
     doubt = {};
     return;
   }
@@ -145,6 +169,7 @@ void On时钟4Timer(Shell& shell) {
 void OnLoginRestored(Shell& shell, const std::string& pageHtml) {
   if (!ApplyAccountProfile(shell, pageHtml)) return;
   if (shell.session.login.IsLost()) return;  // the avatar request found it gone again
+  if (!shell.session.loginDoubt.pending) shell.main.时钟4.SetInterval(0);  // no more reminders
   RefreshSoldOrders(shell);
 }
 

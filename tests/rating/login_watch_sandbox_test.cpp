@@ -5,10 +5,12 @@
 #include <ctime>
 #include <map>
 
+#include "account/avatar_icon.h"
 #include "account/login_pages.h"
 #include "account/login_watch.h"
 #include "orders/rating_deadlines.h"
 #include "orders/refresh_orders.h"
+#include "shell/chrome.h"
 #include "rating/rating_timers.h"
 #include "reliability/reliability_fixture.h"
 #include "shell/login_check.h"
@@ -154,7 +156,8 @@ TEST_P(ConfirmationTest, TheHomePageDecides) {
   sb->ClearLog();
   On时钟4Timer(shell);
   EXPECT_EQ(shell.session.login.IsLost(), GetParam().lost);
-  EXPECT_EQ(shell.main.时钟4.Interval(), 0);
+  // Settled either way; a lost login is only reminded of from here.
+  EXPECT_EQ(shell.main.时钟4.Interval(), GetParam().lost ? kLoginLostReminderMs : 0);
   EXPECT_EQ(browser.visible, GetParam().browserShown);
   if (GetParam().lost) {
     EXPECT_EQ(Status(), Local(txt::kLoginLost));
@@ -385,6 +388,54 @@ const EmptyReplyCase kEmptyReplies[] = {
 
 INSTANTIATE_TEST_SUITE_P(Requests, EveryRequestFeedsTheWatch, testing::ValuesIn(kEmptyReplies),
                          [](const testing::TestParamInfo<EmptyReplyCase>& info) { return info.param.name; });
+
+// The window sits in the tray when the marketplace ends the login: the tray shows it and keeps
+// saying it until the seller logs in again.
+TEST_F(LoginWatchTest, ALoginLostWhileInTheTrayIsShownThereUntilTheNextLogin) {
+  ManualClock manualClock{LocalNow()};
+  shell.services.clock = &manualClock;
+  SimulatedTimers sim(shell, manualClock);
+  TrayIcon& tray = shell.main.托盘图标1;
+  const std::string avatarIcon = tray.IconBytes();
+  ASSERT_EQ(avatarIcon.size(), kAvatarIconBytes);
+  ASSERT_FALSE(CarriesLoggedOutMark(avatarIcon));
+  On超级按钮2Clicked(shell);
+  ASSERT_FALSE(shell.main.window.IsVisible());
+  const int balloonsBefore = tray.BalloonCount();
+
+  sim.RunFor(5 * kMinuteMs);
+  sb->ForgetSessions();
+  sim.RunFor(2 * 60 * kMinuteMs);  // the keep-alive finds it within ten minutes, then two hours pass
+  ASSERT_TRUE(shell.session.login.IsLost());
+  EXPECT_TRUE(CarriesLoggedOutMark(tray.IconBytes()));
+  const std::string& marked = tray.IconBytes();
+  size_t changed = 0;
+  for (size_t i = 0; i < marked.size(); ++i) changed += marked[i] != avatarIcon[i] ? 1 : 0;
+  EXPECT_LT(changed, 15u * 15u * 3u) << "only the corner carries the mark";
+  EXPECT_EQ(tray.Tip(), shell.globals.SellerNick + "\n" + Local(txt::kLoginLost));
+  // One balloon when it was found, then one every 30 minutes: at least four in the two hours.
+  EXPECT_GE(tray.BalloonCount() - balloonsBefore, 4);
+  EXPECT_LE(tray.BalloonCount() - balloonsBefore, 5);
+  EXPECT_EQ(tray.LastBalloon().text, Local(txt::kLoginLost));
+  EXPECT_EQ(shell.main.时钟4.Interval(), kLoginLostReminderMs);
+  EXPECT_TRUE(sb->RequestsTo("www", "/my_taobao.htm").size() <= 1) << "reminding asks the marketplace nothing";
+
+  // The seller logs in again in the browser.
+  sb->LogInto(cookies);
+  const std::string home = sb->Url(SandboxHost::kHome, "/my_taobao.htm");
+  browser.address = home;
+  OnMainBeforeNavigate(shell);
+  browser.Load(home, HomePage());
+  OnMainDocumentLoaded(shell);
+  ASSERT_FALSE(shell.session.login.IsLost());
+  EXPECT_EQ(tray.IconBytes(), shell.main.window.IconBytes());
+  EXPECT_FALSE(CarriesLoggedOutMark(tray.IconBytes()));
+  EXPECT_EQ(tray.Tip().substr(0, tray.Tip().find('\n')), shell.globals.SellerNick);
+  EXPECT_EQ(tray.Tip().find(Local(txt::kLoginLost)), std::string::npos);
+  const int balloonsAfterLogin = tray.BalloonCount();
+  sim.RunFor(2 * 60 * kMinuteMs);
+  EXPECT_EQ(tray.BalloonCount() - balloonsAfterLogin, 0) << "no reminder once logged in";
+}
 
 }  // namespace
 }  // namespace rovanta::test
