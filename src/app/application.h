@@ -69,6 +69,7 @@ class Application {
 
  private:
   class Windows;
+  struct OpenConfigWindow;
   void WireMainWindow();
 
   ApplicationOptions options_;
@@ -93,6 +94,7 @@ class Application {
   std::shared_ptr<UiReplyWaiter> replyWaiter_;  // how HttpRequester waits on this thread
   SecondaryWindow* secondary_ = nullptr;
   ConfigDialog* config_ = nullptr;
+  std::unique_ptr<OpenConfigWindow> openConfig_;  // the configuration window while it is open
   bool released_ = false;
 };
 

@@ -65,6 +65,7 @@ struct Session {
   int32_t refreshMinutes = kDefaultRefreshMinutes;
   // Rating commands and modal windows open now; a refresh waits while any is.
   int busy = 0;
+  int refreshBusyWaits = 0;  // the refresh timer's looks in a row that found the session busy
 };
 
 // Marks the session busy for its lifetime.

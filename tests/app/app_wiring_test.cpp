@@ -162,7 +162,7 @@ TEST_F(Wired, TheConfigurationWindowShowsTheAccountsSettingsAfterALogin) {
                               d->close();
                             });
   QTest::mouseClick(app->MainWidget()->超级按钮3, Qt::LeftButton);
-  EXPECT_TRUE(seen);
+  EXPECT_TRUE(test::WaitFor([&] { return seen && !app->ConfigWidget(); }, 5000));
   EXPECT_EQ(shell.globals.AutoRateDays, 712);
 }
 

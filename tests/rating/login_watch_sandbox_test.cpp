@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
 #include <map>
 
 #include "account/avatar_icon.h"
@@ -10,6 +11,8 @@
 #include "account/login_watch.h"
 #include "orders/rating_deadlines.h"
 #include "orders/refresh_orders.h"
+#include "platform/diagnostic_log.h"
+#include "rating/rating_commands.h"
 #include "shell/chrome.h"
 #include "rating/rating_timers.h"
 #include "reliability/reliability_fixture.h"
@@ -435,6 +438,59 @@ TEST_F(LoginWatchTest, ALoginLostWhileInTheTrayIsShownThereUntilTheNextLogin) {
   const int balloonsAfterLogin = tray.BalloonCount();
   sim.RunFor(2 * 60 * kMinuteMs);
   EXPECT_EQ(tray.BalloonCount() - balloonsAfterLogin, 0) << "no reminder once logged in";
+}
+
+// The seller leaves the buyer's rating page open (the secondary window, modal) for an hour: the
+// refresh waits for it, but not for ever, and says so once per wait.
+TEST_F(LoginWatchTest, ARefreshWaitsForAnOpenWindowTenMinutesAtMost) {
+  ManualClock manualClock{LocalNow()};
+  shell.services.clock = &manualClock;
+  DiagnosticLog log(programDir.File("diagnostic.log"));
+  shell.services.log = &log;
+  SimulatedTimers sim(shell, manualClock);
+  sim.RunFor(25 * kMinuteMs);
+
+  OrderList& list2 = shell.main.超级列表框2;
+  ASSERT_GE(list2.RowCount(), 2);
+  const std::string rated = list2.Text(0, 0);
+  const int rowsBefore = list2.RowCount();
+  size_t readingsWhileOpen = 0;
+  std::vector<long long> readingsAt;
+  windows.whileSecondaryOpen = [&] {
+    sb->ClearLog();
+    const long long opened = sim.NowMs();
+    const auto queries = [&] {
+      size_t n = 0;
+      for (const auto& r : sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm")) n += r.method == "POST" ? 1 : 0;
+      return n;
+    };
+    for (int minute = 0; minute < 60; ++minute) {
+      const size_t before = queries();
+      sim.RunFor(kMinuteMs);
+      if (queries() > before) readingsAt.push_back(sim.NowMs() - opened);
+    }
+    readingsWhileOpen = queries();
+  };
+  list2.SelectOnly(0);
+  On超级列表框2DoubleClicked(shell);
+  ASSERT_EQ(windows.secondaryOpened, 1);
+
+  // Due 5 minutes after the window opened, read 10 minutes later; due again 30 minutes on.
+  EXPECT_GE(readingsWhileOpen, 2u);
+  ASSERT_FALSE(readingsAt.empty());
+  EXPECT_LE(readingsAt.front(), 16 * kMinuteMs);
+  EXPECT_GE(readingsAt.front(), 15 * kMinuteMs);
+  // The rated order's row goes, wherever the readings put it; every other row stays.
+  EXPECT_FALSE(list2.ContainsOrder(rated));
+  EXPECT_EQ(list2.RowCount(), rowsBefore - 1);
+  EXPECT_EQ(Status(), Local(txt::kBadRatedSeeBuyer));
+
+  std::ifstream in(log.Path());
+  int waitLines = 0;
+  for (std::string line; std::getline(in, line);) waitLines += line.find("skipped=busy") != std::string::npos ? 1 : 0;
+  EXPECT_GE(waitLines, 1);
+  EXPECT_LE(waitLines, 2) << "one line per wait, not one every 5 s";
+  shell.services.log = nullptr;
 }
 
 }  // namespace
