@@ -8,6 +8,7 @@
 #include "orders/sold_orders.h"
 #include "platform/endpoints.h"
 #include "platform/http_requester.h"
+#include "shell/activity.h"
 #include "shell/chrome.h"
 #include "shell/login_check.h"
 #include "shell/requests.h"
@@ -56,11 +57,7 @@ void ShowLoginLostBalloon(Shell& shell) {
 
 }  // namespace
 
-void ShowTrayTip(Shell& shell) {
-  std::string tip = shell.globals.SellerNick;
-  if (shell.session.login.IsLost()) tip.append("\n").append(Local(txt::kLoginLost));
-  shell.main.托盘图标1.SetTip(std::move(tip));
-}
+void ShowTrayTip(Shell& shell) { ShowActivity(shell); }
 
 void OnLoginLost(Shell& shell) {
   MainWindowModel& main = shell.main;

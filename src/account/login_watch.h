@@ -34,8 +34,8 @@ void OnLoginLost(Shell& shell);
 // While the login is lost the tray balloon says so again at this interval (时钟4).
 inline constexpr int kLoginLostReminderMs = 30 * 60'000;
 
-// The tray icon's tooltip: SellerNick, and on its second line what the seller should know now
-// (that the login is lost, while it is).
+// The tray icon's tooltip: SellerNick, and on its second line what the seller should know now:
+// that the login is lost, while it is, else what the tool did (shell/activity.h).
 void ShowTrayTip(Shell& shell);
 
 // 时钟4 fired. While the login is lost it shows the lost-login balloon again and comes back after

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/endpoints.h"
+#include "shell/activity.h"
 #include "shell/login_check.h"
 #include "shell/requests.h"
 #include "text/ascii.h"
@@ -92,6 +93,8 @@ void StartBackgroundTimers(Shell& shell) {
   Resume(shell, shell.main.时钟1, shell.session.keepAliveDue, kKeepAliveIntervalMs);
   Resume(shell, shell.main.时钟2, shell.session.autoRateDue, kAutoRateIntervalMs);
   shell.main.时钟3.SetInterval(RefreshIntervalMs(shell));
+  NoteNextReading(shell, RefreshIntervalMs(shell));
+  ShowActivity(shell);
 }
 
 void ReadRatingDeadlines(Shell& shell) {
@@ -128,6 +131,7 @@ void ReadRatingDeadlines(Shell& shell) {
   if (shell.session.login.IsLost()) return;
   SortByDealTime(shell, 2);
   main.状态条1.SetText(1, Local(txt::kReadingDone));
+  NoteReadingDone(shell);
   StartBackgroundTimers(shell);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/endpoints.h"
 #include "platform/http_requester.h"
 #include "rating/submit_rating.h"
+#include "shell/activity.h"
 #include "shell/chrome.h"
 #include "shell/requests.h"
 #include "text/ascii.h"
@@ -86,11 +87,13 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
       if (rater(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) == 1) {
         toRemove.push_front(r);
         failures.erase(orderNumber);
+        NoteAutoRating(shell, orderNumber, true);
         ++rated;
         continue;
       }
       // A lost login is no failure of the order: the run ends, and the order waits for the login.
       if (login.IsLost()) break;
+      NoteAutoRating(shell, orderNumber, false);
       ++failed;
       if (++failures[orderNumber] >= kMaxAutoRateAttempts) {
         list.SetText(r, 3, Local(txt::kRatingFailed));
@@ -100,6 +103,7 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
     list.SetText(r, 3, FormatDaysLeft(when, clock));
   }
   for (int r : toRemove) list.DeleteRow(r);
+  ShowActivity(shell);
   LogEvent(shell, "timer",
            "name=auto-rate rated=" + std::to_string(rated) + " failed=" + std::to_string(failed) +
                (login.IsLost() ? " stopped=login-lost" : ""));

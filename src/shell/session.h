@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/diagnostic_log.h"
 #include "text/readings.h"
@@ -51,6 +52,16 @@ struct LoginDoubt {
   std::string statusBefore;   // part 1 of the status bar before the first "no answer" text
 };
 
+// What the tool did, for the tooltips: the last completed reading, the next planned one, and the
+// orders the auto-rater rated and failed on today (cleared when the day changes).
+struct Activity {
+  std::optional<DateTime> lastReading;
+  std::optional<DateTime> nextReading;  // unset while the refresh is off
+  int day = 0;                          // year * 10000 + month * 100 + day of the sets below
+  std::unordered_set<std::string> ratedToday;
+  std::unordered_set<std::string> failedToday;  // not rated since
+};
+
 struct Session {
   LoginState login;
   LoginDoubt loginDoubt;
@@ -65,7 +76,8 @@ struct Session {
   int32_t refreshMinutes = kDefaultRefreshMinutes;
   // Rating commands and modal windows open now; a refresh waits while any is.
   int busy = 0;
-  int refreshBusyWaits = 0;  // the refresh timer's looks in a row that found the session busy
+  int refreshBusyWaits = 0;
+  Activity activity;  // the refresh timer's looks in a row that found the session busy
 };
 
 // Marks the session busy for its lifetime.

@@ -18,6 +18,7 @@
 #include "reliability/reliability_fixture.h"
 #include "shell/login_check.h"
 #include "support/manual_clock.h"
+#include "text/charset.h"
 #include "test_paths.h"
 
 namespace rovanta::test {
@@ -491,6 +492,64 @@ TEST_F(LoginWatchTest, ARefreshWaitsForAnOpenWindowTenMinutesAtMost) {
   EXPECT_GE(waitLines, 1);
   EXPECT_LE(waitLines, 2) << "one line per wait, not one every 5 s";
   shell.services.log = nullptr;
+}
+
+// The status bar's tooltip and the tray's second line say when the lists were read, when they
+// will be read next, and what the auto-rater did today, counted in orders.
+TEST_F(LoginWatchTest, TooltipsSayWhenTheListsWereReadAndWhatTheAutoRaterDidToday) {
+  DateTime start = LocalNow();
+  start.second = 0;
+  if (start.hour == 23 && start.minute >= 50) start.minute = 0;  // the steps below stay on one day
+  ManualClock manualClock{start};
+  shell.services.clock = &manualClock;
+  const auto at = [&](int minutes) { return AddSeconds(start, minutes * 60); };
+  const auto hm = [](const DateTime& t) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", t.hour, t.minute);
+    return std::string(text);
+  };
+  const auto expectLine = [&](const std::string& utf8) {
+    EXPECT_EQ(shell.main.状态条1.Tip(), Utf8ToLocal(utf8));
+    EXPECT_EQ(shell.main.托盘图标1.Tip(), shell.globals.SellerNick + "\n" + Utf8ToLocal(utf8));
+  };
+
+  On时钟3Timer(shell);  // a refresh
+  const std::string read = "上次读取 " + hm(at(0)) + "，下次 " + hm(at(30)) + "；";
+  expectLine(read + "今天已自动评价 0 个，失败 0 个");
+
+  // One post refused: three orders rated, one failed.
+  ASSERT_TRUE(sb->SetFault(SandboxTarget::kRatingPost, "error", SandboxFaultOptions().Times(1)));
+  manualClock.Set(at(1));
+  On时钟2Timer(shell);
+  ASSERT_EQ(sb->RatedOrders().size(), 3u);
+  expectLine(read + "今天已自动评价 3 个，失败 1 个");
+  // The same order refused again is still one order.
+  ASSERT_TRUE(sb->SetFault(SandboxTarget::kRatingPost, "error", SandboxFaultOptions().Times(1)));
+  manualClock.Set(at(2));
+  On时钟2Timer(shell);
+  expectLine(read + "今天已自动评价 3 个，失败 1 个");
+  manualClock.Set(at(3));
+  On时钟2Timer(shell);
+  ASSERT_EQ(sb->RatedOrders().size(), 4u);
+  expectLine(read + "今天已自动评价 4 个，失败 0 个");
+
+  // With the refresh off there is no next reading to name.
+  shell.session.refreshMinutes = 0;
+  manualClock.Set(at(4));
+  On时钟3Timer(shell);
+  expectLine("上次读取 " + hm(at(4)) + "；今天已自动评价 4 个，失败 0 个");
+
+  // A new day counts from nothing.
+  manualClock.Set(at(24 * 60));
+  On时钟2Timer(shell);
+  expectLine("上次读取 " + hm(at(4)) + "；今天已自动评价 0 个，失败 0 个");
+
+  // While the login is lost the tray says that instead; the status bar keeps the line.
+  sb->ForgetSessions();
+  On时钟1Timer(shell);
+  ASSERT_TRUE(shell.session.login.IsLost());
+  EXPECT_EQ(shell.main.状态条1.Tip(), Utf8ToLocal("上次读取 " + hm(at(4)) + "；今天已自动评价 0 个，失败 0 个"));
+  EXPECT_EQ(shell.main.托盘图标1.Tip(), shell.globals.SellerNick + "\n" + Local(txt::kLoginLost));
 }
 
 }  // namespace
