@@ -50,6 +50,15 @@ std::string LoginPageUrl(const Endpoints& endpoints) {
 
 namespace {
 
+void EndDoubt(Shell& shell) {
+  LoginDoubt& doubt = shell.session.loginDoubt;
+  // Only the watch's own text goes; whatever another step wrote since stays.
+  if (doubt.failedChecks > 0 && shell.main.状态条1.Text(1).rfind(Local(txt::kMarketSilentPrefix), 0) == 0) {
+    shell.main.状态条1.SetText(1, doubt.statusBefore);
+  }
+  doubt = {};
+}
+
 void ShowLoginLostBalloon(Shell& shell) {
   shell.main.托盘图标1.ShowBalloon(
       Balloon{shell.globals.SellerNick, Local(txt::kLoginLost), kLoginLostBalloonKind, kTrayBalloonTimeoutMs});
@@ -88,7 +97,14 @@ bool NoteKeepAliveReply(Shell& shell) {
   if (NoteLoginPageReply(shell)) return false;
   if (!shell.globals.HttpRequester) return true;  // no request went out: nothing is known
   const std::string& body = LastReplyBody(shell);
-  if (body.empty() || !ParseSoldItemsPage(body).hasOrderBlock) DoubtLogin(shell, "keep-alive-reply");
+  if (body.empty() || !ParseSoldItemsPage(body).hasOrderBlock) {
+    DoubtLogin(shell, "keep-alive-reply");
+  } else if (shell.session.loginDoubt.pending) {
+    // The sold items shown are as good an answer as the home page's.
+    EndDoubt(shell);
+    shell.main.时钟4.SetInterval(0);
+    LogEvent(shell, "login", "state=held check=keep-alive");
+  }
   return true;
 }
 
@@ -99,15 +115,6 @@ int LoginCheckRetryMinutes(int failedChecks) {
 }
 
 namespace {
-
-void EndDoubt(Shell& shell) {
-  LoginDoubt& doubt = shell.session.loginDoubt;
-  // Only the watch's own text goes; whatever another step wrote since stays.
-  if (doubt.failedChecks > 0 && shell.main.状态条1.Text(1).rfind(Local(txt::kMarketSilentPrefix), 0) == 0) {
-    shell.main.状态条1.SetText(1, doubt.statusBefore);
-  }
-  doubt = {};
-}
 
 void ShowSecurityCheck(Shell& shell, const std::string& url) {
   Browser* browser = shell.services.超文本浏览框1;

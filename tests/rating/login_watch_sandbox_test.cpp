@@ -139,6 +139,21 @@ TEST_F(LoginWatchTest, ConfirmationWithoutAnswerBacksOffAndSaysSo) {
   EXPECT_EQ(RatingPosts(), 4u);
 }
 
+// The home page keeps failing while the sold-items page answers again: that answer settles it.
+TEST_F(LoginWatchTest, AGoodKeepAliveSettlesTheDoubtWhileTheHomePageIsSilent) {
+  ASSERT_TRUE(sb->SetFault(SandboxTarget::kKeepAlive, "error", SandboxFaultOptions().Times(1)));
+  On时钟1Timer(shell);
+  ASSERT_TRUE(sb->SetFault(SandboxTarget::kHome, "error"));
+  On时钟4Timer(shell);
+  ASSERT_EQ(Status(), Silent(1));
+  On时钟1Timer(shell);
+  EXPECT_EQ(Status(), Local(txt::kReadingDone));
+  EXPECT_EQ(shell.main.时钟4.Interval(), 0);
+  EXPECT_FALSE(shell.session.loginDoubt.pending);
+  EXPECT_FALSE(shell.session.login.IsLost());
+  ExpectTimersRunning();
+}
+
 // What the confirming home page shows decides: the login host, or the login page's own marker
 // on whatever host, is the lost login; the security-check host brings the browser up there.
 struct Confirmation {
