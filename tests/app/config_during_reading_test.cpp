@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/config_dialog.h"
 #include "app/main_window.h"
+#include "app/offline_app.h"
 #include "app/qt_wait.h"
 #include "app/super_button_widget.h"
 #include "orders/rating_deadlines.h"
@@ -22,7 +23,6 @@
 namespace rovanta {
 namespace {
 
-using test::SandboxHost;
 
 constexpr int kOrders = 6;
 
@@ -31,18 +31,7 @@ class ConfigDuringReading : public ::testing::Test {
   void SetUp() override {
     sb = test::SandboxProcess::Start(std::string(test::kDataDir) + "/reliability/seed.json");
     ASSERT_TRUE(sb);
-    test::TempDir::Write(dir.File("endpoints.ini"),
-                         "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\nrating=" + sb->Host(SandboxHost::kRating) +
-                             "\r\ntrade=" + sb->Host(SandboxHost::kTrade) +
-                             "\r\ncookie_domain=market.localhost\r\n[tls]\r\nca_file=" + sb->CaFile() + "\r\n");
-    ApplicationOptions options;
-    options.programDir = dir.path();
-    options.exeFileName = "rovanta-test";
-    options.registryPath = dir.File("registry.ini");
-    options.program = &program;
-    app = std::make_unique<Application>(options);
-    app->Start();
-    sb->LogInto(app->Cookies());
+    app = test::StartApplicationOnSandbox(dir, program, *sb);
     Shell& shell = app->ShellState();
     shell.globals.SellerNick = Local(sb->SellerNick());
     shell.globals.SellerUserId = sb->SellerUserId();
