@@ -1,6 +1,7 @@
 #include "account/account_profile.h"
 
 #include "account/avatar_icon.h"
+#include "account/login_watch.h"
 #include "config/account_dir.h"
 #include "orders/sold_orders.h"
 #include "platform/endpoints.h"
@@ -109,8 +110,10 @@ bool ApplyAccountProfile(Shell& shell, const std::string& pageHtml) {
   g.SellerAvatarImage = DownloadAvatar(shell);
   main.画板1.SetPicture(g.SellerAvatarImage);
   MakeAvatarIcon(shell);
-  main.托盘图标1.SetIconBytes(main.window.IconBytes());
-  main.托盘图标1.SetTip(g.SellerNick);
+  // The avatar request may have found the login gone again: the tray keeps showing it then.
+  main.托盘图标1.SetIconBytes(shell.session.login.IsLost() ? MarkedAsLoggedOut(main.window.IconBytes())
+                                                           : main.window.IconBytes());
+  ShowTrayTip(shell);
   main.图片框1.SetPicture(g.SellerAvatarImage);
   main.标签1.SetCaption(g.SellerNick);
   main.window.SetTitle(g.SellerNick);

@@ -242,4 +242,56 @@ void MakeAvatarIcon(Shell& shell) {
   shell.main.window.SetIconBytes(BuildAvatarIcon(DrawBoard(shell.main.画板1.Picture())));
 }
 
+namespace {
+
+constexpr Rgb kMarkRed{220, 30, 30};
+constexpr Rgb kMarkWhite{255, 255, 255};
+constexpr int kMarkCentre = 24;  // of a disc of radius 7, x and y from the top left
+constexpr int kMarkRadius = 7;
+
+// The mark's colour at (x, y), top-left origin; nothing outside the disc.
+std::optional<Rgb> MarkAt(int x, int y) {
+  const int dx = x - kMarkCentre, dy = y - kMarkCentre;
+  if (dx * dx + dy * dy > kMarkRadius * kMarkRadius) return std::nullopt;
+  const bool bar = dy >= -1 && dy <= 1 && dx >= -4 && dx <= 4;
+  return bar ? kMarkWhite : kMarkRed;
+}
+
+size_t PixelOffset(int x, int y) {
+  return kIconColourDataOffset + (static_cast<size_t>(kBoardSize - 1 - y) * kBoardSize + x) * 3;
+}
+
+}  // namespace
+
+std::string MarkedAsLoggedOut(std::string_view icon) {
+  std::string out = icon.size() == kAvatarIconBytes ? std::string(icon) : BuildAvatarIcon(DrawBoard({}));
+  for (int y = 0; y < kBoardSize; ++y) {
+    for (int x = 0; x < kBoardSize; ++x) {
+      const std::optional<Rgb> p = MarkAt(x, y);
+      if (!p) continue;
+      const size_t at = PixelOffset(x, y);
+      out[at] = static_cast<char>(p->b);
+      out[at + 1] = static_cast<char>(p->g);
+      out[at + 2] = static_cast<char>(p->r);
+    }
+  }
+  return out;
+}
+
+bool CarriesLoggedOutMark(std::string_view icon) {
+  if (icon.size() != kAvatarIconBytes) return false;
+  for (int y = 0; y < kBoardSize; ++y) {
+    for (int x = 0; x < kBoardSize; ++x) {
+      const std::optional<Rgb> p = MarkAt(x, y);
+      if (!p) continue;
+      const size_t at = PixelOffset(x, y);
+      if (static_cast<uint8_t>(icon[at]) != p->b || static_cast<uint8_t>(icon[at + 1]) != p->g ||
+          static_cast<uint8_t>(icon[at + 2]) != p->r) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace rovanta

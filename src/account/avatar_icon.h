@@ -57,4 +57,10 @@ std::optional<RgbImage> DecodePicture(std::string_view bytes, Rgb background = k
 // Builds the icon from the picture held by 画板1 and makes it the main window's icon.
 void MakeAvatarIcon(Shell& shell);
 
+// The tray's sign of a lost login: `icon` (an icon of BuildAvatarIcon; anything else counts as the
+// bare board's) with a red disc and a white bar in its lower right corner.
+[[nodiscard]] std::string MarkedAsLoggedOut(std::string_view icon);
+// Whether MarkedAsLoggedOut drew its mark on `icon`.
+[[nodiscard]] bool CarriesLoggedOutMark(std::string_view icon);
+
 }  // namespace rovanta

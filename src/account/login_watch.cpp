@@ -1,12 +1,14 @@
 #include "account/login_watch.h"
 
 #include "account/account_profile.h"
+#include "account/avatar_icon.h"
 #include "account/login_pages.h"
 #include "orders/rating_deadlines.h"
 #include "orders/refresh_orders.h"
 #include "orders/sold_orders.h"
 #include "platform/endpoints.h"
 #include "platform/http_requester.h"
+#include "shell/activity.h"
 #include "shell/chrome.h"
 #include "shell/login_check.h"
 #include "shell/requests.h"
@@ -46,6 +48,26 @@ std::string LoginPageUrl(const Endpoints& endpoints) {
   return HttpsAddress(LoginPageText(endpoints)) + "?redirectURL=" + EscapeQueryValue(HttpsAddress(HomePageText(endpoints)));
 }
 
+namespace {
+
+void EndDoubt(Shell& shell) {
+  LoginDoubt& doubt = shell.session.loginDoubt;
+  // Only the watch's own text goes; whatever another step wrote since stays.
+  if (doubt.failedChecks > 0 && shell.main.状态条1.Text(1).rfind(Local(txt::kMarketSilentPrefix), 0) == 0) {
+    shell.main.状态条1.SetText(1, doubt.statusBefore);
+  }
+  doubt = {};
+}
+
+void ShowLoginLostBalloon(Shell& shell) {
+  shell.main.托盘图标1.ShowBalloon(
+      Balloon{shell.globals.SellerNick, Local(txt::kLoginLost), kLoginLostBalloonKind, kTrayBalloonTimeoutMs});
+}
+
+}  // namespace
+
+void ShowTrayTip(Shell& shell) { ShowActivity(shell); }
+
 void OnLoginLost(Shell& shell) {
   MainWindowModel& main = shell.main;
   main.时钟1.SetInterval(0);
@@ -56,8 +78,11 @@ void OnLoginLost(Shell& shell) {
   shell.session.keepAliveDue.reset();
   shell.session.autoRateDue.reset();
   main.状态条1.SetText(1, Local(txt::kLoginLost));
-  main.托盘图标1.ShowBalloon(
-      Balloon{shell.globals.SellerNick, Local(txt::kLoginLost), kLoginLostBalloonKind, kTrayBalloonTimeoutMs});
+  // A seller who left the window in the tray sees it there, and is reminded until the login.
+  main.托盘图标1.SetIconBytes(MarkedAsLoggedOut(main.托盘图标1.IconBytes()));
+  ShowTrayTip(shell);
+  ShowLoginLostBalloon(shell);
+  main.时钟4.SetInterval(kLoginLostReminderMs);
   Browser* browser = shell.services.超文本浏览框1;
   if (!browser) return;
   browser->SetVisible(true);
@@ -72,7 +97,14 @@ bool NoteKeepAliveReply(Shell& shell) {
   if (NoteLoginPageReply(shell)) return false;
   if (!shell.globals.HttpRequester) return true;  // no request went out: nothing is known
   const std::string& body = LastReplyBody(shell);
-  if (body.empty() || !ParseSoldItemsPage(body).hasOrderBlock) DoubtLogin(shell, "keep-alive-reply");
+  if (body.empty() || !ParseSoldItemsPage(body).hasOrderBlock) {
+    DoubtLogin(shell, "keep-alive-reply");
+  } else if (shell.session.loginDoubt.pending) {
+    // The sold items shown are as good an answer as the home page's.
+    EndDoubt(shell);
+    shell.main.时钟4.SetInterval(0);
+    LogEvent(shell, "login", "state=held check=keep-alive");
+  }
   return true;
 }
 
@@ -83,15 +115,6 @@ int LoginCheckRetryMinutes(int failedChecks) {
 }
 
 namespace {
-
-void EndDoubt(Shell& shell) {
-  LoginDoubt& doubt = shell.session.loginDoubt;
-  // Only the watch's own text goes; whatever another step wrote since stays.
-  if (doubt.failedChecks > 0 && shell.main.状态条1.Text(1).rfind(Local(txt::kMarketSilentPrefix), 0) == 0) {
-    shell.main.状态条1.SetText(1, doubt.statusBefore);
-  }
-  doubt = {};
-}
 
 void ShowSecurityCheck(Shell& shell, const std::string& url) {
   Browser* browser = shell.services.超文本浏览框1;
@@ -106,10 +129,15 @@ void ShowSecurityCheck(Shell& shell, const std::string& url) {
 
 void On时钟4Timer(Shell& shell) {
   shell.main.时钟4.SetInterval(0);
+  if (shell.session.login.IsLost()) {
+    ShowLoginLostBalloon(shell);
+    shell.main.时钟4.SetInterval(kLoginLostReminderMs);
+    return;
+  }
   LoginDoubt& doubt = shell.session.loginDoubt;
   if (!doubt.pending) return;
   HttpRequester* requester = shell.globals.HttpRequester.get();
-  if (shell.session.login.IsLost() || !requester) {
+  if (!requester) {
     doubt = {};
     return;
   }
@@ -145,6 +173,7 @@ void On时钟4Timer(Shell& shell) {
 void OnLoginRestored(Shell& shell, const std::string& pageHtml) {
   if (!ApplyAccountProfile(shell, pageHtml)) return;
   if (shell.session.login.IsLost()) return;  // the avatar request found it gone again
+  if (!shell.session.loginDoubt.pending) shell.main.时钟4.SetInterval(0);  // no more reminders
   RefreshSoldOrders(shell);
 }
 

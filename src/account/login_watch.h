@@ -31,7 +31,15 @@ void OnLoginLost(Shell& shell);
 // for the first four in a row, then the keep-alive's interval.
 [[nodiscard]] int LoginCheckRetryMinutes(int failedChecks);
 
-// 时钟4 fired. With the login in doubt it asks the home page (past every other handler, so no
+// While the login is lost the tray balloon says so again at this interval (时钟4).
+inline constexpr int kLoginLostReminderMs = 30 * 60'000;
+
+// The tray icon's tooltip: SellerNick, and on its second line what the seller should know now:
+// that the login is lost, while it is, else what the tool did (shell/activity.h).
+void ShowTrayTip(Shell& shell);
+
+// 时钟4 fired. While the login is lost it shows the lost-login balloon again and comes back after
+// kLoginLostReminderMs. With the login in doubt it asks the home page (past every other handler, so no
 // reply is read twice): one that ends on the login host or carries kLoginFormSwitchId is the
 // lost login; one that ends on the security-check host shows the browser there; one with the
 // seller's profile ends the doubt (the timers never stopped). Without an answer part 1 of 状态条1

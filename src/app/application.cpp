@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScreen>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -57,6 +58,19 @@ void CentreOver(QWidget* window) {
 
 }  // namespace
 
+// The configuration window and its model while it is open. It is modal for the seller's input
+// but runs no event loop of its own: a reading that was under way when it opened goes on.
+struct Application::OpenConfigWindow {
+  explicit OpenConfigWindow(Session& session) : busy(session) {}
+  ~OpenConfigWindow() { delete window.data(); }  // before the model it shows
+  OpenConfigWindow(const OpenConfigWindow&) = delete;
+  OpenConfigWindow& operator=(const OpenConfigWindow&) = delete;
+
+  ConfigWindowModel model;
+  QPointer<ConfigDialog> window;
+  BusyScope busy;  // a refresh waits for it (a bounded wait)
+};
+
 // The windows the handlers open: the secondary browser window and the configuration window,
 // both modal over the main window, and the pop-up menu 系统.
 class Application::Windows : public WindowOpener {
@@ -80,18 +94,32 @@ class Application::Windows : public WindowOpener {
   }
 
   void OpenConfigWindowModal() override {
+    if (app_.openConfig_) {
+      if (app_.openConfig_->window) app_.openConfig_->window->raise();
+      return;
+    }
     Shell& shell = app_.shell_;
-    ConfigWindowModel model;
-    ConfigDialog window(model, app_.mainWindow_.get());
-    window.SetHandlers({[&] { On按钮13Clicked(shell, model); }, [&] { On按钮12Clicked(shell, model); },
-                        [&] { On按钮11Clicked(shell, model); }});
-    CentreOver(&window);
+    auto open = std::make_unique<OpenConfigWindow>(shell.session);
+    ConfigWindowModel& model = open->model;
+    auto* window = new ConfigDialog(model, app_.mainWindow_.get());
+    open->window = window;
+    window->SetHandlers({[&shell, &model] { On按钮13Clicked(shell, model); },
+                         [&shell, &model] { On按钮12Clicked(shell, model); },
+                         [&shell, &model] { On按钮11Clicked(shell, model); }});
+    CentreOver(window);
     OnConfigWindowCreated(shell, model);
     if (model.closed) return;  // it closed itself before it was ever shown
-    ConfigDialog* outer = app_.config_;
-    app_.config_ = &window;
-    window.exec();
-    app_.config_ = outer;
+    app_.config_ = window;
+    app_.openConfig_ = std::move(open);
+    // Closed: the window and its model go once its own event has returned.
+    Application* app = &app_;
+    QObject::connect(window, &QDialog::finished, app_.mainWindow_.get(), [app] {
+      app->config_ = nullptr;
+      QMetaObject::invokeMethod(
+          app->mainWindow_.get(), [app] { app->openConfig_.reset(); }, Qt::QueuedConnection);
+    });
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
   }
 
   void PopUpSystemMenu() override {
@@ -170,7 +198,9 @@ Application::~Application() {
   timer1_.reset();
   timer2_.reset();
   timer3_.reset();
+  timer4_.reset();
   tray_.reset();
+  openConfig_.reset();
   mainWindow_.reset();
   cookieSync_.reset();
   // The pages are gone; the profile may go now.

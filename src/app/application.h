@@ -75,6 +75,7 @@ class Application {
 
  private:
   class Windows;
+  struct OpenConfigWindow;
   void WireMainWindow();
   // A later start asked for the window: it comes out of the tray, or up from the task bar, in front.
   void ShowForLaterStart();
@@ -104,6 +105,7 @@ class Application {
   std::shared_ptr<UiReplyWaiter> replyWaiter_;  // how HttpRequester waits on this thread
   SecondaryWindow* secondary_ = nullptr;
   ConfigDialog* config_ = nullptr;
+  std::unique_ptr<OpenConfigWindow> openConfig_;  // the configuration window while it is open
   bool released_ = false;
 };
 

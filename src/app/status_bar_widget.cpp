@@ -39,7 +39,16 @@ StatusBarWidget::StatusBarWidget(StatusBar& model, QWidget* parent) : QWidget(pa
   layout->addWidget(part1_, 1);
   subscription_ = model_.Subscribe([this] { Refresh(); });
   readerSubscription_ = model_.SubscribeToReader([this] { RefreshProgress(); });
+  tipSubscription_ = model_.SubscribeToTip([this] { RefreshTip(); });
   Refresh();
+  RefreshTip();
+}
+
+void StatusBarWidget::RefreshTip() {
+  const QString tip = ToQString(model_.Tip());
+  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(part0_), static_cast<QWidget*>(part1_)}) {
+    w->setToolTip(tip);
+  }
 }
 
 void StatusBarWidget::WatchProgressOf(OrderListModel* list) {

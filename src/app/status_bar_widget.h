@@ -27,6 +27,7 @@ class StatusBarWidget : public QWidget {
  private:
   void Refresh();
   void RefreshProgress();
+  void RefreshTip();
 
   StatusBar& model_;
   QLabel* part0_;
@@ -35,6 +36,7 @@ class StatusBarWidget : public QWidget {
   OrderListModel* watched_ = nullptr;
   Subscription subscription_;  // last two: detach before the rest goes
   Subscription readerSubscription_;
+  Subscription tipSubscription_;
 };
 
 }  // namespace rovanta

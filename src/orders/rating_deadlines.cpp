@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/endpoints.h"
+#include "shell/activity.h"
 #include "shell/login_check.h"
 #include "shell/requests.h"
 #include "text/ascii.h"
@@ -120,6 +121,8 @@ void StartBackgroundTimers(Shell& shell) {
   Resume(shell, shell.main.时钟1, shell.session.keepAliveDue, kKeepAliveIntervalMs);
   Resume(shell, shell.main.时钟2, shell.session.autoRateDue, kAutoRateIntervalMs);
   shell.main.时钟3.SetInterval(RefreshIntervalMs(shell));
+  NoteNextReading(shell, RefreshIntervalMs(shell));
+  ShowActivity(shell);
 }
 
 void ReadRatingDeadlines(Shell& shell) {
@@ -180,6 +183,7 @@ void ReadRatingDeadlines(Shell& shell) {
   }
   const std::string& notice = shell.accountStorage.notice;
   main.状态条1.SetText(1, notice.empty() ? Local(txt::kReadingDone) : notice);
+  NoteReadingDone(shell);
   StartBackgroundTimers(shell);
 }
 

@@ -72,11 +72,15 @@ void On时钟3Timer(Shell& shell) {
     LogEvent(shell, "timer", "name=refresh skipped=login-lost");
     return shell.main.时钟3.SetInterval(0);
   }
-  if (shell.session.busy > 0) {
-    LogEvent(shell, "timer", "name=refresh skipped=busy");
+  int& waits = shell.session.refreshBusyWaits;
+  if (shell.session.busy > 0 && waits < kRefreshBusyWaitMs / kRefreshRetryMs) {
+    if (waits++ == 0) LogEvent(shell, "timer", "name=refresh skipped=busy");
     return shell.main.时钟3.SetInterval(kRefreshRetryMs);
   }
-  LogEvent(shell, "timer", "name=refresh");
+  // A window left open for good does not stop the readings: the refresh changes only the lists,
+  // and whatever waits on that window finds its rows by order number.
+  LogEvent(shell, "timer", waits > 0 && shell.session.busy > 0 ? "name=refresh busy-wait=over" : "name=refresh");
+  waits = 0;
   RefreshSoldOrders(shell);
 }
 

@@ -14,6 +14,8 @@ namespace rovanta {
 
 // How soon a refresh that had to wait for an open command or window looks again.
 inline constexpr int kRefreshRetryMs = 5000;
+// The longest a refresh waits for them: it goes ahead then, with the window still open.
+inline constexpr int kRefreshBusyWaitMs = 10 * 60'000;
 
 // Reads every page, then brings both lists to what it read and calls the deadline reader. A
 // reading that does not come to its last page (no reply, a page without orders, time-out)
@@ -23,7 +25,8 @@ void RefreshSoldOrders(Shell& shell);
 void RefreshSoldOrdersWith(Shell& shell, const SoldItemsFetch& fetch);
 
 // 时钟3 fired. While a rating command or a modal window is open the refresh waits for it (the
-// timer looks again after kRefreshRetryMs); while the login is gone nothing runs.
+// timer looks again after kRefreshRetryMs), for kRefreshBusyWaitMs at most; the wait is logged
+// once. While the login is gone nothing runs.
 void On时钟3Timer(Shell& shell);
 
 }  // namespace rovanta

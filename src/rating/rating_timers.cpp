@@ -10,6 +10,7 @@
 #include "platform/endpoints.h"
 #include "platform/http_requester.h"
 #include "rating/submit_rating.h"
+#include "shell/activity.h"
 #include "shell/chrome.h"
 #include "shell/requests.h"
 #include "text/ascii.h"
@@ -102,6 +103,7 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
       if (rater(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) == 1) {
         toRemove.push_front(r);
         failures.erase(orderNumber);
+        NoteAutoRating(shell, orderNumber, true);
         ++rated;
         continue;
       }
@@ -111,6 +113,7 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
         failures.erase(orderNumber);
         break;
       }
+      NoteAutoRating(shell, orderNumber, false);
       const RatingEnd& end = shell.session.lastRating;
       if (end.kind == RatingEnd::Kind::kClosed) {
         // The marketplace's own answer: no try can succeed any more.
@@ -126,6 +129,7 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
     list.SetText(r, 3, FormatDaysLeft(when, clock));
   }
   for (int r : toRemove) list.DeleteRow(r);
+  ShowActivity(shell);
   LogEvent(shell, "timer",
            "name=auto-rate rated=" + std::to_string(rated) + " failed=" + std::to_string(failed) +
                (login.IsLost() ? " stopped=login-lost" : ""));

@@ -80,6 +80,13 @@ class StatusBar : public Notifier {
     Notify();
   }
   size_t PartCount() const { return parts_.size(); }
+  // The tooltip over the whole bar. A change of it is no change of the texts: it goes to the
+  // listeners of SubscribeToTip only.
+  const std::string& Tip() const { return tip_.text; }
+  void SetTip(std::string tip) { tip_.Set(std::move(tip)); }
+  [[nodiscard]] Subscription SubscribeToTip(std::function<void()> listener) {
+    return tip_.Subscribe(std::move(listener));
+  }
 
   // A count shown beside part 1 while a long command runs ("k of n"); a maximum of 0 hides it.
   void SetProgress(int value, int maximum) {
@@ -111,8 +118,18 @@ class StatusBar : public Notifier {
     bool running = false;
   };
 
+  struct TipState : Notifier {
+    void Set(std::string now) {
+      if (now == text) return;
+      text = std::move(now);
+      Notify();
+    }
+    std::string text;
+  };
+
   std::vector<std::string> parts_;
   std::vector<std::string> toolTips_;
+  TipState tip_;
   int progressValue_ = 0;
   int progressMaximum_ = 0;
   ReaderState reader_;

@@ -75,6 +75,16 @@ struct AutoRateRetry {
   int waitMinutes = 0;   // after lastTry
 };
 
+// What the tool did, for the tooltips: the last completed reading, the next planned one, and the
+// orders the auto-rater rated and failed on today (cleared when the day changes).
+struct Activity {
+  std::optional<DateTime> lastReading;
+  std::optional<DateTime> nextReading;  // unset while the refresh is off
+  int day = 0;                          // year * 10000 + month * 100 + day of the sets below
+  std::unordered_set<std::string> ratedToday;
+  std::unordered_set<std::string> failedToday;  // not rated since
+};
+
 struct Session {
   LoginState login;
   LoginDoubt loginDoubt;
@@ -98,6 +108,9 @@ struct Session {
   RatingEnd lastRating;
   // Runs after every reading of the sold orders that came to its last page; may be empty.
   std::function<void()> afterReading;
+  // The refresh timer's looks in a row that found the session busy.
+  int refreshBusyWaits = 0;
+  Activity activity;
 };
 
 // Marks the session busy for its lifetime.

@@ -73,6 +73,14 @@ inline constexpr std::string_view kLoginLost = "登录已失效，请重新登�
 // The confirming check of the login got no answer: kMarketSilentPrefix + N + kMarketSilentSuffix.
 inline constexpr std::string_view kMarketSilentPrefix = "市场无响应，";
 inline constexpr std::string_view kMarketSilentSuffix = " 分钟后重试。";
+// The tooltips' activity line: [kActivityLast + HH:MM [+ kActivityNext + HH:MM] + kActivitySeparator]
+// + kActivityRatedPrefix + N + kActivityFailedMiddle + M + kActivitySuffix.
+inline constexpr std::string_view kActivityLast = "上次读取 ";
+inline constexpr std::string_view kActivityNext = "，下次 ";
+inline constexpr std::string_view kActivitySeparator = "；";
+inline constexpr std::string_view kActivityRatedPrefix = "今天已自动评价 ";
+inline constexpr std::string_view kActivityFailedMiddle = " 个，失败 ";
+inline constexpr std::string_view kActivitySuffix = " 个";
 // Column 3 of an order the auto-rater gave up on.
 inline constexpr std::string_view kRatingFailed = "评价失败";
 // A rating by double-click that failed: kRatingFailedBecause + the reason in the seller's words.

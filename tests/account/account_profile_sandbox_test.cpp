@@ -76,7 +76,8 @@ TEST_F(ProfileSandboxTest, FirstLoginFillsEveryGlobalWritesTheDefaultsAndStartsT
   EXPECT_EQ(shell.main.图片框1.Picture(), g.SellerAvatarImage);
   ExpectQuadrants(shell.main.window.IconBytes(), 0);
   EXPECT_EQ(shell.main.托盘图标1.IconBytes(), shell.main.window.IconBytes());
-  EXPECT_EQ(shell.main.托盘图标1.Tip(), nick);
+  // Its first line; the second says what the tool did.
+  EXPECT_EQ(shell.main.托盘图标1.Tip().substr(0, shell.main.托盘图标1.Tip().find('\n')), nick);
   EXPECT_EQ(shell.main.标签1.Caption(), nick);
   EXPECT_EQ(shell.main.window.Title(), nick);
   EXPECT_TRUE(shell.main.超级按钮3.IsEnabled());

@@ -178,7 +178,7 @@ TEST_F(Wired, TheConfigurationWindowShowsTheAccountsSettingsAfterALogin) {
                               d->close();
                             });
   QTest::mouseClick(app->MainWidget()->超级按钮3, Qt::LeftButton);
-  EXPECT_TRUE(seen);
+  EXPECT_TRUE(test::WaitFor([&] { return seen && !app->ConfigWidget(); }, 5000));
   EXPECT_EQ(shell.globals.AutoRateDays, 712);
 }
 
@@ -275,7 +275,7 @@ TEST_F(Wired, QtsOwnTextsAreChineseInTheEditMenusAndTheFileDialog) {
     d->close();
   });
   QTest::mouseClick(app->MainWidget()->超级按钮3, Qt::LeftButton);
-  ASSERT_FALSE(menuTexts.isEmpty());
+  ASSERT_TRUE(WaitFor([&] { return !menuTexts.isEmpty(); }, 5000));  // the window opens without a loop of its own
   EXPECT_TRUE(menuTexts.first().startsWith(QString::fromUtf8("撤消(&U)"))) << menuTexts.first().toStdString();
   EXPECT_TRUE(menuTexts.last().startsWith(QString::fromUtf8("全选"))) << menuTexts.last().toStdString();
 

@@ -260,6 +260,11 @@ TEST_F(Bound, StatusBarShowsPartOneAndCountsDeadlinesWhileTheyAreRead) {
   shell.main.状态条1.SetText(1, Local(txt::kReadingDone));
   EXPECT_TRUE(bar->Progress()->isHidden());
   EXPECT_EQ(bar->Part(1)->text(), Q(txt::kReadingDone));
+  // The model's tooltip shows over either part.
+  shell.main.状态条1.SetTip(L("上次读取 08:00，下次 08:30；今天已自动评价 2 个，失败 0 个"));
+  for (QWidget* w : {static_cast<QWidget*>(bar), static_cast<QWidget*>(bar->Part(0)), static_cast<QWidget*>(bar->Part(1))}) {
+    EXPECT_EQ(w->toolTip(), QString::fromUtf8("上次读取 08:00，下次 08:30；今天已自动评价 2 个，失败 0 个"));
+  }
 }
 
 TEST_F(Bound, StatusBarShowsTheToolTipOfPartOneUntilItsNextText) {

@@ -54,7 +54,8 @@ class ConfigEdits : public ::testing::Test {
                                app->ConfigWidget()->close();
                              });
     QTest::mouseClick(app->MainWidget()->超级按钮3, Qt::LeftButton);
-    EXPECT_TRUE(ran);
+    // The window runs no loop of its own: the click returns while it is open.
+    EXPECT_TRUE(test::WaitFor([&] { return ran && !app->ConfigWidget(); }, 5000));
   }
   static void Paste(QWidget* box, const QString& text) {
     QGuiApplication::clipboard()->setText(text);

@@ -143,7 +143,7 @@ TEST_F(VisibleTexts, AfterALoginNoWindowNamesAControlByItsCodeName) {
                                    app->ConfigWidget()->close();
                                  });
   QTest::mouseClick(app->MainWidget()->超级按钮3, Qt::LeftButton);
-  EXPECT_TRUE(seen);
+  EXPECT_TRUE(test::WaitFor([&] { return seen; }, 5000));  // the window opens without a loop of its own
   seen = false;
   shell.globals.PendingDetailUrl = "https://127.0.0.1:9/RateDetailSeller.htm?parentTradeId=123";
   auto pending2 = test::WhenReady([&] { return app->SecondaryWidget() && app->SecondaryWidget()->isVisible(); },

@@ -16,6 +16,7 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "app/offline_app.h"
 #include "app/order_list_view.h"
 #include "support/qt_wait.h"
 #include "app/status_bar_widget.h"
@@ -33,7 +34,6 @@
 namespace rovanta {
 namespace {
 
-using test::SandboxHost;
 namespace target = test::SandboxTarget;
 
 constexpr int kStallMs = 1500;
@@ -100,19 +100,7 @@ class WaitingWindow : public ::testing::Test {
   void SetUp() override {
     sb = test::SandboxProcess::Start(std::string(test::kDataDir) + "/rating/seed.json");
     ASSERT_TRUE(sb);
-    // The browser's own pages stay on a closed port: only the handlers under test send requests.
-    test::TempDir::Write(dir.File("endpoints.ini"),
-                         "[endpoints]\r\nhome=127.0.0.1:9\r\nlogin=127.0.0.1:9\r\nerror=127.0.0.1:9\r\nrating=" + sb->Host(SandboxHost::kRating) +
-                             "\r\ntrade=" + sb->Host(SandboxHost::kTrade) +
-                             "\r\ncookie_domain=market.localhost\r\n[tls]\r\nca_file=" + sb->CaFile() + "\r\n");
-    ApplicationOptions options;
-    options.programDir = dir.path();
-    options.exeFileName = "rovanta-test";
-    options.registryPath = dir.File("registry.ini");
-    options.program = &program;
-    app = std::make_unique<Application>(options);
-    app->Start();
-    sb->LogInto(app->Cookies());
+    app = test::StartApplicationOnSandbox(dir, program, *sb);
     Shell& shell = app->ShellState();
     shell.globals.GeneralGoodReview = Local("好评");
     // 1002 on top and selected; 1001 moves up into its place once 1002 has been rated.

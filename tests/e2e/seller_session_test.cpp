@@ -291,7 +291,8 @@ TEST(SellerSessionChild, DISABLED_Run) {
                   dialog->close();
                 });
   QTest::mouseClick(main->超级按钮3, Qt::LeftButton);
-  EXPECT_TRUE(configShown);
+  // The window runs no loop of its own: the click returns while it is open.
+  EXPECT_TRUE(test::WaitFor([&] { return configShown && !app.ConfigWidget(); }, 5000));
 
   // 9. The close button: logout, then the program ends at once with exit code 0.
   notes.Add(::testing::Test::HasFailure() ? "checks failed" : "checks passed");

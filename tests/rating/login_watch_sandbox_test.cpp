@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
 #include <map>
 
+#include "account/avatar_icon.h"
 #include "account/login_pages.h"
 #include "account/login_watch.h"
 #include "orders/rating_deadlines.h"
 #include "orders/refresh_orders.h"
+#include "platform/diagnostic_log.h"
+#include "rating/rating_commands.h"
+#include "shell/chrome.h"
 #include "rating/rating_timers.h"
 #include "support/reliability_fixture.h"
 #include "shell/login_check.h"
 #include "support/manual_clock.h"
+#include "text/charset.h"
 #include "test_paths.h"
 
 namespace rovanta::test {
@@ -133,6 +139,21 @@ TEST_F(LoginWatchTest, ConfirmationWithoutAnswerBacksOffAndSaysSo) {
   EXPECT_EQ(RatingPosts(), 4u);
 }
 
+// The home page keeps failing while the sold-items page answers again: that answer settles it.
+TEST_F(LoginWatchTest, AGoodKeepAliveSettlesTheDoubtWhileTheHomePageIsSilent) {
+  ASSERT_TRUE(sb->SetFault(SandboxTarget::kKeepAlive, "error", SandboxFaultOptions().Times(1)));
+  On时钟1Timer(shell);
+  ASSERT_TRUE(sb->SetFault(SandboxTarget::kHome, "error"));
+  On时钟4Timer(shell);
+  ASSERT_EQ(Status(), Silent(1));
+  On时钟1Timer(shell);
+  EXPECT_EQ(Status(), Local(txt::kReadingDone));
+  EXPECT_EQ(shell.main.时钟4.Interval(), 0);
+  EXPECT_FALSE(shell.session.loginDoubt.pending);
+  EXPECT_FALSE(shell.session.login.IsLost());
+  ExpectTimersRunning();
+}
+
 // What the confirming home page shows decides: the login host, or the login page's own marker
 // on whatever host, is the lost login; the security-check host brings the browser up there.
 struct Confirmation {
@@ -154,7 +175,8 @@ TEST_P(ConfirmationTest, TheHomePageDecides) {
   sb->ClearLog();
   On时钟4Timer(shell);
   EXPECT_EQ(shell.session.login.IsLost(), GetParam().lost);
-  EXPECT_EQ(shell.main.时钟4.Interval(), 0);
+  // Settled either way; a lost login is only reminded of from here.
+  EXPECT_EQ(shell.main.时钟4.Interval(), GetParam().lost ? kLoginLostReminderMs : 0);
   EXPECT_EQ(browser.visible, GetParam().browserShown);
   if (GetParam().lost) {
     EXPECT_EQ(Status(), Local(txt::kLoginLost));
@@ -385,6 +407,166 @@ const EmptyReplyCase kEmptyReplies[] = {
 
 INSTANTIATE_TEST_SUITE_P(Requests, EveryRequestFeedsTheWatch, testing::ValuesIn(kEmptyReplies),
                          [](const testing::TestParamInfo<EmptyReplyCase>& info) { return info.param.name; });
+
+// The window sits in the tray when the marketplace ends the login: the tray shows it and keeps
+// saying it until the seller logs in again.
+TEST_F(LoginWatchTest, ALoginLostWhileInTheTrayIsShownThereUntilTheNextLogin) {
+  ManualClock manualClock{LocalNow()};
+  shell.services.clock = &manualClock;
+  SimulatedTimers sim(shell, manualClock);
+  TrayIcon& tray = shell.main.托盘图标1;
+  const std::string avatarIcon = tray.IconBytes();
+  ASSERT_EQ(avatarIcon.size(), kAvatarIconBytes);
+  ASSERT_FALSE(CarriesLoggedOutMark(avatarIcon));
+  On超级按钮2Clicked(shell);
+  ASSERT_FALSE(shell.main.window.IsVisible());
+  const int balloonsBefore = tray.BalloonCount();
+
+  sim.RunFor(5 * kMinuteMs);
+  sb->ForgetSessions();
+  sim.RunFor(2 * 60 * kMinuteMs);  // the keep-alive finds it within ten minutes, then two hours pass
+  ASSERT_TRUE(shell.session.login.IsLost());
+  EXPECT_TRUE(CarriesLoggedOutMark(tray.IconBytes()));
+  const std::string& marked = tray.IconBytes();
+  size_t changed = 0;
+  for (size_t i = 0; i < marked.size(); ++i) changed += marked[i] != avatarIcon[i] ? 1 : 0;
+  EXPECT_LT(changed, 15u * 15u * 3u) << "only the corner carries the mark";
+  EXPECT_EQ(tray.Tip(), shell.globals.SellerNick + "\n" + Local(txt::kLoginLost));
+  // One balloon when it was found, then one every 30 minutes: at least four in the two hours.
+  EXPECT_GE(tray.BalloonCount() - balloonsBefore, 4);
+  EXPECT_LE(tray.BalloonCount() - balloonsBefore, 5);
+  EXPECT_EQ(tray.LastBalloon().text, Local(txt::kLoginLost));
+  EXPECT_EQ(shell.main.时钟4.Interval(), kLoginLostReminderMs);
+  EXPECT_TRUE(sb->RequestsTo("www", "/my_taobao.htm").size() <= 1) << "reminding asks the marketplace nothing";
+
+  // The seller logs in again in the browser.
+  sb->LogInto(cookies);
+  const std::string home = sb->Url(SandboxHost::kHome, "/my_taobao.htm");
+  browser.address = home;
+  OnMainBeforeNavigate(shell);
+  browser.Load(home, HomePage());
+  OnMainDocumentLoaded(shell);
+  ASSERT_FALSE(shell.session.login.IsLost());
+  EXPECT_EQ(tray.IconBytes(), shell.main.window.IconBytes());
+  EXPECT_FALSE(CarriesLoggedOutMark(tray.IconBytes()));
+  EXPECT_EQ(tray.Tip().substr(0, tray.Tip().find('\n')), shell.globals.SellerNick);
+  EXPECT_EQ(tray.Tip().find(Local(txt::kLoginLost)), std::string::npos);
+  const int balloonsAfterLogin = tray.BalloonCount();
+  sim.RunFor(2 * 60 * kMinuteMs);
+  EXPECT_EQ(tray.BalloonCount() - balloonsAfterLogin, 0) << "no reminder once logged in";
+}
+
+// The seller leaves the buyer's rating page open (the secondary window, modal) for an hour: the
+// refresh waits for it, but not for ever, and says so once per wait.
+TEST_F(LoginWatchTest, ARefreshWaitsForAnOpenWindowTenMinutesAtMost) {
+  ManualClock manualClock{LocalNow()};
+  shell.services.clock = &manualClock;
+  DiagnosticLog log(programDir.File("diagnostic.log"));
+  shell.services.log = &log;
+  SimulatedTimers sim(shell, manualClock);
+  sim.RunFor(25 * kMinuteMs);
+
+  OrderList& list2 = shell.main.超级列表框2;
+  ASSERT_GE(list2.RowCount(), 2);
+  const std::string rated = list2.Text(0, 0);
+  const int rowsBefore = list2.RowCount();
+  size_t readingsWhileOpen = 0;
+  std::vector<long long> readingsAt;
+  windows.whileSecondaryOpen = [&] {
+    sb->ClearLog();
+    const long long opened = sim.NowMs();
+    const auto queries = [&] {
+      size_t n = 0;
+      for (const auto& r : sb->RequestsTo("trade", "/trade/itemlist/list_sold_items.htm")) n += r.method == "POST" ? 1 : 0;
+      return n;
+    };
+    for (int minute = 0; minute < 60; ++minute) {
+      const size_t before = queries();
+      sim.RunFor(kMinuteMs);
+      if (queries() > before) readingsAt.push_back(sim.NowMs() - opened);
+    }
+    readingsWhileOpen = queries();
+  };
+  list2.SelectOnly(0);
+  On超级列表框2DoubleClicked(shell);
+  ASSERT_EQ(windows.secondaryOpened, 1);
+
+  // Due 5 minutes after the window opened, read 10 minutes later; due again 30 minutes on.
+  EXPECT_GE(readingsWhileOpen, 2u);
+  ASSERT_FALSE(readingsAt.empty());
+  EXPECT_LE(readingsAt.front(), 16 * kMinuteMs);
+  EXPECT_GE(readingsAt.front(), 15 * kMinuteMs);
+  // The rated order's row goes, wherever the readings put it; every other row stays.
+  EXPECT_FALSE(list2.ContainsOrder(rated));
+  EXPECT_EQ(list2.RowCount(), rowsBefore - 1);
+  EXPECT_EQ(Status(), Local(txt::kBadRatedSeeBuyer));
+
+  std::ifstream in(log.Path());
+  int waitLines = 0;
+  for (std::string line; std::getline(in, line);) waitLines += line.find("skipped=busy") != std::string::npos ? 1 : 0;
+  EXPECT_GE(waitLines, 1);
+  EXPECT_LE(waitLines, 2) << "one line per wait, not one every 5 s";
+  shell.services.log = nullptr;
+}
+
+// The status bar's tooltip and the tray's second line say when the lists were read, when they
+// will be read next, and what the auto-rater did today, counted in orders.
+TEST_F(LoginWatchTest, TooltipsSayWhenTheListsWereReadAndWhatTheAutoRaterDidToday) {
+  DateTime start = LocalNow();
+  start.second = 0;
+  if (start.hour == 23 && start.minute >= 50) start.minute = 0;  // the steps below stay on one day
+  ManualClock manualClock{start};
+  shell.services.clock = &manualClock;
+  const auto at = [&](int minutes) { return AddSeconds(start, minutes * 60); };
+  const auto hm = [](const DateTime& t) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", t.hour, t.minute);
+    return std::string(text);
+  };
+  const auto expectLine = [&](const std::string& utf8) {
+    EXPECT_EQ(shell.main.状态条1.Tip(), Utf8ToLocal(utf8));
+    EXPECT_EQ(shell.main.托盘图标1.Tip(), shell.globals.SellerNick + "\n" + Utf8ToLocal(utf8));
+  };
+
+  On时钟3Timer(shell);  // a refresh
+  const std::string read = "上次读取 " + hm(at(0)) + "，下次 " + hm(at(30)) + "；";
+  expectLine(read + "今天已自动评价 0 个，失败 0 个");
+
+  // One post refused: three orders rated, one failed.
+  ASSERT_TRUE(sb->SetFault(SandboxTarget::kRatingPost, "error", SandboxFaultOptions().Times(1)));
+  manualClock.Set(at(1));
+  On时钟2Timer(shell);
+  ASSERT_EQ(sb->RatedOrders().size(), 3u);
+  expectLine(read + "今天已自动评价 3 个，失败 1 个");
+  // The same order refused again is still one order.
+  ASSERT_TRUE(sb->SetFault(SandboxTarget::kRatingPost, "error", SandboxFaultOptions().Times(1)));
+  manualClock.Set(at(2));
+  On时钟2Timer(shell);
+  expectLine(read + "今天已自动评价 3 个，失败 1 个");
+  // Refused twice, the order waits five minutes for its next try.
+  manualClock.Set(at(7));
+  On时钟2Timer(shell);
+  ASSERT_EQ(sb->RatedOrders().size(), 4u);
+  expectLine(read + "今天已自动评价 4 个，失败 0 个");
+
+  // With the refresh off there is no next reading to name.
+  shell.session.refreshMinutes = 0;
+  manualClock.Set(at(8));
+  On时钟3Timer(shell);
+  expectLine("上次读取 " + hm(at(8)) + "；今天已自动评价 4 个，失败 0 个");
+
+  // A new day counts from nothing.
+  manualClock.Set(at(24 * 60));
+  On时钟2Timer(shell);
+  expectLine("上次读取 " + hm(at(8)) + "；今天已自动评价 0 个，失败 0 个");
+
+  // While the login is lost the tray says that instead; the status bar keeps the line.
+  sb->ForgetSessions();
+  On时钟1Timer(shell);
+  ASSERT_TRUE(shell.session.login.IsLost());
+  EXPECT_EQ(shell.main.状态条1.Tip(), Utf8ToLocal("上次读取 " + hm(at(8)) + "；今天已自动评价 0 个，失败 0 个"));
+  EXPECT_EQ(shell.main.托盘图标1.Tip(), shell.globals.SellerNick + "\n" + Local(txt::kLoginLost));
+}
 
 }  // namespace
 }  // namespace rovanta::test

@@ -162,7 +162,8 @@ TEST_P(FaultTest, AvatarDownload) {
     EXPECT_EQ(shell.main.window.IconBytes(), bareBoard);
   }
   EXPECT_EQ(shell.main.托盘图标1.IconBytes(), shell.main.window.IconBytes());
-  EXPECT_EQ(shell.main.托盘图标1.Tip(), Local(sb->SellerNick()));
+  // Its first line; the second says what the tool did.
+  EXPECT_EQ(shell.main.托盘图标1.Tip().substr(0, shell.main.托盘图标1.Tip().find('\n')), Local(sb->SellerNick()));
   EXPECT_EQ(shell.main.window.Title(), Local(sb->SellerNick()));
   EXPECT_TRUE(shell.main.超级按钮3.IsEnabled());
   ExpectQueryCompleted();
