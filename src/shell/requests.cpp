@@ -19,7 +19,9 @@ void NoteMarketTime(Shell& shell, const HttpRequester& requester) {
   if (!market) return;
   const int64_t before = clock->CorrectionSeconds();
   const int64_t correction = clock->NoteMarketTime(*market);
-  if (correction == before) return;
+  // Each reply moves a correction in effect by a second or so; only a real change is logged.
+  const bool changed = (correction == 0) != (before == 0) || std::llabs(static_cast<long long>(correction - before)) >= 60;
+  if (!changed) return;
   LogEvent(shell, "clock", "correction-seconds=" + std::to_string(correction));
   if (correction == 0 || clock->DifferenceTold()) return;
   clock->SetDifferenceTold();

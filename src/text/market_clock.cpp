@@ -4,21 +4,14 @@
 #include <ctime>
 
 #include "text/ascii.h"
+#include "text/readings.h"
 
 namespace rovanta {
 
 namespace {
 
-// Days since 1970-01-01 of a Gregorian date, and back (H. Hinnant's civil-date algorithms).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
+// The date of a count of days since 1970-01-01, the inverse of DaysFromCivil (H. Hinnant's
+// civil-date algorithm).
 void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) {
   z += 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;

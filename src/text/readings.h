@@ -28,6 +28,9 @@ inline constexpr DateTime kEarliestDateTime{};
 // malformed or out of range reads as kEarliestDateTime.
 [[nodiscard]] DateTime ReadDateTime(std::string_view text);
 
+// Days since 1970-01-01 of a proleptic Gregorian date.
+[[nodiscard]] int64_t DaysFromCivil(int64_t y, int m, int d);
+
 // a - b in days, with fractions.
 [[nodiscard]] double DaysBetween(const DateTime& a, const DateTime& b);
 

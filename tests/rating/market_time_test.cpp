@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "orders/sold_orders.h"
+#include "platform/diagnostic_log.h"
 #include "rating/rating_timers.h"
 #include "support/reliability_fixture.h"
 #include "text/market_clock.h"
@@ -95,6 +97,9 @@ class MarketClockAheadTest : public MarketShellTest {
     localtime_r(&now, &local);
     market.emplace(static_cast<int32_t>(local.tm_gmtoff / 60));
     shell.services.marketClock = &*market;
+    log.emplace(logDir.path() + "/diagnostic.log");
+    ASSERT_TRUE(log->IsOpen());
+    shell.services.log = &*log;
     subscription = shell.main.状态条1.Subscribe([this] { statusTexts.push_back(shell.main.状态条1.Text(1)); });
   }
 
@@ -111,6 +116,17 @@ class MarketClockAheadTest : public MarketShellTest {
     return n;
   }
 
+  // The log's "clock" lines.
+  std::vector<std::string> ClockLines() const {
+    std::ifstream in(logDir.path() + "/diagnostic.log");
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" clock ") != std::string::npos) out.push_back(line.substr(line.find(" clock ") + 1));
+    return out;
+  }
+
+  TempDir logDir;
+  std::optional<DiagnosticLog> log;
   std::optional<MarketClock> market;
   std::vector<std::string> statusTexts;
   Subscription subscription;
@@ -133,6 +149,10 @@ TEST_F(MarketClockAheadTest, DaysLeftFollowTheMarketsClockAndTheSellerIsToldOnce
 
   QuerySoldOrders(shell, 1);
   EXPECT_EQ(Told(), 1) << "once a run";
+  const std::vector<std::string> lines = ClockLines();
+  ASSERT_EQ(lines.size(), 1u) << "a correction that moves by a second is no change";
+  const long long logged = std::stoll(lines[0].substr(lines[0].find('=') + 1));
+  EXPECT_NEAR(logged, 3 * 3600, 5) << lines[0];
 }
 
 }  // namespace
