@@ -30,6 +30,15 @@ cpack --config "$build/CPackConfig.cmake" -B "$build/packages" > "$build/package
 deb=$(ls "$build"/packages/rovanta_*_amd64.deb | head -n 1)
 dpkg-deb -f "$deb" Depends | grep -q 'qt6-translations-l10n' ||
   { echo "$deb does not depend on qt6-translations-l10n" >&2; exit 1; }
+# The packaged executable carries Debian's hardening: full RELRO, a stack protector, fortified calls.
+unpacked=$(mktemp -d)
+dpkg-deb -x "$deb" "$unpacked"
+exe="$unpacked/opt/rovanta/rovanta"
+segments=$(readelf -lW "$exe"); dynamic=$(readelf -dW "$exe"); symbols=$(readelf --dyn-syms -W "$exe")
+rm -rf "$unpacked"
+{ grep -q GNU_RELRO <<< "$segments" && grep -Eq 'BIND_NOW|Flags: NOW' <<< "$dynamic" &&
+  grep -q __stack_chk_fail <<< "$symbols" && grep -q '_chk@' <<< "$symbols"; } ||
+  { echo "$deb: the executable lacks the hardening flags" >&2; exit 1; }
 stage_done "packages (cpack)"
 
 if [ "${ROVANTA_SKIP_ASAN:-0}" != 1 ]; then

@@ -270,5 +270,35 @@ TEST(InstalledDesktopEntry, ExecIsQuotedWhereThePathNeedsIt) {
   }
 }
 
+// The installed executable carries Debian's hardening: a stack protector, _FORTIFY_SOURCE's
+// checked calls, full RELRO (a read-only GOT after start: GNU_RELRO and BIND_NOW) and PIE, as
+// readelf shows them.
+TEST(InstalledExecutable, CarriesDebiansHardening) {
+  TempDir root;
+  const std::string prefix = root.File("rovanta");
+  ASSERT_TRUE(InstallInto(prefix, root.File("install.log"))) << TempDir::Read(root.File("install.log"));
+  const std::string exe = prefix + "/rovanta";
+  const auto readelf = [&](const std::string& options) {
+    std::string out;
+    if (FILE* pipe = ::popen(("readelf -W " + options + " '" + exe + "' 2>&1").c_str(), "r")) {
+      char buf[4096];
+      size_t n = 0;
+      while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+      ::pclose(pipe);
+    }
+    return out;
+  };
+  const std::string dynamic = readelf("-d");
+  const std::string segments = readelf("-l");
+  const std::string symbols = readelf("--dyn-syms");
+  ASSERT_NE(dynamic.find("NEEDED"), std::string::npos) << dynamic;
+  EXPECT_NE(segments.find("GNU_RELRO"), std::string::npos);
+  EXPECT_TRUE(dynamic.find("BIND_NOW") != std::string::npos || dynamic.find("Flags: NOW") != std::string::npos)
+      << dynamic;
+  EXPECT_NE(dynamic.find("PIE"), std::string::npos) << dynamic;
+  EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos);
+  EXPECT_NE(symbols.find("_chk@"), std::string::npos) << "no checked call of _FORTIFY_SOURCE";
+}
+
 }  // namespace
 }  // namespace rovanta
