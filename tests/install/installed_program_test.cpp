@@ -218,6 +218,18 @@ TEST_F(InstalledProgramTest, InstalledExecutableRunsFromItsReadOnlyDirectory) {
   EXPECT_EQ(Contents(prefix), installed);
 }
 
+// What a shell command writes on its standard output.
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
 // The entry's Exec value read as a launcher reads it: the string value's escapes first, then
 // "%%" for "%", then the quoting, which follows the shell's double quotes (here sh parses it).
 std::string ExecPathAsLaunched(const std::string& exec) {
@@ -229,14 +241,7 @@ std::string ExecPathAsLaunched(const std::string& exec) {
   for (size_t at = value.find("%%"); at != std::string::npos; at = value.find("%%", at + 1)) value.erase(at, 1);
   std::string quoted;
   for (char c : "printf %s " + value) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  std::string out;
-  if (FILE* pipe = ::popen(("sh -c '" + quoted + "'").c_str(), "r")) {
-    char buf[512];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    ::pclose(pipe);
-  }
-  return out;
+  return CommandOutput("sh -c '" + quoted + "'");
 }
 
 // Installed where a directory's name holds characters the entry format reserves, the menu entry
@@ -279,14 +284,7 @@ TEST(InstalledExecutable, CarriesDebiansHardening) {
   ASSERT_TRUE(InstallInto(prefix, root.File("install.log"))) << TempDir::Read(root.File("install.log"));
   const std::string exe = prefix + "/rovanta";
   const auto readelf = [&](const std::string& options) {
-    std::string out;
-    if (FILE* pipe = ::popen(("readelf -W " + options + " '" + exe + "' 2>&1").c_str(), "r")) {
-      char buf[4096];
-      size_t n = 0;
-      while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-      ::pclose(pipe);
-    }
-    return out;
+    return CommandOutput("readelf -W " + options + " '" + exe + "' 2>&1");
   };
   const std::string dynamic = readelf("-d");
   const std::string segments = readelf("-l");
