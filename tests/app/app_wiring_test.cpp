@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <filesystem>
 
@@ -63,6 +65,14 @@ TEST_F(Wired, TheCreationStepMadeTheRequesterAndWroteTheFeatureValuesUnderTheExe
   EXPECT_NE(registry.find("FEATURE_GPU_RENDERING]\r\nrovanta-test=dword:1"), std::string::npos) << registry;
   EXPECT_TRUE(app->MainWidget()->isVisible());
   EXPECT_EQ(app->ShellState().services.超文本浏览框1, app->MainBrowser());
+}
+
+// Both browsers share the profile: neither it nor the main browser's page hands an address of an
+// unknown scheme to the desktop.
+TEST_F(Wired, TheBrowsersProfileAndPageDisallowUnknownSchemes) {
+  WebPage* page = app->MainBrowser()->Page();
+  EXPECT_EQ(page->profile()->settings()->unknownUrlSchemePolicy(), QWebEngineSettings::DisallowUnknownUrlSchemes);
+  EXPECT_EQ(page->settings()->unknownUrlSchemePolicy(), QWebEngineSettings::DisallowUnknownUrlSchemes);
 }
 
 TEST_F(Wired, TheMenuCopiesTheOrderNumberOfTheListItWasOpenedOn) {
