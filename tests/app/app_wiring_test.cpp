@@ -35,6 +35,7 @@
 #include "platform/cookie_store.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
+#include "test_paths.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -254,6 +255,8 @@ TEST_F(Wired, QtsOwnTextsAreChineseInTheEditMenusAndTheFileDialog) {
     auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     for (QLabel* l : d->findChildren<QLabel*>()) dialogTexts << l->text();
     for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) dialogTexts << b->text();
+    std::filesystem::create_directories(std::string(test::kBinaryDir) + "/artefacts");
+    EXPECT_TRUE(d->grab().save(QString::fromStdString(std::string(test::kBinaryDir) + "/artefacts/file_dialog_zh.png")));
     d->reject();
   });
   QTest::mouseClick(app->History()->Window()->ExportButton(), Qt::LeftButton);
