@@ -30,28 +30,13 @@ install(FILES ${ROVANTA_ICON_SVG} DESTINATION .)
 install(DIRECTORY ${ROVANTA_ICON_DIR} DESTINATION icons)
 install(FILES ${ROVANTA_ICON_SVG} DESTINATION icons/hicolor/scalable/apps)
 
-# The desktop entry names the installed executable and icon by absolute path, so it is written at
-# install time. A package's install names its final directory in ROVANTA_PROGRAM_DIR (its files
-# are staged elsewhere); the .deb also asks for the system's places with ROVANTA_SYSTEM_PLACES.
+# The desktop entries, written at install time (cmake/desktop_entry.cmake says how).
 install(CODE "
-  set(_program_dir \"\${CMAKE_INSTALL_PREFIX}\")
-  if(DEFINED ENV{ROVANTA_PROGRAM_DIR})
-    set(_program_dir \"\$ENV{ROVANTA_PROGRAM_DIR}\")
-  endif()
-  file(READ \"${PROJECT_SOURCE_DIR}/packaging/rovanta.desktop.in\" _entry)
-  set(_own \"\${_entry}\")
-  string(REPLACE \"@ROVANTA_DESKTOP_EXEC@\" \"\${_program_dir}/rovanta\" _own \"\${_own}\")
-  string(REPLACE \"@ROVANTA_DESKTOP_ICON@\" \"\${_program_dir}/rovanta.svg\" _own \"\${_own}\")
-  file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/rovanta.desktop\" \"\${_own}\")
-  if(DEFINED ENV{ROVANTA_SYSTEM_PLACES})
-    set(_system \"\${_entry}\")
-    string(REPLACE \"@ROVANTA_DESKTOP_EXEC@\" \"\${_program_dir}/rovanta\" _system \"\${_system}\")
-    string(REPLACE \"@ROVANTA_DESKTOP_ICON@\" \"rovanta\" _system \"\${_system}\")
-    file(WRITE \"\$ENV{DESTDIR}/usr/share/applications/rovanta.desktop\" \"\${_system}\")
-    file(COPY \"${ROVANTA_ICON_DIR}/\" DESTINATION \"\$ENV{DESTDIR}/usr/share/icons/hicolor\")
-    file(COPY \"${ROVANTA_ICON_SVG}\" DESTINATION \"\$ENV{DESTDIR}/usr/share/icons/hicolor/scalable/apps\")
-  endif()
+  set(ROVANTA_DESKTOP_IN \"${PROJECT_SOURCE_DIR}/packaging/rovanta.desktop.in\")
+  set(ROVANTA_ICON_DIR \"${ROVANTA_ICON_DIR}\")
+  set(ROVANTA_ICON_SVG \"${ROVANTA_ICON_SVG}\")
 ")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/desktop_entry.cmake)
 
 set(CPACK_PACKAGE_NAME rovanta)
 set(CPACK_PACKAGE_VENDOR "Rovanta")

@@ -34,6 +34,15 @@ for pkg in fonts-wqy-zenhei fontconfig qt6-translations-l10n; do
   dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -qE "^ *$pkg( |$)" ||
     { echo "the .deb does not depend on $pkg" >&2; exit 1; }
 done
+# The packaged executable carries Debian's hardening: full RELRO, a stack protector, fortified calls.
+unpacked=$(mktemp -d)
+dpkg-deb -x "$deb" "$unpacked"
+exe="$unpacked/opt/rovanta/rovanta"
+segments=$(readelf -lW "$exe"); dynamic=$(readelf -dW "$exe"); symbols=$(readelf --dyn-syms -W "$exe")
+rm -rf "$unpacked"
+{ grep -q GNU_RELRO <<< "$segments" && grep -Eq 'BIND_NOW|Flags: NOW' <<< "$dynamic" &&
+  grep -q __stack_chk_fail <<< "$symbols" && grep -q '_chk@' <<< "$symbols"; } ||
+  { echo "$deb: the executable lacks the hardening flags" >&2; exit 1; }
 stage_done "packages (cpack)"
 
 if [ "${ROVANTA_SKIP_ASAN:-0}" != 1 ]; then

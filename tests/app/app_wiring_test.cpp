@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <filesystem>
 
@@ -42,6 +44,7 @@
 #include "support/fakes.h"
 #include "support/file_rights.h"
 #include "support/temp_dir.h"
+#include "test_paths.h"
 #include "text/charset.h"
 #include "text/system_texts.h"
 
@@ -73,6 +76,14 @@ TEST_F(Wired, TheCreationStepMadeTheRequesterAndWroteTheFeatureValuesUnderTheExe
   EXPECT_NE(registry.find("FEATURE_GPU_RENDERING]\r\nrovanta-test=dword:1"), std::string::npos) << registry;
   EXPECT_TRUE(app->MainWidget()->isVisible());
   EXPECT_EQ(app->ShellState().services.超文本浏览框1, app->MainBrowser());
+}
+
+// Both browsers share the profile: neither it nor the main browser's page hands an address of an
+// unknown scheme to the desktop.
+TEST_F(Wired, TheBrowsersProfileAndPageDisallowUnknownSchemes) {
+  WebPage* page = app->MainBrowser()->Page();
+  EXPECT_EQ(page->profile()->settings()->unknownUrlSchemePolicy(), QWebEngineSettings::DisallowUnknownUrlSchemes);
+  EXPECT_EQ(page->settings()->unknownUrlSchemePolicy(), QWebEngineSettings::DisallowUnknownUrlSchemes);
 }
 
 TEST_F(Wired, TheMenuCopiesTheOrderNumberOfTheListItWasOpenedOn) {
@@ -286,6 +297,8 @@ TEST_F(Wired, QtsOwnTextsAreChineseInTheEditMenusAndTheFileDialog) {
     auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     for (QLabel* l : d->findChildren<QLabel*>()) dialogTexts << l->text();
     for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) dialogTexts << b->text();
+    std::filesystem::create_directories(std::string(test::kBinaryDir) + "/artefacts");
+    EXPECT_TRUE(d->grab().save(QString::fromStdString(std::string(test::kBinaryDir) + "/artefacts/file_dialog_zh.png")));
     d->reject();
   });
   QTest::mouseClick(app->History()->Window()->ExportButton(), Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <chrono>
@@ -215,6 +216,86 @@ TEST_F(InstalledProgramTest, InstalledExecutableRunsFromItsReadOnlyDirectory) {
   EXPECT_TRUE(child.Running());
   child.Kill();
   EXPECT_EQ(Contents(prefix), installed);
+}
+
+// What a shell command writes on its standard output.
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+// The entry's Exec value read as a launcher reads it: the string value's escapes first, then
+// "%%" for "%", then the quoting, which follows the shell's double quotes (here sh parses it).
+std::string ExecPathAsLaunched(const std::string& exec) {
+  std::string value;
+  for (size_t i = 0; i < exec.size(); ++i) {
+    if (exec[i] == '\\' && i + 1 < exec.size() && exec[i + 1] == '\\') ++i;
+    value += exec[i];
+  }
+  for (size_t at = value.find("%%"); at != std::string::npos; at = value.find("%%", at + 1)) value.erase(at, 1);
+  std::string quoted;
+  for (char c : "printf %s " + value) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return CommandOutput("sh -c '" + quoted + "'");
+}
+
+// Installed where a directory's name holds characters the entry format reserves, the menu entry
+// still starts the installed program: Exec is quoted as the format asks, Icon stays a plain path.
+TEST(InstalledDesktopEntry, ExecIsQuotedWhereThePathNeedsIt) {
+  struct Case {
+    const char* what;
+    const char* dir;
+    bool quoted;
+  };
+  const Case cases[] = {
+      {"a plain path", "rovanta", false},
+      {"a space", "my programs/rovanta", true},
+      // (cmake --install itself cannot install under a name holding '"' or '\')
+      {"a dollar, a backquote and brackets", "a$b`c (d)/rovanta", true},
+      {"a percent sign", "100%/rovanta", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir root;
+    const std::string prefix = root.File(c.dir);
+    ASSERT_TRUE(InstallInto(prefix, root.File("install.log"))) << TempDir::Read(root.File("install.log"));
+    const std::string entry = TempDir::Read(prefix + "/rovanta.desktop");
+    const std::string exec = EntryValue(entry, "Exec");
+    EXPECT_EQ(!exec.empty() && exec.front() == '"', c.quoted) << exec;
+    const std::string launched = ExecPathAsLaunched(exec);
+    EXPECT_EQ(launched, prefix + "/rovanta") << exec;
+    EXPECT_EQ(::access(launched.c_str(), X_OK), 0) << launched;
+    EXPECT_EQ(EntryValue(entry, "Icon"), prefix + "/rovanta.svg");
+    EXPECT_EQ(EntryValue(entry, "Categories"), "Office;");
+  }
+}
+
+// The installed executable carries Debian's hardening: a stack protector, _FORTIFY_SOURCE's
+// checked calls, full RELRO (a read-only GOT after start: GNU_RELRO and BIND_NOW) and PIE, as
+// readelf shows them.
+TEST(InstalledExecutable, CarriesDebiansHardening) {
+  TempDir root;
+  const std::string prefix = root.File("rovanta");
+  ASSERT_TRUE(InstallInto(prefix, root.File("install.log"))) << TempDir::Read(root.File("install.log"));
+  const std::string exe = prefix + "/rovanta";
+  const auto readelf = [&](const std::string& options) {
+    return CommandOutput("readelf -W " + options + " '" + exe + "' 2>&1");
+  };
+  const std::string dynamic = readelf("-d");
+  const std::string segments = readelf("-l");
+  const std::string symbols = readelf("--dyn-syms");
+  ASSERT_NE(dynamic.find("NEEDED"), std::string::npos) << dynamic;
+  EXPECT_NE(segments.find("GNU_RELRO"), std::string::npos);
+  EXPECT_TRUE(dynamic.find("BIND_NOW") != std::string::npos || dynamic.find("Flags: NOW") != std::string::npos)
+      << dynamic;
+  EXPECT_NE(dynamic.find("PIE"), std::string::npos) << dynamic;
+  EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos);
+  EXPECT_NE(symbols.find("_chk@"), std::string::npos) << "no checked call of _FORTIFY_SOURCE";
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ bool OneOf(const std::vector<T>& all, const T& x) {
     files.WritePreset("1002", v.preset[(k + 2) % kVersions]);
     if (i == 0) {
       const char byte = 1;
-      (void)::write(ready, &byte, 1);
+      [[maybe_unused]] const ssize_t sent = ::write(ready, &byte, 1);  // a lost byte fails the parent's read
       ::close(ready);
     }
   }

@@ -336,7 +336,7 @@ TEST(SandboxPages, UnusableSeedStopsTheSandboxWithAMessage) {
     s << err.rdbuf();
     EXPECT_NE(s.str().find("rovanta-sandbox: "), std::string::npos) << c.name;
   }
-  std::system((std::string("rm -rf ") + dir).c_str());
+  EXPECT_EQ(std::system((std::string("rm -rf ") + dir).c_str()), 0);
 }
 
 TEST(SandboxPages, AnswersHundredsOfKeptAliveRequestsQuickly) {
