@@ -56,6 +56,8 @@ constexpr long long kDay = 86400;
 // Rating posts one order may take in a run: the tool's attempts and retries, with room for a
 // refused rating or two, but never one per timer tick.
 constexpr int kMaxPostsPerOrder = 12;
+// A failed order waits 1, 5, 15 and 60 minutes between its tries: at most four posts in an hour.
+constexpr int kMaxPostsPerOrderInAnHour = 4;
 // The longest the auto-rater may stay quiet while the login holds: a refresh and a reading that
 // fails a few times in a row, not hours.
 constexpr long long kMaxAutoRaterGapSeconds = 30 * 60;
@@ -251,6 +253,7 @@ class Soak : public testing::Test {
   // What the scenario schedules ("target:kind": entries) and how the tool met it.
   std::map<std::string, int> faultsScheduled;
   std::map<std::string, int> postsPerOrder;  // rating posts the marketplace received, per order
+  int mostPostsInAnHour = 0;                 // of one order, in one simulated hour
   // Simulated seconds the login held since the auto-rater last ran, and the longest such gap.
   long long heldSinceAutoRun = 0, longestAutoGap = 0;
   bool marketplaceLoggedOut = false;  // from a logout of the scenario to the seller's next login
@@ -483,10 +486,13 @@ void Soak::AfterAutoRun() {
 
 // The rating posts of the sandbox's request log, per order, before the log is cleared.
 void Soak::CountPosts() {
+  std::map<std::string, int> thisHour;
   for (const auto& r : sb->RequestsTo("rate", "/remarkBuyer.jhtml")) {
     if (r.method != "POST") continue;
     const size_t at = r.query.find("tradeID=");
-    ++postsPerOrder[at == std::string::npos ? r.query : r.query.substr(at + 8, r.query.find('&', at) - at - 8)];
+    const std::string order = at == std::string::npos ? r.query : r.query.substr(at + 8, r.query.find('&', at) - at - 8);
+    ++postsPerOrder[order];
+    mostPostsInAnHour = std::max(mostPostsInAnHour, ++thisHour[order]);
   }
 }
 
@@ -566,6 +572,7 @@ void Soak::CheckInvariants() {
   }
   // A bounded number of posts per order: the tool's own retries, never a storm.
   for (const auto& [order, n] : postsPerOrder) EXPECT_LE(n, kMaxPostsPerOrder) << order << " posted " << n << " times";
+  EXPECT_LE(mostPostsInAnHour, kMaxPostsPerOrderInAnHour) << "an order's retries came too fast";
   // While the login held, the auto-rater never went quiet for long.
   EXPECT_LE(longestAutoGap, kMaxAutoRaterGapSeconds) << "the auto-rater did not run for " << longestAutoGap << " s";
   // Memory per order: nothing kept for orders no longer listed.
@@ -576,6 +583,9 @@ void Soak::CheckInvariants() {
     EXPECT_GE(met[QString::fromStdString(fault)].toInt(), n) << fault << " scheduled " << n << " times but not met";
   EXPECT_EQ(finalState["repeatPosts"].toInt(), 0) << "rating posts for orders already rated";
   EXPECT_EQ(finalState["postsWithoutLogin"].toInt(), 0) << "rating posts while the login was gone";
+  // A lost login meets at most one rating of the tool (the one that finds it lost): the auto-rater
+  // does not go on asking for forms until the seller is back.
+  EXPECT_LE(finalState["formsWithoutLogin"].toInt(), scenarioLogouts + lostLogins) << "rating forms asked for without a login";
   // The history and the marketplace agree.
   for (const auto& [order, n] : received) EXPECT_TRUE(inHistory.count(order)) << order << " rated but not in the history";
   for (const auto& [order, n] : succeeded) EXPECT_TRUE(received.count(order)) << order << " 成功 but never received";
@@ -638,7 +648,8 @@ void Soak::Report(const ScenarioFiles& files) {
   for (const auto& [order, n] : postsPerOrder) posts += n, mostPosts = std::max(mostPosts, n);
   out << "security checks typed by the seller " << securityChecks << "\n"
       << "history rows 未知 " << unknown << "; rating posts " << posts << " for " << postsPerOrder.size()
-      << " orders, at most " << mostPosts << " for one"
+      << " orders, at most " << mostPosts << " for one (" << mostPostsInAnHour << " in an hour)"
+      << "; rating forms asked for without a login " << finalState["formsWithoutLogin"].toInt()
       << "; longest auto-rater gap while the login held " << longestAutoGap << " s\n";
   for (const auto& [reason, n] : reasons) out << "failure x" << n << ": " << LocalToUtf8(reason) << "\n";
   std::cout << out.str();

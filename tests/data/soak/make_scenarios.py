@@ -98,7 +98,8 @@ def build(name, hours, seed_orders, seed_oldest_h, per_hour, late_every, logouts
         elif not o["buyerRated"] and g.rnd.random() < 0.08 and close - DUE_H - 10 > appear + 2:
             elsewhere[number] = g.rnd.randint(appear + 1, min(hours - 1, int(close) - DUE_H - 10))
     # Orders in the lists at the start that come due at the given hours (made last, so that the
-    # rest of the data stays as it was).
+    # rest of the data stays as it was). The days left are rounded to one decimal, so the tool
+    # rates such an order about 1.7 hours after the hour given: 8.5 falls in the day's logout.
     for h in due_during:
         ago = WINDOW_H - DUE_H - h - 0.5
         number, o = g.order(ago, False)
@@ -176,6 +177,6 @@ if __name__ == "__main__":
     write("week_seed.json", seed)
     write("week.json", week)
     seed, day = build("day", 24, 24, WINDOW_H - 6, [0, 1, 1, 2], 8, [(10, "40m")], 2, [(0, 1), (1, 2), (2, 5)], 12 * 60, 6,
-                     DAY_FAULTS, due_during=[5, 9, 15, 19, 21])
+                     DAY_FAULTS, due_during=[5, 8.5, 9, 15, 19, 21])
     write("day_seed.json", seed)
     write("day.json", day)
