@@ -10,20 +10,6 @@ namespace rovanta {
 
 namespace {
 
-// The date of a count of days since 1970-01-01, the inverse of DaysFromCivil (H. Hinnant's
-// civil-date algorithm).
-void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = yoe + era * 400 + (m <= 2);
-}
-
 int64_t SystemUtcSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 std::optional<int> Digits(std::string_view text, size_t at, size_t n) {

@@ -45,19 +45,6 @@ int DaysInMonth(int y, int m) {
   return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
 }
 
-// The inverse of DaysFromCivil.
-void CivilFromDays(int64_t z, int& year, int& month, int& day) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(yoe + era * 400 + (month <= 2));
-}
-
 class DateTimeReader {
  public:
   explicit DateTimeReader(std::string_view text) : s_(text) {}
@@ -109,6 +96,18 @@ class DateTimeReader {
 }  // namespace
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
+void CivilFromDays(int64_t z, int64_t& year, int& month, int& day) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = yoe + era * 400 + (month <= 2);
+}
+
 int64_t DaysFromCivil(int64_t y, int m, int d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -154,7 +153,9 @@ DateTime AddSeconds(const DateTime& d, int64_t seconds) {
   const int64_t days = (total >= 0 ? total : total - 86399) / 86400;
   total -= days * 86400;
   DateTime out;
-  CivilFromDays(days, out.year, out.month, out.day);
+  int64_t year = 0;
+  CivilFromDays(days, year, out.month, out.day);
+  out.year = static_cast<int>(year);
   out.hour = static_cast<int>(total / 3600);
   out.minute = static_cast<int>(total / 60 % 60);
   out.second = static_cast<int>(total % 60);

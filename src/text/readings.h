@@ -28,8 +28,9 @@ inline constexpr DateTime kEarliestDateTime{};
 // malformed or out of range reads as kEarliestDateTime.
 [[nodiscard]] DateTime ReadDateTime(std::string_view text);
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
+// Days since 1970-01-01 of a proleptic Gregorian date, and the date of such a count.
 [[nodiscard]] int64_t DaysFromCivil(int64_t y, int m, int d);
+void CivilFromDays(int64_t days, int64_t& year, int& month, int& day);
 
 // a - b in days, with fractions.
 [[nodiscard]] double DaysBetween(const DateTime& a, const DateTime& b);
