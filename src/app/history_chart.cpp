@@ -69,13 +69,20 @@ QBarCategoryAxis* DayAxis(const QStringList& days) {
   return axis;
 }
 
-// Whole numbers at every tick: up to 5 one tick per count, above that four equal whole steps.
+// Round steps (1, 2 or 5 times a power of ten), at most five of them up to the top.
 QValueAxis* CountAxis(int max) {
+  int step = 1;
+  for (int power = 1; (max + step - 1) / step > 5; power *= 10) {
+    for (int m : {1, 2, 5}) {
+      step = m * power;
+      if ((max + step - 1) / step <= 5) break;
+    }
+  }
+  const int top = std::max(1, (max + step - 1) / step) * step;
   auto* axis = new QValueAxis();
-  const int top = max <= 5 ? std::max(1, max) : (max + 3) / 4 * 4;
   axis->setRange(0, top);
   axis->setLabelFormat("%d");
-  axis->setTickCount(top <= 5 ? top + 1 : 5);
+  axis->setTickCount(top / step + 1);
   axis->setLabelsFont(Sized(axis->labelsFont(), 9));
   return axis;
 }
@@ -162,10 +169,18 @@ void HistoryCharts::Show(const std::string& firstDay, const std::vector<int>& en
     postedMax = std::max(postedMax, d.succeeded + d.failed);
     if (d.succeeded + d.failed > 0) postedText += Text(txt::kChartPostedDay).arg(ShortDay(d.day)).arg(d.succeeded).arg(d.failed);
   }
-  auto* stacked = new QStackedBarSeries();
-  stacked->append(ok);
-  stacked->append(failed);
-  AddBars(chart, stacked, postedDays, postedMax);
+  if (postedMax == 0) {
+    // Bare axes would read as a chart of zeros: the chart says there is nothing yet.
+    delete ok;
+    delete failed;
+    chart->setTitle(Text(txt::kChartPostedTitle) + Text(txt::kChartEmptySuffix));
+    chart->legend()->hide();
+  } else {
+    auto* stacked = new QStackedBarSeries();
+    stacked->append(ok);
+    stacked->append(failed);
+    AddBars(chart, stacked, postedDays, postedMax);
+  }
   Replace(posted_, chart);
   posted_->setAccessibleDescription(postedText.isEmpty() ? Text(txt::kChartPostedNone) : postedText);
 }

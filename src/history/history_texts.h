@@ -78,6 +78,8 @@ inline constexpr std::string_view kHistNoAccount = "尚未登录帐号：登录�
 inline constexpr std::string_view kChartPostedTitle = "最近30天评价数量";
 inline constexpr std::string_view kChartPostedDay = "%1：成功 %2，失败 %3；";
 inline constexpr std::string_view kChartPostedNone = "最近30天没有评价";
+// Behind the title of a chart with nothing to show.
+inline constexpr std::string_view kChartEmptySuffix = "：暂无评价";
 
 // Why a rating failed, as far as the rating steps could tell.
 inline constexpr std::string_view kFailNoRequester = "请求对象未创建";

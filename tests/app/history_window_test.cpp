@@ -25,6 +25,7 @@
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTest>
+#include <QValueAxis>
 #include <QTimer>
 #include <QScrollBar>
 #include <QStyle>
@@ -445,6 +446,35 @@ TEST_F(HistoryWindowTest, TheChartsCountTheWindowsEndingAndTheRatingsPosted) {
   EXPECT_EQ(ok->at(28), 1);
   EXPECT_EQ(ok->at(29) + failed->at(29), 0);  // 未知 is neither
   EXPECT_TRUE(window->Charts()->PostedView()->accessibleDescription().contains(Q("12-20：成功 0，失败 1")));
+}
+
+// The count axis of the 30 days: round steps whatever the largest day, and a chart with no rating
+// says so instead of showing bare axes.
+TEST(HistoryChartsLook, TheCountAxisTakesRoundStepsAndAnEmptyChartSaysThereIsNothingYet) {
+  struct Case {
+    int max;
+    double top;
+    int ticks;  // 0, step, 2 step, ..., top
+  };
+  const Case cases[] = {{1, 1, 2}, {3, 3, 4}, {5, 5, 6}, {7, 8, 5}, {76, 80, 5},
+                        {150, 150, 4}, {152, 200, 5}, {1000, 1000, 6}};
+  for (const Case& c : cases) {
+    HistoryCharts charts;
+    std::vector<DayCount> posted(kChartDaysBack, DayCount{"2026-12-01", 0, 0});
+    posted[3].succeeded = c.max;
+    charts.Show("2026-12-30", std::vector<int>(kChartDaysAhead, 0), 5, posted);
+    QValueAxis* counts = nullptr;
+    for (QAbstractAxis* a : charts.PostedView()->chart()->axes(Qt::Vertical)) counts = qobject_cast<QValueAxis*>(a);
+    ASSERT_TRUE(counts) << c.max;
+    EXPECT_EQ(counts->max(), c.top) << c.max;
+    EXPECT_EQ(counts->tickCount(), c.ticks) << c.max;
+  }
+  HistoryCharts empty;
+  empty.Show("2026-12-30", std::vector<int>(kChartDaysAhead, 0), 5,
+             std::vector<DayCount>(kChartDaysBack, DayCount{"2026-12-01", 0, 0}));
+  EXPECT_TRUE(empty.PostedView()->chart()->series().isEmpty());
+  EXPECT_TRUE(empty.PostedView()->chart()->axes().isEmpty());
+  EXPECT_TRUE(empty.PostedView()->chart()->title().contains(Q("暂无评价")));
 }
 
 TEST_F(HistoryWindowTest, AHistoryThatCannotBeWrittenSaysSoAndWhyInTheOpenWindow) {
