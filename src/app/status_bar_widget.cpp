@@ -46,9 +46,10 @@ StatusBarWidget::StatusBarWidget(StatusBar& model, QWidget* parent) : QWidget(pa
 
 void StatusBarWidget::RefreshTip() {
   const QString tip = ToQString(model_.Tip());
-  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(part0_), static_cast<QWidget*>(part1_)}) {
-    w->setToolTip(tip);
-  }
+  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(part0_)}) w->setToolTip(tip);
+  // Part 1's own detail (a failure's account) goes before the bar's tooltip while it lasts.
+  const std::string& detail = model_.ToolTip(1);
+  part1_->setToolTip(detail.empty() ? tip : ToQString(detail));
 }
 
 void StatusBarWidget::WatchProgressOf(OrderListModel* list) {
@@ -63,7 +64,7 @@ void StatusBarWidget::WatchProgressOf(OrderListModel* list) {
 void StatusBarWidget::Refresh() {
   part0_->setText(ToQString(model_.Text(0)));
   part1_->setText(ToQString(model_.Text(1)));
-  part1_->setToolTip(ToQString(model_.ToolTip(1)));
+  RefreshTip();
   RefreshProgress();
 }
 

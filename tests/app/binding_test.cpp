@@ -265,16 +265,21 @@ TEST_F(Bound, StatusBarShowsPartOneAndCountsDeadlinesWhileTheyAreRead) {
   for (QWidget* w : {static_cast<QWidget*>(bar), static_cast<QWidget*>(bar->Part(0)), static_cast<QWidget*>(bar->Part(1))}) {
     EXPECT_EQ(w->toolTip(), QString::fromUtf8("上次读取 08:00，下次 08:30；今天已自动评价 2 个，失败 0 个"));
   }
+  // A new text keeps it there.
+  shell.main.状态条1.SetText(1, Local(txt::kRated));
+  EXPECT_EQ(bar->Part(1)->toolTip(), QString::fromUtf8("上次读取 08:00，下次 08:30；今天已自动评价 2 个，失败 0 个"));
 }
 
 TEST_F(Bound, StatusBarShowsTheToolTipOfPartOneUntilItsNextText) {
   StatusBarWidget* bar = window->状态条1;
+  shell.main.状态条1.SetTip(L("上次读取 08:00；今天已自动评价 0 个，失败 1 个"));
   shell.main.状态条1.SetText(1, Local("评价失败：评价页面无回应"));
   shell.main.状态条1.SetToolTip(1, "connection: Recv failure: Connection reset by peer");
   EXPECT_EQ(bar->Part(1)->text(), QString::fromUtf8("评价失败：评价页面无回应"));
   EXPECT_EQ(bar->Part(1)->toolTip(), QStringLiteral("connection: Recv failure: Connection reset by peer"));
   shell.main.状态条1.SetText(1, Local(txt::kRated));
-  EXPECT_TRUE(bar->Part(1)->toolTip().isEmpty());
+  EXPECT_EQ(bar->Part(1)->toolTip(), QString::fromUtf8("上次读取 08:00；今天已自动评价 0 个，失败 1 个"))
+      << "after the failure's own detail, the bar's tooltip again";
 }
 
 TEST(TimerBindingTest, ZeroStopsAndEverySettingRestartsTheCount) {
