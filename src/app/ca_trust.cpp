@@ -8,24 +8,11 @@
 #include <memory>
 
 #include "platform/certificate_checks.h"
+#include "platform/openssl_handles.h"
 
 namespace rovanta {
 
 namespace {
-
-struct X509Free {
-  void operator()(X509* x) const { X509_free(x); }
-};
-struct StoreFree {
-  void operator()(X509_STORE* s) const { X509_STORE_free(s); }
-};
-struct CtxFree {
-  void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
-};
-struct StackFree {
-  void operator()(STACK_OF(X509) * s) const { sk_X509_pop_free(s, X509_free); }
-};
-using X509Ptr = std::unique_ptr<X509, X509Free>;
 
 // Debian's OpenSSL default, which the tool's own requests run at: at least 112 bits of security
 // for every key and signature of the chain (RSA of 2048 bits, no SHA-1, no MD5).
@@ -51,7 +38,7 @@ bool ChainTrustedByCa(const QList<QSslCertificate>& chain, const QList<QSslCerti
                       const QString& hostName) {
   if (chain.isEmpty() || trustedCas.isEmpty() || hostName.isEmpty()) return false;
 
-  std::unique_ptr<X509_STORE, StoreFree> store(X509_STORE_new());
+  X509StorePtr store(X509_STORE_new());
   if (!store) return false;
   bool anyAnchor = false;
   for (const QSslCertificate& ca : trustedCas) {
@@ -65,7 +52,7 @@ bool ChainTrustedByCa(const QList<QSslCertificate>& chain, const QList<QSslCerti
 
   X509Ptr leaf = ToX509(chain.first());
   if (!leaf) return false;
-  std::unique_ptr<STACK_OF(X509), StackFree> untrusted(sk_X509_new_null());
+  X509StackPtr untrusted(sk_X509_new_null());
   if (!untrusted) return false;
   for (qsizetype i = 1; i < chain.size(); ++i) {
     X509Ptr x = ToX509(chain.at(i));
@@ -74,7 +61,7 @@ bool ChainTrustedByCa(const QList<QSslCertificate>& chain, const QList<QSslCerti
     x.release();  // owned by the stack now
   }
 
-  std::unique_ptr<X509_STORE_CTX, CtxFree> ctx(X509_STORE_CTX_new());
+  X509StoreCtxPtr ctx(X509_STORE_CTX_new());
   if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), leaf.get(), untrusted.get()) != 1) return false;
   X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_SSL_SERVER);
   // The browser's override must not let through a chain the tool's own requests refuse.

@@ -9,18 +9,9 @@
 #include <QUrl>
 #include <memory>
 
+#include "platform/openssl_handles.h"
+
 namespace rovanta {
-
-namespace {
-
-struct BioFree {
-  void operator()(BIO* b) const { BIO_free(b); }
-};
-struct X509Free {
-  void operator()(X509* x) const { X509_free(x); }
-};
-
-}  // namespace
 
 bool IsCaAnchor(const x509_st* cert) {
   if (!cert) return false;
@@ -34,11 +25,11 @@ bool IsCaAnchor(const x509_st* cert) {
 
 std::string CaAnchorsPem(std::string_view pem) {
   std::string out;
-  std::unique_ptr<BIO, BioFree> in(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-  std::unique_ptr<BIO, BioFree> buf(BIO_new(BIO_s_mem()));
+  BioPtr in(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  BioPtr buf(BIO_new(BIO_s_mem()));
   if (!in || !buf) return out;
   for (;;) {
-    std::unique_ptr<X509, X509Free> cert(PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr));
+    X509Ptr cert(PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr));
     if (!cert) break;  // the end, or a block that does not parse
     if (IsCaAnchor(cert.get())) PEM_write_bio_X509(buf.get(), cert.get());
   }
