@@ -1,5 +1,7 @@
 #include "rating/rating_commands.h"
 
+#include <functional>
+#include <optional>
 #include "config/account_dir.h"
 #include "history/history_texts.h"
 #include "platform/endpoints.h"
@@ -100,34 +102,54 @@ std::string BuyerRatingPageUrl(const Shell& shell, std::string_view orderNumber)
 
 std::string RatingOverviewUrl(const Shell& shell) { return HttpsAddress(shell.endpoints.rating, "/myRate.htm"); }
 
-void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate) {
-  OrderList& list = shell.main.超级列表框1;
+namespace {
+
+struct RatedRow {
+  int row;
+  std::string orderNumber;
+};
+
+// What both double-clicks do first: the current row's order rated with `review` and `score`.
+// Gives the row and its order when the rating went through; otherwise says why and gives nothing.
+// The caller holds the session busy for the whole command.
+std::optional<RatedRow> RateCurrentRow(Shell& shell, OrderList& list, std::string_view listName, const Rater& rate,
+                                       const std::function<std::string(const std::string&)>& review,
+                                       std::string_view score) {
   const int row = list.CurrentRow();
-  if (row < 0 || shell.session.login.IsLost()) return;
-  const BusyScope busy(shell.session);
-  const std::string orderNumber = NameListAndTakeOrder(shell, list, row, txt::kList1Name);
+  if (row < 0 || shell.session.login.IsLost()) return std::nullopt;
+  std::string orderNumber = NameListAndTakeOrder(shell, list, row, listName);
   shell.session.lastRating = RatingEnd{};
-  if (RaterOrShell(shell, rate)(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) != 1) {
-    return ShowRatingFailed(shell);
+  if (RaterOrShell(shell, rate)(orderNumber, review(orderNumber), std::string(score)) != 1) {
+    ShowRatingFailed(shell);
+    return std::nullopt;
   }
-  list.DeleteRow(row);
-  shell.main.状态条1.SetText(1, Local(txt::kRated));
+  return RatedRow{row, std::move(orderNumber)};
 }
 
+}  // namespace
+
+void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate) {
+  OrderList& list = shell.main.超级列表框1;
+  const BusyScope busy(shell.session);
+  const auto rated = RateCurrentRow(
+      shell, list, txt::kList1Name, rate, [&shell](const std::string&) { return shell.globals.GeneralGoodReview; },
+      kGoodScore);
+  if (!rated) return;
+  list.DeleteRow(rated->row);
+  shell.main.状态条1.SetText(1, Local(txt::kRated));
+}
 void On超级列表框2DoubleClicked(Shell& shell, const Rater& rate) {
   OrderList& list = shell.main.超级列表框2;
-  const int row = list.CurrentRow();
-  if (row < 0 || shell.session.login.IsLost()) return;
   const BusyScope busy(shell.session);
-  const std::string orderNumber = NameListAndTakeOrder(shell, list, row, txt::kList2Name);
-  shell.session.lastRating = RatingEnd{};
-  if (RaterOrShell(shell, rate)(orderNumber, BadReviewFor(shell, orderNumber), std::string(kBadScore)) != 1) {
-    return ShowRatingFailed(shell);
-  }
+  const auto rated = RateCurrentRow(
+      shell, list, txt::kList2Name, rate,
+      [&shell](const std::string& orderNumber) { return BadReviewFor(shell, orderNumber); }, kBadScore);
+  if (!rated) return;
+  const std::string& orderNumber = rated->orderNumber;
   // SubmitRating gives 1 only for a digits order number, so the address holds nothing else.
   OpenSecondaryWindow(shell, BuyerRatingPageUrl(shell, orderNumber));
   // Events ran while the window was open; delete the rated order's row, never another's.
-  const int now = RowOfOrder(list, row, orderNumber);
+  const int now = RowOfOrder(list, rated->row, orderNumber);
   if (now >= 0) list.DeleteRow(now);
   // A login lost meanwhile keeps its message on the status bar.
   if (!shell.session.login.IsLost()) shell.main.状态条1.SetText(1, Local(txt::kBadRatedSeeBuyer));
