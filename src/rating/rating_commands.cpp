@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+
 #include "config/account_dir.h"
 #include "history/history_texts.h"
 #include "platform/endpoints.h"
