@@ -36,6 +36,8 @@
 #include "support/shell_services.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"
+#include "text/deal_time.h"
+#include "text/readings.h"
 #include "text/charset.h"
 
 namespace rovanta::test {
@@ -218,7 +220,8 @@ class Soak : public testing::Test {
   void CheckGrowth();
   void Report(const ScenarioFiles& files);
   void CountPosts();
-  void AfterAutoRun();
+  std::set<std::string> DueAndNotWaiting() const;
+  void AfterAutoRun(const std::set<std::string>& due);
 
   TempDir programDir;
   CookieStore cookies;
@@ -257,6 +260,10 @@ class Soak : public testing::Test {
   // Simulated seconds the login held since the auto-rater last ran, and the longest such gap.
   long long heldSinceAutoRun = 0, longestAutoGap = 0;
   bool marketplaceLoggedOut = false;  // from a logout of the scenario to the seller's next login
+  // The orders the auto-rater's run handed to the rater, and the due orders a run passed by.
+  std::set<std::string> triedThisRun;
+  int passedBy = 0;
+  std::string firstPassedBy;
   // The most entries the engine kept per order beyond the orders listed, after any auto-rater run.
   size_t perOrderExcess = 0;
   QJsonObject finalState;
@@ -297,9 +304,16 @@ void Soak::StartEngine(const ScenarioFiles& files) {
   recording.accountDir = [this] { return shell.programDir; };
   Rater autoRater = RecordingRater(shell, history, RatingSource::kAuto, recording);
   timers.push_back({"时钟1", shell.main.时钟1, [this] { On时钟1Timer(shell); }});
-  timers.push_back({"时钟2", shell.main.时钟2, [this, autoRater] {
-                      On时钟2Timer(shell, autoRater);
-                      AfterAutoRun();
+  const Rater countingRater = [this, autoRater](const std::string& order, const std::string& text,
+                                                const std::string& score) {
+    triedThisRun.insert(order);
+    return autoRater(order, text, score);
+  };
+  timers.push_back({"时钟2", shell.main.时钟2, [this, countingRater] {
+                      const std::set<std::string> due = DueAndNotWaiting();
+                      triedThisRun.clear();
+                      On时钟2Timer(shell, countingRater);
+                      AfterAutoRun(due);
                     }});
   timers.push_back({"时钟3", shell.main.时钟3, [this] {
                       if (RefreshMissedReading([this] { On时钟3Timer(shell); })) ++missedReadings;
@@ -472,9 +486,35 @@ void Soak::Step(long long now) {
   }
 }
 
-// After each run of the auto-rater: what it keeps per order stays within the orders listed.
-void Soak::AfterAutoRun() {
+// The dated orders of the first list with fewer days left than the threshold whose retry, if any,
+// is due: what a run of the auto-rater must try.
+std::set<std::string> Soak::DueAndNotWaiting() const {
+  std::set<std::string> due;
+  const OrderList& list = shell.main.超级列表框1;
+  const DateTime now = MarketClockOf(shell).Now();
+  for (int r = 0; r < list.RowCount(); ++r) {
+    if (list.Text(r, 2).empty()) continue;
+    const double days = LeadingDecimal(FormatDaysLeft(ReadDateTime(list.Text(r, 2)), MarketClockOf(shell)));
+    if (days - shell.globals.AutoRateDays >= -0.0000001) continue;
+    const auto retry = shell.session.autoRateFailures.find(list.Text(r, 0));
+    if (retry != shell.session.autoRateFailures.end() &&
+        DaysBetween(now, retry->second.lastTry) * 24 * 60 < retry->second.waitMinutes)
+      continue;
+    due.insert(list.Text(r, 0));
+  }
+  return due;
+}
+
+// After each run of the auto-rater: a run the login survived tried every due order still listed,
+// and what it keeps per order stays within the orders listed.
+void Soak::AfterAutoRun(const std::set<std::string>& due) {
   heldSinceAutoRun = 0;
+  if (!shell.session.login.IsLost()) {
+    for (const std::string& order : due) {
+      if (triedThisRun.count(order) || !shell.main.超级列表框1.ContainsOrder(order)) continue;
+      if (passedBy++ == 0) firstPassedBy = order + " at " + LocalText(nowMs / 1000);
+    }
+  }
   const auto excess = [](size_t kept, int listed) {
     return kept > static_cast<size_t>(listed) ? kept - static_cast<size_t>(listed) : 0;
   };
@@ -575,6 +615,8 @@ void Soak::CheckInvariants() {
   EXPECT_LE(mostPostsInAnHour, kMaxPostsPerOrderInAnHour) << "an order's retries came too fast";
   // While the login held, the auto-rater never went quiet for long.
   EXPECT_LE(longestAutoGap, kMaxAutoRaterGapSeconds) << "the auto-rater did not run for " << longestAutoGap << " s";
+  // Every run of the auto-rater tried every order that was due and not waiting for its retry.
+  EXPECT_EQ(passedBy, 0) << "due orders passed by in a run of the auto-rater, first " << firstPassedBy;
   // Memory per order: nothing kept for orders no longer listed.
   EXPECT_EQ(perOrderExcess, 0u) << "entries kept for orders no longer listed";
   // Every fault the scenario schedules met the tool at least as often as it was scheduled.
