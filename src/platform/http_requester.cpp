@@ -20,6 +20,7 @@
 #include "platform/diagnostic_log.h"
 #include "platform/reply_waiter.h"
 #include "platform/system_proxy.h"
+#include "platform/thread_owner.h"
 #include "text/ascii.h"
 #include "text/charset.h"
 
@@ -154,6 +155,7 @@ std::string_view HttpFailureName(HttpFailure failure) {
 }
 
 struct HttpRequester::Impl {
+  ThreadOwner owner;
   CookieStore& cookies;
   HttpOptions options;
   CURL* curl = nullptr;
@@ -537,6 +539,7 @@ HttpRequester::HttpRequester(CookieStore& cookies, HttpOptions options)
 HttpRequester::~HttpRequester() = default;
 
 void HttpRequester::Open(std::string_view verb, std::string_view url, bool async) {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the requester");
   Impl& s = *impl_;
   if (s.sending) return;
   s.opened = true;
@@ -557,15 +560,18 @@ void HttpRequester::Open(std::string_view verb, std::string_view url, bool async
 }
 
 void HttpRequester::SetRequestHeader(std::string_view name, std::string_view value) {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the requester");
   if (impl_->sending || !impl_->opened || !IsHeaderName(name) || !IsHeaderValue(value)) return;
   impl_->headers.emplace_back(std::string(name), std::string(value));
 }
 
 void HttpRequester::UseFreshConnection() {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the requester");
   if (!impl_->sending) impl_->freshConnection = true;
 }
 
 void HttpRequester::Send(std::string_view body) {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the requester");
   Impl& s = *impl_;
   if (s.sending) return;  // requests never overlap: one sent from inside the wait fails
   s.reply.clear();
@@ -606,6 +612,9 @@ HttpFailure HttpRequester::LastFailure() const { return impl_->failure; }
 
 const std::string& HttpRequester::LastFailureDetail() const { return impl_->failureDetail; }
 
-void HttpRequester::SetWaiter(std::shared_ptr<ReplyWaiter> waiter) { impl_->waiter = std::move(waiter); }
+void HttpRequester::SetWaiter(std::shared_ptr<ReplyWaiter> waiter) {
+  ROVANTA_CHECK_OWNING_THREAD(impl_->owner, "the requester");
+  impl_->waiter = std::move(waiter);
+}
 
 }  // namespace rovanta

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/local_servers.h"
@@ -399,6 +400,27 @@ TEST(HttpRequesterTimeout, ReplyThatNeverComesEndsWithinTheTotalTimeout) {
     EXPECT_GE(ms, 550) << scheme;
     EXPECT_LT(ms, 2000) << scheme;
   }
+}
+
+}  // namespace
+}  // namespace rovanta
+
+namespace rovanta {
+namespace {
+
+// Only the transfer runs on the worker: a requester used from another thread stops at once where
+// threads are checked.
+TEST(HttpRequesterDeathTest, AnotherThreadIsStoppedWhereThreadsAreChecked) {
+#if defined(ROVANTA_THREAD_CHECKS)
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CookieStore cookies;
+  HttpRequester http(cookies);
+  EXPECT_DEATH(std::thread([&] { http.Open("get", "https://127.0.0.1:9/"); }).join(),
+               "the requester used from a thread that does not own it");
+  http.Open("get", "https://127.0.0.1:9/");  // its own thread goes on
+#else
+  GTEST_SKIP() << "this build does not check threads";
+#endif
 }
 
 }  // namespace
