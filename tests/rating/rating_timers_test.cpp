@@ -54,25 +54,43 @@ class AutoRatingTest : public ::testing::Test {
   int32_t result = 1;
 };
 
-TEST_F(AutoRatingTest, BelowThresholdIsRatedAndAtThresholdRefreshed) {
-  shell.globals.AutoRateDays = 5;
-  Fill({{"1", kLeft4_9}, {"2", kLeft5_0}, {"3", kLeft4_96}});
-  On时钟2Timer(shell, Recorder());
-  EXPECT_EQ(rated, std::vector<std::string>{"1"});
-  EXPECT_EQ(Orders(), (std::vector<std::string>{"2", "3"}));
-  EXPECT_EQ(shell.main.超级列表框1.Text(0, 3), Days("5.0天"));
-  EXPECT_EQ(shell.main.超级列表框1.Text(1, 3), Days("5.0天"));
-  EXPECT_EQ(shell.main.时钟2.Interval(), 60'000);
-}
-
-TEST_F(AutoRatingTest, ThresholdZeroRatesOnlyNegativeDaysLeft) {
-  shell.globals.AutoRateDays = 0;
-  Fill({{"1", kLeft0_0}, {"2", kLeftMinus0_1}, {"3", kLeft0_5}});
-  On时钟2Timer(shell, Recorder());
-  EXPECT_EQ(rated, std::vector<std::string>{"2"});
-  EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "3"}));
-  EXPECT_EQ(shell.main.超级列表框1.Text(0, 3), Days("0.0天"));
-  EXPECT_EQ(shell.main.超级列表框1.Text(1, 3), Days("0.5天"));
+// The threshold's edges: the days left as the text rounds them, compared with AutoRateDays.
+TEST_F(AutoRatingTest, OnlyRowsWithFewerDaysLeftThanTheThresholdAreRatedTheOthersRefreshed) {
+  struct Row {
+    const char* order;
+    const char* dealTime;
+    bool rated;
+    const char* shown;  // the days-left text a row keeps
+  };
+  struct Case {
+    int32_t threshold;
+    std::vector<Row> rows;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {5, {{"1", kLeft4_9, true, ""}, {"2", kLeft5_0, false, "5.0天"}, {"3", kLeft4_96, false, "5.0天"}},
+       "4.96 days show as 5.0: not below 5"},
+      {0, {{"1", kLeft0_0, false, "0.0天"}, {"2", kLeftMinus0_1, true, ""}, {"3", kLeft0_5, false, "0.5天"}},
+       "threshold 0: only negative days left"},
+  };
+  for (const Case& c : cases) {
+    while (shell.main.超级列表框1.RowCount() > 0) shell.main.超级列表框1.DeleteRow(0);
+    rated.clear();
+    shell.globals.AutoRateDays = c.threshold;
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::vector<std::string> expectRated, expectKept, expectShown;
+    for (const Row& r : c.rows) {
+      rows.emplace_back(r.order, r.dealTime);
+      (r.rated ? expectRated : expectKept).push_back(r.order);
+      if (!r.rated) expectShown.push_back(Days(r.shown));
+    }
+    Fill(rows);
+    On时钟2Timer(shell, Recorder());
+    EXPECT_EQ(rated, expectRated) << c.why;
+    EXPECT_EQ(Orders(), expectKept) << c.why;
+    EXPECT_EQ(test::Column(shell.main.超级列表框1, 3), expectShown) << c.why;
+    EXPECT_EQ(shell.main.时钟2.Interval(), 60'000) << c.why;
+  }
 }
 
 TEST_F(AutoRatingTest, RowsOneAndThreeRatedInOneRunAndExactlyThoseRemoved) {
