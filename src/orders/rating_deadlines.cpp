@@ -69,18 +69,6 @@ void Interrupt(Shell& shell) {
   RunOnWhileUndated(shell);
 }
 
-// Where the order read at `row` stands after a pause: a rating command run during it may have
-// deleted rows above it, which moves it up; anything else is looked for in the whole list.
-int RowOfOrder(const OrderList& list, const std::string& orderNumber, int row) {
-  for (int r = std::min(row, list.RowCount() - 1); r >= 0; --r) {
-    if (list.Text(r, 0) == orderNumber) return r;
-  }
-  for (int r = row + 1; r < list.RowCount(); ++r) {
-    if (list.Text(r, 0) == orderNumber) return r;
-  }
-  return -1;
-}
-
 }  // namespace
 
 bool BrowserShowsVerification(const Shell& shell) {
@@ -151,7 +139,7 @@ void ReadRatingDeadlines(Shell& shell) {
 
   bool skipped = false;
   for (const Undated& u : undated) {
-    const int row = RowOfOrder(list, u.orderNumber, u.row);
+    const int row = list.RowOfOrder(u.orderNumber, u.row);
     if (row < 0 || !list.Text(row, 2).empty()) continue;
 
     // A command run during the pause may have found the login gone.

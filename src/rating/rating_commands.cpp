@@ -18,15 +18,6 @@ void OpenSecondaryWindow(Shell& shell, std::string url) {
   if (shell.services.windows) shell.services.windows->OpenSecondaryWindowModal();
 }
 
-// The row that holds `orderNumber`: `row` when it still does, else wherever it went, else -1.
-int RowOfOrder(const OrderList& list, int row, const std::string& orderNumber) {
-  if (list.Text(row, 0) == orderNumber) return row;
-  for (int r = 0; r < list.RowCount(); ++r) {
-    if (list.Text(r, 0) == orderNumber) return r;
-  }
-  return -1;
-}
-
 // "正在评价 k/n" in part 1 and the same count in the progress bar beside it.
 void ShowBatchProgress(StatusBar& status, int k, int n) {
   status.SetText(1, Local(txt::kBatchRatingPrefix) + std::to_string(k) + "/" + std::to_string(n));
@@ -150,7 +141,7 @@ void On超级列表框2DoubleClicked(Shell& shell, const Rater& rate) {
   // SubmitRating gives 1 only for a digits order number, so the address holds nothing else.
   OpenSecondaryWindow(shell, BuyerRatingPageUrl(shell, orderNumber));
   // Events ran while the window was open; delete the rated order's row, never another's.
-  const int now = RowOfOrder(list, rated->row, orderNumber);
+  const int now = list.RowOfOrder(orderNumber, rated->row);
   if (now >= 0) list.DeleteRow(now);
   // A login lost meanwhile keeps its message on the status bar.
   if (!shell.session.login.IsLost()) shell.main.状态条1.SetText(1, Local(txt::kBadRatedSeeBuyer));

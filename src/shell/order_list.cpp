@@ -97,6 +97,17 @@ bool OrderList::ContainsOrder(std::string_view orderNumber) const {
   return index_.Contains(orderNumber);
 }
 
+int OrderList::RowOfOrder(std::string_view orderNumber, int near) const {
+  if (!ContainsOrder(orderNumber)) return -1;
+  for (int r = std::min(near, RowCount() - 1); r >= 0; --r) {
+    if (Text(r, 0) == orderNumber) return r;
+  }
+  for (int r = std::max(near + 1, 0); r < RowCount(); ++r) {
+    if (Text(r, 0) == orderNumber) return r;
+  }
+  return -1;
+}
+
 void OrderList::SetSelected(int row, bool selected) {
   if (!ValidRow(row)) return;
   if (selected && !multiSelect_) {

@@ -43,6 +43,9 @@ class OrderList {
 
   // Whether some row's column 0 equals `orderNumber`, ASCII letter case ignored. O(1).
   bool ContainsOrder(std::string_view orderNumber) const;
+  // The row whose column 0 is exactly `orderNumber`, looked for from `near` (where it stood
+  // before handlers ran: rows deleted above it move it up) and then in the rest; -1 when none.
+  int RowOfOrder(std::string_view orderNumber, int near) const;
 
   // Selection travels with its row.
   void SetSelected(int row, bool selected);

@@ -12,14 +12,12 @@ namespace {
 
 int64_t SystemUtcSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
+// The `n` digits at `at`, nothing when they are not all there.
 std::optional<int> Digits(std::string_view text, size_t at, size_t n) {
   if (at + n > text.size()) return std::nullopt;
-  int v = 0;
-  for (size_t i = at; i < at + n; ++i) {
-    if (!IsAsciiDigit(text[i])) return std::nullopt;
-    v = v * 10 + (text[i] - '0');
-  }
-  return v;
+  const std::optional<uint64_t> v = AsciiDigitsValue(text.substr(at, n));
+  if (!v) return std::nullopt;
+  return static_cast<int>(*v);
 }
 
 }  // namespace

@@ -81,8 +81,6 @@ inline constexpr std::string_view kActivitySeparator = "；";
 inline constexpr std::string_view kActivityRatedPrefix = "今天已自动评价 ";
 inline constexpr std::string_view kActivityFailedMiddle = " 个，失败 ";
 inline constexpr std::string_view kActivitySuffix = " 个";
-// Column 3 of an order the auto-rater gave up on.
-inline constexpr std::string_view kRatingFailed = "评价失败";
 // A rating by double-click that failed: kRatingFailedBecause + the reason in the seller's words.
 inline constexpr std::string_view kRatingFailedBecause = "评价失败：";
 // One auto-rating run: kAutoRatedPrefix + N + kAutoRatedSuffix [+ kAutoFailedPrefix + M + kAutoFailedSuffix].
