@@ -1,7 +1,5 @@
 #include "app/single_copy.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -11,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include "platform/file_lock.h"
 #include "platform/paths.h"
 
 namespace rovanta {
@@ -37,18 +36,13 @@ QString SocketNameFor(const std::string& accountDir) {
 SingleCopy::SingleCopy(const std::string& accountDir) : socketName_(SocketNameFor(accountDir)) {
   if (accountDir.empty()) return;
   const std::string path = JoinPath(accountDir, kLockFileName);
-  lockFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (lockFd_ < 0) return;
-  if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-    held_elsewhere_ = errno == EWOULDBLOCK;
-    ::close(lockFd_);
-    lockFd_ = -1;
-  }
+  lock_ = std::make_unique<FileLock>(path, 0);
+  held_elsewhere_ = lock_->HeldElsewhere();
 }
 
 SingleCopy::~SingleCopy() {
   server_.reset();
-  if (lockFd_ >= 0) ::close(lockFd_);  // the lock goes with the descriptor
+  lock_.reset();
 }
 
 void SingleCopy::Listen(std::function<void()> show) {
@@ -56,7 +50,7 @@ void SingleCopy::Listen(std::function<void()> show) {
   server_ = std::make_unique<QLocalServer>();
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   // With the lock held, a socket left under the name is a dead copy's.
-  if (lockFd_ >= 0) QLocalServer::removeServer(socketName_);
+  if (lock_ && lock_->Held()) QLocalServer::removeServer(socketName_);
   if (!server_->listen(socketName_)) return;
   QObject::connect(server_.get(), &QLocalServer::newConnection, this, [this, show = std::move(show)] {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {

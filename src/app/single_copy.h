@@ -13,6 +13,8 @@ class QLocalServer;
 
 namespace rovanta {
 
+class FileLock;
+
 class SingleCopy : public QObject {
  public:
   // Tries the lock of accountDir. A directory where the lock file cannot be made gives every
@@ -36,7 +38,7 @@ class SingleCopy : public QObject {
 
  private:
   QString socketName_;
-  int lockFd_ = -1;
+  std::unique_ptr<FileLock> lock_;
   bool held_elsewhere_ = false;
   std::unique_ptr<QLocalServer> server_;
 };

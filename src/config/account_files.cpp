@@ -1,9 +1,5 @@
 #include "config/account_files.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <initializer_list>
@@ -12,6 +8,7 @@
 #include "platform/account_file_names.h"
 #include "platform/atomic_file.h"
 #include "platform/diagnostic_log.h"
+#include "platform/file_lock.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "text/ascii.h"
@@ -89,36 +86,17 @@ std::string ReadIniContent(std::string content, std::initializer_list<std::strin
 class ChangeLock {
  public:
   static constexpr int kWaitMs = 2000;
-  static constexpr int kStepMs = 10;
 
-  explicit ChangeLock(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string lockPath = slash == std::string::npos ? "." + path + ".lock"
-                                                           : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".lock";
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    // A directory that takes no lock file takes no write either: the write says why.
-    if (fd_ < 0) return;
-    for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += kStepMs) {
-      if (errno != EWOULDBLOCK || waited >= kWaitMs) {
-        busy_ = errno == EWOULDBLOCK;
-        ::close(fd_);
-        fd_ = -1;
-        return;
-      }
-      ::usleep(kStepMs * 1000);
-    }
-  }
-  ~ChangeLock() {
-    if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
-  }
-  ChangeLock(const ChangeLock&) = delete;
-  ChangeLock& operator=(const ChangeLock&) = delete;
-
-  [[nodiscard]] bool Busy() const { return busy_; }
+  explicit ChangeLock(const std::string& path) : lock_(LockPathOf(path), kWaitMs) {}
+  [[nodiscard]] bool Busy() const { return lock_.HeldElsewhere(); }
 
  private:
-  int fd_ = -1;
-  bool busy_ = false;
+  static std::string LockPathOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." + path + ".lock"
+                                      : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".lock";
+  }
+  FileLock lock_;  // a directory that takes no lock file takes no write either: the write says why
 };
 
 bool UpdateIni(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
