@@ -47,7 +47,10 @@ class Bound : public ::testing::Test {
     h.button1Clicked = [this] { ++closeClicks; };
     h.button2Pressed = [this] { On超级按钮2LeftPressed(shell); };
     h.button2Released = [this] { On超级按钮2LeftReleased(shell); };
-    h.button2Clicked = [this] { On超级按钮2Clicked(shell); };
+    h.button2Clicked = [this] {
+      ++minimiseClicks;
+      On超级按钮2Clicked(shell);
+    };
     h.list1DoubleClicked = [this] {
       doubleClickRow = shell.main.超级列表框1.CurrentRow();
       ++doubleClicks;
@@ -79,6 +82,7 @@ class Bound : public ::testing::Test {
   std::unique_ptr<QWebEngineProfile> profile;
   std::unique_ptr<MainWindow> window;
   int closeClicks = 0;
+  int minimiseClicks = 0;
   int doubleClicks = 0;
   int doubleClickRow = -2;
   int contextMenus = 0;
@@ -167,26 +171,35 @@ TEST_F(Bound, ContextMenuRequestGoesToTheHandler) {
 }
 
 TEST_F(Bound, ButtonsShowTheirPressedLookUntilReleasedAndClickOnlyOnTheButton) {
-  SuperButtonWidget* close = window->超级按钮1;
-  QTest::mousePress(close, Qt::LeftButton, {}, close->rect().center());
-  EXPECT_EQ(close->text(), QString::fromUtf8("＋"));
-  EXPECT_EQ(close->HoverBackground(), QColor(0x80, 0x80, 0x80));
-  // Released away from the button: the resting look comes back and nothing is clicked.
-  QTest::mouseRelease(close, Qt::LeftButton, {}, QPoint(-40, -40));
-  EXPECT_EQ(close->text(), QString::fromUtf8("×"));
-  EXPECT_EQ(close->HoverBackground(), QColor(0xFF, 0, 0));
-  EXPECT_EQ(closeClicks, 0);
-  QTest::mouseClick(close, Qt::LeftButton);
-  EXPECT_EQ(closeClicks, 1);
-  EXPECT_EQ(close->text(), QString::fromUtf8("×"));
-
-  SuperButtonWidget* minimise = window->超级按钮2;
-  QTest::mousePress(minimise, Qt::LeftButton, {}, minimise->rect().center());
-  EXPECT_EQ(minimise->text(), QStringLiteral("-"));
-  EXPECT_EQ(minimise->HoverBackground(), QColor(0x58, 0x30, 0xE0));  // 0xE03058
-  QTest::mouseRelease(minimise, Qt::LeftButton, {}, minimise->rect().center());
-  EXPECT_EQ(minimise->text(), QStringLiteral("_"));
-  EXPECT_EQ(minimise->HoverBackground(), QColor(0x80, 0x80, 0xFF));  // 0xFF8080
+  struct Case {
+    SuperButtonWidget* button;
+    const int* clicks;
+    const char* pressedText;
+    QColor pressedHover;
+    const char* restingText;
+    QColor restingHover;
+    const char* why;
+  };
+  const Case cases[] = {
+      {window->超级按钮1, &closeClicks, "＋", QColor(0x80, 0x80, 0x80), "×", QColor(0xFF, 0, 0),
+       "close: grey while held, red at rest"},
+      {window->超级按钮2, &minimiseClicks, "-", QColor(0x58, 0x30, 0xE0), "_", QColor(0x80, 0x80, 0xFF),
+       "minimise: colours given as 0xBBGGRR (0xE03058 held, 0xFF8080 at rest)"},
+  };
+  for (const Case& c : cases) {
+    QTest::mousePress(c.button, Qt::LeftButton, {}, c.button->rect().center());
+    EXPECT_EQ(c.button->text(), QString::fromUtf8(c.pressedText)) << c.why;
+    EXPECT_EQ(c.button->HoverBackground(), c.pressedHover) << c.why;
+    // Released away from the button: the resting look comes back and nothing is clicked.
+    QTest::mouseRelease(c.button, Qt::LeftButton, {}, QPoint(-40, -40));
+    EXPECT_EQ(c.button->text(), QString::fromUtf8(c.restingText)) << c.why;
+    EXPECT_EQ(c.button->HoverBackground(), c.restingHover) << c.why;
+    EXPECT_EQ(*c.clicks, 0) << c.why;
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    EXPECT_EQ(*c.clicks, 1) << c.why;
+    EXPECT_EQ(c.button->text(), QString::fromUtf8(c.restingText)) << c.why;
+    EXPECT_EQ(c.button->HoverBackground(), c.restingHover) << c.why;
+  }
 }
 
 TEST_F(Bound, MinimiseHidesTheWindowOnlyAfterALogin) {
@@ -202,19 +215,25 @@ TEST_F(Bound, MinimiseHidesTheWindowOnlyAfterALogin) {
 }
 
 TEST_F(Bound, DragHandlesAreTheStripItsPictureAndItsTitleOnly) {
-  QTest::mousePress(window->外形框1, Qt::LeftButton, {}, QPoint(500, 40));
-  QTest::mouseRelease(window->外形框1, Qt::LeftButton, {}, QPoint(500, 40));
-  // The picture and the label pass the press on to the strip they sit in.
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), window->图片框1->mapToGlobal(QPointF(10, 10)),
-                    Qt::LeftButton, Qt::LeftButton, {});
-  QApplication::sendEvent(window->图片框1, &press);
-  QMouseEvent press2(QEvent::MouseButtonPress, QPointF(10, 10), window->标签1->mapToGlobal(QPointF(10, 10)),
-                     Qt::LeftButton, Qt::LeftButton, {});
-  QApplication::sendEvent(window->标签1, &press2);
-  EXPECT_EQ(dragPresses, 3);
-  QTest::mousePress(window->超级列表框1->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::mousePress(window->超级按钮3, Qt::LeftButton);
-  EXPECT_EQ(dragPresses, 3);
+  struct Case {
+    QWidget* widget;
+    QPoint at;
+    bool drags;
+    const char* why;
+  };
+  const Case cases[] = {
+      {window->外形框1, QPoint(500, 40), true, "the title strip"},
+      {window->图片框1, QPoint(10, 10), true, "the picture passes the press on to the strip it sits in"},
+      {window->标签1, QPoint(10, 10), true, "the title passes the press on to the strip it sits in"},
+      {window->超级列表框1->viewport(), QPoint(5, 5), false, "a list keeps its presses"},
+      {window->超级按钮3, QPoint(5, 5), false, "a button keeps its presses"},
+  };
+  for (const Case& c : cases) {
+    const int before = dragPresses;
+    QTest::mousePress(c.widget, Qt::LeftButton, {}, c.at);
+    QTest::mouseRelease(c.widget, Qt::LeftButton, {}, c.at);
+    EXPECT_EQ(dragPresses - before, c.drags ? 1 : 0) << c.why;
+  }
 }
 
 TEST_F(Bound, LabelsTitleAndPicturesFollowTheModel) {
