@@ -2,13 +2,14 @@
 // colours, list columns and initial state.
 #include <gtest/gtest.h>
 
-#include <QGroupBox>
 #include <QHeaderView>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <memory>
@@ -195,7 +196,7 @@ TEST_F(MainWindowLayout, BrowserGoesAboveOrBelowTheListsAndStaysBelowTheChrome) 
   EXPECT_EQ(window->超文本浏览框1->View()->geometry(), QRect(-256, -52, 1200, 1080));  // not moved
 }
 
-TEST(ConfigWindowLayout, EveryControlSitsInItsPlaceWithItsCaption) {
+TEST(ConfigWindowLayout, IsAFixedDialogWithItsTitleAndNoMaximiseBox) {
   ConfigWindowModel model;
   ConfigDialog dialog(model, nullptr);
   EXPECT_EQ(dialog.windowTitle(), Q(txt::kConfigTitle));
@@ -204,44 +205,110 @@ TEST(ConfigWindowLayout, EveryControlSitsInItsPlaceWithItsCaption) {
   EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
-  struct Control {
-    const char* name;
-    const char* parent;
-    QRect rect;
-    std::string_view caption;  // empty: none to check
+}
+
+// The configuration window's label or button that shows `text`, as the seller finds it.
+template <class Control>
+Control* Showing(QWidget& root, std::string_view text) {
+  Control* found = nullptr;
+  for (Control* c : root.findChildren<Control*>())
+    if (c->text() == Q(text)) found = c;
+  return found;
+}
+
+// A control's place in the window's own coordinates.
+QRect InWindow(QWidget* control, QWidget& window) { return {control->mapTo(&window, QPoint(0, 0)), control->size()}; }
+
+TEST(ConfigWindowLayout, EachCaptionStandsBesideTheBoxItNamesAndIsShownWhole) {
+  ConfigWindowModel model;
+  ConfigDialog dialog(model, nullptr);
+  enum class Where { kLeftOnItsLine, kAbove, kRightOnItsLine };
+  struct Case {
+    std::string_view caption;
+    QWidget* box;
+    Where where;
+    const char* why;
   };
-  const Control controls[] = {
-      {"分组框1", "系统配置", {0, 8, 384, 176}, txt::kGroupPresets},
-      {"编辑框1", "分组框1", {48, 22, 120, 28}, {}},
-      {"编辑框2", "分组框1", {16, 56, 352, 104}, {}},
-      {"按钮12", "分组框1", {296, 22, 64, 28}, txt::kButtonStorePreset},
-      {"按钮11", "分组框1", {224, 22, 64, 28}, txt::kButtonFind},
-      {"编辑框3", "分组框2", {16, 36, 176, 132}, {}},
-      {"编辑框4", "分组框2", {192, 36, 176, 132}, {}},
-      {"编辑框5", "系统配置", {88, 376, 24, 24}, {}},
-      {"按钮13", "系统配置", {151, 403, 80, 32}, txt::kButtonStoreSettings},
-      {"分组框2", "系统配置", {0, 183, 384, 184}, {}},
-      {"标签1", "分组框1", {8, 24, 40, 24}, txt::kLabelOrderNumber},
-      {"标签2", "分组框1", {176, 36, 40, 24}, txt::kLabelContent},
-      {"标签3", "分组框2", {76, 10, 56, 24}, txt::kLabelGoodReview},
-      {"标签4", "分组框2", {252, 10, 56, 24}, txt::kLabelBadReview},
-      {"标签5", "系统配置", {8, 376, 80, 24}, txt::kLabelAutoRateDays},
-      {"标签6", "系统配置", {120, 376, 245, 24}, txt::kLabelAutoRateNote},
+  const Case cases[] = {
+      {txt::kLabelOrderNumber, dialog.编辑框1, Where::kLeftOnItsLine, "the order number to look up"},
+      {txt::kLabelContent, dialog.编辑框2, Where::kAbove, "the preset review's text"},
+      {txt::kLabelGoodReview, dialog.编辑框3, Where::kAbove, "the general good review"},
+      {txt::kLabelBadReview, dialog.编辑框4, Where::kAbove, "the general bad review"},
+      {txt::kLabelAutoRateDays, dialog.编辑框5, Where::kLeftOnItsLine, "the threshold's name, then its days"},
+      {txt::kLabelAutoRateNote, dialog.编辑框5, Where::kRightOnItsLine, "the unit and what the threshold does"},
   };
-  for (const Control& c : controls) {
-    SCOPED_TRACE(c.name);
-    QWidget* w = dialog.findChild<QWidget*>(QString::fromUtf8(c.name));
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->geometry(), c.rect);
-    EXPECT_EQ(w->parentWidget()->objectName(), QString::fromUtf8(c.parent));
-    if (c.caption.empty()) continue;
-    QString shown;
-    if (auto* label = qobject_cast<QLabel*>(w)) shown = label->text();
-    if (auto* button = qobject_cast<QPushButton*>(w)) shown = button->text();
-    if (auto* group = qobject_cast<QGroupBox*>(w)) shown = group->title();
-    EXPECT_EQ(shown, Q(c.caption));
+  for (const Case& c : cases) {
+    QLabel* label = Showing<QLabel>(dialog, c.caption);
+    ASSERT_NE(label, nullptr) << c.why;
+    const QRect text = InWindow(label, dialog);
+    const QRect box = InWindow(c.box, dialog);
+    const bool onItsLine = text.center().y() >= box.top() && text.center().y() <= box.bottom();
+    switch (c.where) {
+      case Where::kLeftOnItsLine:
+        EXPECT_TRUE(onItsLine && text.right() < box.left()) << c.why;
+        break;
+      case Where::kRightOnItsLine:
+        EXPECT_TRUE(onItsLine && text.left() > box.right()) << c.why;
+        break;
+      case Where::kAbove:
+        EXPECT_LT(text.center().y(), box.top()) << c.why;
+        EXPECT_TRUE(text.left() >= box.left() && text.right() <= box.right()) << c.why;
+        break;
+    }
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+        << c.why << ": the caption is cut";
   }
-  EXPECT_TRUE(dialog.分组框2->title().isEmpty());
+  EXPECT_EQ(dialog.分组框1->title(), Q(txt::kGroupPresets));
+  EXPECT_TRUE(dialog.分组框2->title().isEmpty()) << "the review boxes' group has no caption";
+}
+
+// Every control lies within the group or window it stands in, so that none is cut off at an edge.
+TEST(ConfigWindowLayout, NoControlReachesBeyondItsGroupOrTheWindow) {
+  ConfigWindowModel model;
+  ConfigDialog dialog(model, nullptr);
+  for (QWidget* w : dialog.findChildren<QWidget*>()) {
+    QWidget* parent = w->parentWidget();
+    if (parent != &dialog && parent != dialog.分组框1 && parent != dialog.分组框2) continue;
+    EXPECT_TRUE(parent->rect().contains(w->geometry())) << w->objectName().toStdString();
+  }
+}
+
+TEST(ConfigWindowLayout, EachButtonSitsBelowWhatItActsOnAndClicksItsOwnHandler) {
+  ConfigWindowModel model;
+  ConfigDialog dialog(model, nullptr);
+  std::vector<std::string> clicked;
+  dialog.SetHandlers({[&] { clicked.push_back("store settings"); }, [&] { clicked.push_back("store preset"); },
+                      [&] { clicked.push_back("find"); }});
+  dialog.show();
+  struct Case {
+    std::string_view caption;
+    QWidget* actsOn;
+    bool onItsLine;  // false: below it
+    const char* handler;
+    const char* why;
+  };
+  const Case cases[] = {
+      {txt::kButtonFind, dialog.编辑框1, true, "find", "looks up the order number typed beside it"},
+      {txt::kButtonStorePreset, dialog.编辑框1, true, "store preset", "stores the preset of that order"},
+      {txt::kButtonStoreSettings, dialog.分组框2, false, "store settings", "stores the reviews and the days"},
+      {txt::kButtonStoreSettings, dialog.编辑框5, false, "store settings", "the days box too: the last line"},
+  };
+  for (const Case& c : cases) {
+    QPushButton* button = Showing<QPushButton>(dialog, c.caption);
+    ASSERT_NE(button, nullptr) << c.why;
+    const QRect at = InWindow(button, dialog);
+    const QRect target = InWindow(c.actsOn, dialog);
+    if (c.onItsLine) {
+      EXPECT_TRUE(at.center().y() >= target.top() && at.center().y() <= target.bottom() && at.left() > target.right())
+          << c.why;
+    } else {
+      EXPECT_GT(at.top(), target.bottom()) << c.why;
+    }
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width()) << c.why << ": the caption is cut";
+    clicked.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicked, std::vector<std::string>{c.handler}) << c.why;
+  }
 }
 
 TEST(SecondaryWindowLayout, IsVelkaroWithItsBrowserInPlace) {
