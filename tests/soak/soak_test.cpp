@@ -1,44 +1,33 @@
-// Days of unattended running in minutes: the whole engine (the handlers the program binds, the
-// recording rater, the login watch, the three timers at their own intervals) against the sandbox
-// playing a scripted stretch of marketplace time. The test moves one simulated clock for both
-// sides, fires each timer when its interval has passed, plays the browser's navigations, and logs
-// the seller in again when the scenario says the seller is back. At the end it checks, from the
-// sandbox's records and the rating history, that nothing was lost or done twice, and that memory,
-// descriptors and files did not grow.
+// Days of unattended running in minutes: the whole engine against the sandbox playing a scripted
+// stretch of marketplace time (support/soak_engine.h drives both on one simulated clock). At the
+// end the run checks, from the sandbox's records and the rating history, that nothing was lost or
+// done twice, and that memory, descriptors and files did not grow.
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iomanip>
 #include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
 
-#include "account/login_pages.h"
-#include "account/login_watch.h"
 #include "history/rating_history.h"
-#include "orders/rating_deadlines.h"
 #include "orders/refresh_orders.h"
 #include "rating/rating_timers.h"
-#include "rating/recording_rater.h"
-#include "support/fakes.h"
-#include "support/manual_clock.h"
-#include "support/sandbox_login.h"
-#include "support/shell_services.h"
-#include "support/temp_dir.h"
+#include "shell/shell.h"
+#include "support/soak_descriptors.h"
+#include "support/soak_engine.h"
+#include "support/soak_measures.h"
+#include "support/soak_timers.h"
 #include "test_paths.h"
+#include "text/charset.h"
 #include "text/deal_time.h"
 #include "text/readings.h"
-#include "text/charset.h"
 
 namespace rovanta::test {
 namespace {
@@ -73,123 +62,8 @@ struct ScenarioFiles {
                          // the first lost login, so the connections of every host are open
 };
 
-// ---- the simulated clock ----------------------------------------------------------------------
-
-DateTime LocalDateTime(long long epoch) {
-  const std::time_t t = static_cast<std::time_t>(epoch);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
-std::string LocalText(long long epoch) {
-  const std::time_t t = static_cast<std::time_t>(epoch);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-  return buf;
-}
-
-long long EpochOf(const std::string& local) {
-  std::tm tm{};
-  std::istringstream in(local);
-  in >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
-  tm.tm_isdst = -1;
-  return static_cast<long long>(std::mktime(&tm));
-}
-
-// A timer model of the shell as its Qt binding runs it: (re)armed whenever SetInterval is called,
-// then firing every interval until stopped.
-struct SimTimer {
-  const char* name;
-  Timer& model;
-  std::function<void()> fire;
-  uint64_t seen = 0;
-  long long armedMs = 0;
-  int fired = 0;
-
-  void Sync(long long nowMs) {
-    if (model.Restarts() == seen) return;
-    seen = model.Restarts();
-    armedMs = nowMs;
-  }
-  bool Due(long long nowMs) const { return model.Interval() > 0 && nowMs >= armedMs + model.Interval(); }
-};
-
-// ---- what the process holds -------------------------------------------------------------------
-
-// A line of the process's memory summary ("Pss:", "Pss_Anon:"), kB; -1 when absent.
-long long ProcessMemoryKb(std::string_view key) {
-  std::ifstream in("/proc/self/smaps_rollup");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(key, 0) == 0) return std::atoll(line.c_str() + key.size());
-  return -1;
-}
-
-// Open descriptors: TCP connections, and the rest (files, pipes, libcurl's own socket pairs). The
-// listing's own directory is among the rest, one in every count.
-struct Descriptors {
-  int sockets = 0, others = 0;
-  int Total() const { return sockets + others; }
-};
-
-std::set<std::string> TcpSocketInodes() {
-  std::set<std::string> inodes;
-  for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
-    std::ifstream in(table);
-    std::string line;
-    std::getline(in, line);  // the heading
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string field;
-      for (int i = 0; i < 10 && fields >> field; ++i) {
-      }
-      inodes.insert(field);  // the tenth column
-    }
-  }
-  return inodes;
-}
-
-Descriptors OpenDescriptors() {
-  const std::set<std::string> tcp = TcpSocketInodes();
-  Descriptors d;
-  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    const std::string target = fs::read_symlink(e.path(), ec).string();
-    if (ec) continue;  // closed since the listing read it
-    const bool isTcp = target.rfind("socket:[", 0) == 0 && tcp.count(target.substr(8, target.size() - 9));
-    (isTcp ? d.sockets : d.others) += 1;
-  }
-  return d;
-}
-
 // The sockets the two requesters may keep: libcurl's connection cache holds five per handle.
 constexpr int kMaxCachedConnections = 2 * 5;
-
-long long FileSize(const fs::path& p) {
-  std::error_code ec;
-  const auto n = fs::file_size(p, ec);
-  return ec ? 0 : static_cast<long long>(n);
-}
-
-struct Measure {
-  long long pssKb = 0;
-  // The anonymous and shared-memory part (heap, stacks): what the run itself can grow. The
-  // file-backed rest is mostly shared libraries, whose PSS falls and rises with how many other
-  // processes map them and with the page cache (a first run here measured 21 891 kB after day 1
-  // and 12 018 kB at the end, with the anonymous part unchanged).
-  long long anonKb = 0;
-  Descriptors fds;
-  long long dbBytes = 0;   // the database file and its write-ahead log
-  long long walBytes = 0;
-  size_t rows = 0;
-};
-
-QJsonObject AnswerJson(const std::string& answer) {
-  if (answer.rfind("ok ", 0) != 0) return {};
-  return QJsonDocument::fromJson(QByteArray::fromStdString(answer.substr(3))).object();
-}
 
 class Soak : public testing::Test {
  protected:
@@ -202,20 +76,8 @@ class Soak : public testing::Test {
   void Run(const ScenarioFiles& files);
 
  private:
-  void StartEngine(const ScenarioFiles& files);
-  void Step(long long now);
-  void TellSandbox(long long now);
-  void SyncTimers();
-  void FireTimers();
-  void PlayNavigations();
-  void LoadInBrowser(const std::string& url);
-  void LogInAgain();
-  void PassSecurityCheck();
-  bool WaitsForSeller() const;
-  bool SellerIsBack(long long& backAt, long long now);
-  bool RefreshMissedReading(const std::function<void()>& run);
+  SoakEngine::Hooks Watchers();
   void WatchRows(long long now);
-  Measure Take() const;
   void CheckInvariants();
   void CheckGrowth();
   void Report(const ScenarioFiles& files);
@@ -223,23 +85,8 @@ class Soak : public testing::Test {
   std::set<std::string> DueAndNotWaiting() const;
   void AfterAutoRun(const std::set<std::string>& due);
 
-  TempDir programDir;
-  CookieStore cookies;
-  Shell shell;
-  ScriptedBrowser browser;
-  ManualEventLoop loop;
-  RecordingProgram program;
-  RecordingWindows windows;
-  ManualClock clock{DateTime{2027, 1, 4, 8, 0, 0}};
-  RatingHistory history;
-  std::unique_ptr<SandboxProcess> sb;
-  std::unique_ptr<HttpRequester> browserRequests;  // the browser's own fetches, on the shared cookies
-  std::vector<SimTimer> timers;
-
-  long long start = 0, nowMs = 0;
-  long long sellerReturns = 20 * 60;
-  long long loginBackAt = 0;  // when the seller logs in again; 0: not waiting
-  long long checkAt = 0;      // when the seller types the security code; 0: not waiting
+  SoakEngine engine;
+  Shell& shell = engine.shell;
   // Orders that left the marketplace and may still have a row: when they left, how long their
   // row stood while the login held, and how long it may stand.
   struct Leaving {
@@ -249,19 +96,16 @@ class Soak : public testing::Test {
   std::map<std::string, Leaving> leaving;
   std::vector<std::string> rowFailures;
   long long longestStand = 0;
-  int scenarioLogouts = 0, lostLogins = 0, logins = 0, missedReadings = 0, securityChecks = 0;
+  int lostLogins = 0;
   Measure baseline, last;
   Descriptors maxFds;  // the most of each kind open after the baseline, every ten minutes
   int windowsClosed = 0;  // rating windows that closed during the run
-  // What the scenario schedules ("target:kind": entries) and how the tool met it.
-  std::map<std::string, int> faultsScheduled;
   std::map<std::string, int> postsPerOrder;  // rating posts the marketplace received, per order
   int mostPostsInAnHour = 0;                 // of one order, in one simulated hour
   // Simulated seconds the login held since the auto-rater last ran, and the longest such gap.
   long long heldSinceAutoRun = 0, longestAutoGap = 0;
-  bool marketplaceLoggedOut = false;  // from a logout of the scenario to the seller's next login
   // The orders the auto-rater's run handed to the rater, and the due orders a run passed by.
-  std::set<std::string> triedThisRun;
+  std::set<std::string> dueThisRun, triedThisRun;
   int passedBy = 0;
   std::string firstPassedBy;
   // The most entries the engine kept per order beyond the orders listed, after any auto-rater run.
@@ -270,176 +114,31 @@ class Soak : public testing::Test {
   std::vector<RatingRecord> rows;
 };
 
-void Soak::StartEngine(const ScenarioFiles& files) {
-  const std::string dir = std::string(kDataDir) + "/soak/";
-  {
-    std::ifstream in(dir + files.scenario);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(ss.str())).object();
-    start = EpochOf(doc["start"].toString().toStdString());
-    for (const auto& h : doc["hours"].toArray())
-      for (const auto& f : h.toObject()["faults"].toArray())
-        ++faultsScheduled[(f.toObject()["target"].toString() + ":" + f.toObject()["kind"].toString()).toStdString()];
-    sellerReturns = doc["sellerReturnsAfterMinutes"].toInt(20) * 60LL;
-  }
-  // Time-outs shorter than the program's, so a stalled reply costs seconds of the run; the
-  // scenario's stalls outlast them.
-  HttpOptions options;
-  options.connectTimeoutMs = 2000;
-  options.totalTimeoutMs = 2500;
-  SandboxProcess::Options sandbox;
-  sandbox.seedFile = dir + files.seed;
-  sandbox.extraArgs = {"--scenario", dir + files.scenario};
-  sb = LogInToSandbox(shell, cookies, sandbox, options);
-  ASSERT_TRUE(sb);
-  options.extraCaFile = sb->CaFile();
-  browserRequests = std::make_unique<HttpRequester>(cookies, options);
-  shell.programDir = programDir.path();
-  WireServices(shell, {browser, loop, program, clock, &cookies, &windows});
-  WatchLogin(shell);
-
-  // The program's bindings: the timers' handlers, the auto-rater recording into the history.
-  RecordingOptions recording;
-  recording.accountDir = [this] { return shell.programDir; };
-  Rater autoRater = RecordingRater(shell, history, RatingSource::kAuto, recording);
-  timers.push_back({"时钟1", shell.main.时钟1, [this] { On时钟1Timer(shell); }});
-  const Rater countingRater = [this, autoRater](const std::string& order, const std::string& text,
-                                                const std::string& score) {
-    triedThisRun.insert(order);
-    return autoRater(order, text, score);
-  };
-  timers.push_back({"时钟2", shell.main.时钟2, [this, countingRater] {
-                      const std::set<std::string> due = DueAndNotWaiting();
-                      triedThisRun.clear();
-                      On时钟2Timer(shell, countingRater);
-                      AfterAutoRun(due);
-                    }});
-  timers.push_back({"时钟3", shell.main.时钟3, [this] {
-                      if (RefreshMissedReading([this] { On时钟3Timer(shell); })) ++missedReadings;
-                    }});
-  timers.push_back({"时钟4", shell.main.时钟4, [this] { On时钟4Timer(shell); }});
-  TellSandbox(start);
-  // The seller's first login: the browser shows the home page.
-  ++logins;
-  LoadInBrowser(sb->Url(SandboxHost::kHome, "/my_taobao.htm"));
-  // The scenario's first reading meets a fault: the lists fill on the retry, which the run checks
-  // through the auto-rater's gaps and the rating windows.
-  SyncTimers();
-  PlayNavigations();
-}
-
-void Soak::TellSandbox(long long now) {
-  clock.Set(LocalDateTime(now));
-  nowMs = now * 1000;
-  const QJsonObject answer = AnswerJson(sb->Command("clock " + LocalText(now)));
-  ASSERT_FALSE(answer.isEmpty()) << "the sandbox refused the clock at " << LocalText(now);
-  for (const auto& e : answer["events"].toArray()) {
-    const QJsonObject event = e.toObject();
-    if (!event["logout"].toBool()) continue;
-    ++scenarioLogouts;
-    marketplaceLoggedOut = true;
-    loginBackAt = std::max(loginBackAt, now + static_cast<long long>(event["loginAfter"].toDouble()));
-  }
-  for (const auto& l : answer["left"].toArray()) {
-    const QJsonObject left = l.toObject();
-    Leaving& entry = leaving[left["order"].toString().toStdString()];
+SoakEngine::Hooks Soak::Watchers() {
+  SoakEngine::Hooks hooks;
+  hooks.orderLeft = [this](const std::string& order, const std::string& why, long long now) {
+    Leaving& entry = leaving[order];
     entry.leftAt = now;
-    entry.why = left["why"].toString().toStdString();
+    entry.why = why;
     // Two refresh intervals (a row goes when two readings in a row miss its order), and the
     // step in which it fell.
     entry.allowance = 2 * (RefreshIntervalMs(shell) / 1000) + kStepSeconds;
-  }
-}
-
-// A refresh (or a fresh reading after a login) whose reading met a fault on the sold-items query:
-// it changes no list by design, and the next interval reads again.
-bool Soak::RefreshMissedReading(const std::function<void()>& run) {
-  auto queryFaults = [this] {
-    int n = 0;
-    const QJsonObject met = AnswerJson(sb->Command("faults-met"));
-    for (auto it = met.begin(); it != met.end(); ++it)
-      if (it.key().startsWith("query:")) n += it.value().toInt();
-    return n;
   };
-  const int before = queryFaults();
-  run();
-  const bool missed = queryFaults() != before;
-  if (missed) {
+  // A reading that missed changes no list by design: every leaving row may stand one more interval.
+  hooks.readingMissed = [this] {
     for (auto& [order, entry] : leaving) entry.allowance += RefreshIntervalMs(shell) / 1000;
-  }
-  return missed;
-}
-
-void Soak::LoadInBrowser(const std::string& url) {
-  browser.address = url;
-  OnMainBeforeNavigate(shell);
-  browserRequests->Open("get", url);
-  browserRequests->Send();
-  const std::string finalUrl = browserRequests->FinalUrl().empty() ? url : browserRequests->FinalUrl();
-  browser.Load(finalUrl, browserRequests->ResponseBody());
-  OnMainDocumentLoaded(shell);
-}
-
-// The browser follows what the handlers asked of it (the login page, the sold-items page).
-void Soak::PlayNavigations() {
-  for (int i = 0; i < 4 && !browser.navigations.empty(); ++i) {
-    const std::string url = browser.navigations.front();
-    browser.navigations.erase(browser.navigations.begin());
-    LoadInBrowser(url);
-  }
-  browser.navigations.clear();
-  browser.calls.clear();
-  loop.pauses.clear();
-}
-
-void Soak::LogInAgain() {
-  ++logins;
-  marketplaceLoggedOut = false;
-  sb->LogInto(cookies);
-  if (RefreshMissedReading([this] { LoadInBrowser(sb->Url(SandboxHost::kHome, "/my_taobao.htm")); })) ++missedReadings;
-  SyncTimers();
-  PlayNavigations();
-}
-
-// The browser stands on the security check: the readings wait for the seller to type the code.
-bool Soak::WaitsForSeller() const {
-  return browser.visible && browser.address.find(VerificationPageText(shell.endpoints)) != std::string::npos;
-}
-
-void Soak::PassSecurityCheck() {
-  ++securityChecks;
-  const std::string url = sb->Url(SandboxHost::kSecurity, "/query.htm");
-  browser.address = url;
-  OnMainBeforeNavigate(shell);
-  browserRequests->Open("post", url);
-  browserRequests->SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
-  browserRequests->Send("checkCode=" + sb->SecurityCode());
-  browser.Load(browserRequests->FinalUrl(), browserRequests->ResponseBody());
-  OnMainDocumentLoaded(shell);
-  SyncTimers();
-  PlayNavigations();
-}
-
-// Re-arms the timers that the handlers (re)started.
-void Soak::SyncTimers() {
-  for (auto& t : timers) t.Sync(nowMs);
-}
-
-void Soak::FireTimers() {
-  for (auto& t : timers) {
-    if (!t.Due(nowMs)) continue;
-    t.armedMs += t.model.Interval();  // a repeating timer; a restart inside re-arms it
-    ++t.fired;
-    t.fire();
-    SyncTimers();
-    PlayNavigations();
-    SyncTimers();
-  }
+  };
+  hooks.autoRunStarts = [this] {
+    dueThisRun = DueAndNotWaiting();
+    triedThisRun.clear();
+  };
+  hooks.autoRated = [this](const std::string& order) { triedThisRun.insert(order); };
+  hooks.autoRunEnded = [this] { AfterAutoRun(dueThisRun); };
+  return hooks;
 }
 
 void Soak::WatchRows(long long now) {
-  const bool held = !shell.session.login.IsLost() && !WaitsForSeller();
+  const bool held = !shell.session.login.IsLost() && !engine.WaitsForSeller();
   for (auto it = leaving.begin(); it != leaving.end();) {
     const std::string& order = it->first;
     Leaving& entry = it->second;
@@ -457,32 +156,6 @@ void Soak::WatchRows(long long now) {
       continue;
     }
     ++it;
-  }
-}
-
-// Whether the seller, awaited at backAt (0: sellerReturns from now), is back; if so, the wait ends.
-bool Soak::SellerIsBack(long long& backAt, long long now) {
-  if (backAt == 0) backAt = now + sellerReturns;
-  if (now < backAt) return false;
-  backAt = 0;
-  return true;
-}
-
-void Soak::Step(long long now) {
-  TellSandbox(now);
-  // The seller comes back to the login page, or to the security check, a while after it showed.
-  // A login lost without the marketplace ending it (a keep-alive that met a fault) waits
-  // sellerReturns; one the marketplace ended waits the scenario's time.
-  if (shell.session.login.IsLost()) {
-    if (SellerIsBack(loginBackAt, now)) LogInAgain();
-  } else if (WaitsForSeller()) {
-    if (SellerIsBack(checkAt, now)) PassSecurityCheck();
-  }
-  FireTimers();
-  WatchRows(now);
-  if (!marketplaceLoggedOut) {  // what the tool believes does not count: a login it wrongly lost does
-    heldSinceAutoRun += kStepSeconds;
-    longestAutoGap = std::max(longestAutoGap, heldSinceAutoRun);
   }
 }
 
@@ -512,7 +185,7 @@ void Soak::AfterAutoRun(const std::set<std::string>& due) {
   if (!shell.session.login.IsLost()) {
     for (const std::string& order : due) {
       if (triedThisRun.count(order) || !shell.main.超级列表框1.ContainsOrder(order)) continue;
-      if (passedBy++ == 0) firstPassedBy = order + " at " + LocalText(nowMs / 1000);
+      if (passedBy++ == 0) firstPassedBy = order + " at " + LocalText(engine.nowMs / 1000);
     }
   }
   const auto excess = [](size_t kept, int listed) {
@@ -527,7 +200,7 @@ void Soak::AfterAutoRun(const std::set<std::string>& due) {
 // The rating posts of the sandbox's request log, per order, before the log is cleared.
 void Soak::CountPosts() {
   std::map<std::string, int> thisHour;
-  for (const auto& r : sb->RequestsTo("rate", "/remarkBuyer.jhtml")) {
+  for (const auto& r : engine.sb->RequestsTo("rate", "/remarkBuyer.jhtml")) {
     if (r.method != "POST") continue;
     const size_t at = r.query.find("tradeID=");
     const std::string order = at == std::string::npos ? r.query : r.query.substr(at + 8, r.query.find('&', at) - at - 8);
@@ -536,29 +209,14 @@ void Soak::CountPosts() {
   }
 }
 
-Measure Soak::Take() const {
-  Measure m;
-  m.pssKb = ProcessMemoryKb("Pss:");
-  m.anonKb = ProcessMemoryKb("Pss_Anon:") + ProcessMemoryKb("Pss_Shmem:");
-  m.fds = OpenDescriptors();
-  m.dbBytes = FileSize(history.Path());
-  m.walBytes = FileSize(history.Path() + "-wal");
-  size_t n = 0;
-  history.ForEach({}, [&n](const RatingRecord&) {
-    ++n;
-    return true;
-  });
-  m.rows = n;
-  return m;
-}
-
 void Soak::CheckInvariants() {
-  finalState = sb->State();
-  history.ForEach({}, [this](const RatingRecord& r) {
+  finalState = engine.sb->State();
+  engine.history.ForEach({}, [this](const RatingRecord& r) {
     rows.push_back(r);
     return true;
   });
-  const long long end = nowMs / 1000;
+  const long long end = engine.nowMs / 1000;
+  const long long start = engine.start;
   std::map<std::string, long long> ratedAt;  // order: when the sandbox received its rating
   std::map<std::string, int> received;
   for (const auto& r : finalState["ratings"].toArray()) {
@@ -621,13 +279,13 @@ void Soak::CheckInvariants() {
   EXPECT_EQ(perOrderExcess, 0u) << "entries kept for orders no longer listed";
   // Every fault the scenario schedules met the tool at least as often as it was scheduled.
   const QJsonObject met = finalState["faultsMet"].toObject();
-  for (const auto& [fault, n] : faultsScheduled)
+  for (const auto& [fault, n] : engine.faultsScheduled)
     EXPECT_GE(met[QString::fromStdString(fault)].toInt(), n) << fault << " scheduled " << n << " times but not met";
   EXPECT_EQ(finalState["repeatPosts"].toInt(), 0) << "rating posts for orders already rated";
   EXPECT_EQ(finalState["postsWithoutLogin"].toInt(), 0) << "rating posts while the login was gone";
   // A lost login meets at most one rating of the tool (the one that finds it lost): the auto-rater
   // does not go on asking for forms until the seller is back.
-  EXPECT_LE(finalState["formsWithoutLogin"].toInt(), scenarioLogouts + lostLogins) << "rating forms asked for without a login";
+  EXPECT_LE(finalState["formsWithoutLogin"].toInt(), engine.scenarioLogouts + lostLogins) << "rating forms asked for without a login";
   // The history and the marketplace agree.
   for (const auto& [order, n] : received) EXPECT_TRUE(inHistory.count(order)) << order << " rated but not in the history";
   for (const auto& [order, n] : succeeded) EXPECT_TRUE(received.count(order)) << order << " 成功 but never received";
@@ -653,7 +311,7 @@ void Soak::CheckGrowth() {
   EXPECT_LE(last.dbBytes, baseline.dbBytes + rowsAdded * 1024 + 8192) << "database grew beyond its rows";
   EXPECT_LE(last.walBytes, 4200LL * 1024) << "write-ahead log beyond its checkpoint size";
   // No temporary file left beside the account's files.
-  for (const auto& e : fs::recursive_directory_iterator(programDir.path())) {
+  for (const auto& e : fs::recursive_directory_iterator(engine.programDir.path())) {
     const std::string name = e.path().filename().string();
     EXPECT_TRUE(name.find(".tmp") == std::string::npos && name.back() != '~') << "left behind: " << e.path();
   }
@@ -666,16 +324,17 @@ void Soak::Report(const ScenarioFiles& files) {
     if (r.result == RatingResult::kSucceeded) ++ok;
     if (r.result == RatingResult::kFailed) ++reasons[r.reason], ++failed;
   }
+  const long long start = engine.start;
   std::ostringstream out;
-  out << "scenario " << files.name << ": " << LocalText(start) << " to " << LocalText(nowMs / 1000) << "\n"
+  out << "scenario " << files.name << ": " << LocalText(start) << " to " << LocalText(engine.nowMs / 1000) << "\n"
       << "orders " << finalState["orders"].toArray().size() << ", ratings received by the marketplace "
       << finalState["ratings"].toArray().size() << ", history rows " << rows.size() << " (成功 " << ok << ", 失败 "
       << failed << "), rating windows closed " << windowsClosed << "\n"
-      << "logins " << logins << " (scenario logouts " << scenarioLogouts << ", lost logins noticed " << lostLogins
-      << "), refresh readings missed for a fault " << missedReadings << ", longest row after its order left "
+      << "logins " << engine.logins << " (scenario logouts " << engine.scenarioLogouts << ", lost logins noticed " << lostLogins
+      << "), refresh readings missed for a fault " << engine.missedReadings << ", longest row after its order left "
       << longestStand << " s\n"
       << "timers fired:";
-  for (const auto& t : timers) out << " " << t.name << " " << t.fired;
+  for (const auto& t : engine.timers.All()) out << " " << t.name << " " << t.fired;
   out << "\nfaults met:";
   const QJsonObject met = finalState["faultsMet"].toObject();
   for (auto it = met.begin(); it != met.end(); ++it) out << " " << it.key().toStdString() << "=" << it.value().toInt();
@@ -688,7 +347,7 @@ void Soak::Report(const ScenarioFiles& files) {
   int unknown = 0, posts = 0, mostPosts = 0;
   for (const auto& r : rows) unknown += r.result == RatingResult::kUnknown ? 1 : 0;
   for (const auto& [order, n] : postsPerOrder) posts += n, mostPosts = std::max(mostPosts, n);
-  out << "security checks typed by the seller " << securityChecks << "\n"
+  out << "security checks typed by the seller " << engine.securityChecks << "\n"
       << "history rows 未知 " << unknown << "; rating posts " << posts << " for " << postsPerOrder.size()
       << " orders, at most " << mostPosts << " for one (" << mostPostsInAnHour << " in an hour)"
       << "; rating forms asked for without a login " << finalState["formsWithoutLogin"].toInt()
@@ -700,11 +359,18 @@ void Soak::Report(const ScenarioFiles& files) {
 }
 
 void Soak::Run(const ScenarioFiles& files) {
-  ASSERT_NO_FATAL_FAILURE(StartEngine(files));
+  const std::string dir = std::string(kDataDir) + "/soak/";
+  ASSERT_NO_FATAL_FAILURE(engine.Start(dir + files.seed, dir + files.scenario, Watchers()));
+  const long long start = engine.start;
   bool wasLost = false;
   const bool trace = std::getenv("ROVANTA_SOAK_TRACE") != nullptr;  // one line per simulated hour
   for (long long now = start + kStepSeconds; now <= start + files.seconds; now += kStepSeconds) {
-    ASSERT_NO_FATAL_FAILURE(Step(now));
+    ASSERT_NO_FATAL_FAILURE(engine.Step(now));
+    WatchRows(now);
+    if (!engine.marketplaceLoggedOut) {  // what the tool believes does not count: a login it wrongly lost does
+      heldSinceAutoRun += kStepSeconds;
+      longestAutoGap = std::max(longestAutoGap, heldSinceAutoRun);
+    }
     const bool lost = shell.session.login.IsLost();
     if (trace && (now - start) % 3600 == 0) {
       std::cout << LocalText(now) << " login " << (lost ? "lost" : "held") << ", timers " << shell.main.时钟1.Interval()
@@ -720,15 +386,15 @@ void Soak::Run(const ScenarioFiles& files) {
     }
     lostLogins += lost && !wasLost ? 1 : 0;
     wasLost = lost;
-    if (now == start + files.baseline) baseline = Take();
+    if (now == start + files.baseline) baseline = MeasureNow(engine.history);
     // The request log is the sandbox's, not ours: its posts are counted and it is cleared every
     // simulated hour, so that reading it costs the same small amount every time.
     if ((now - start) % 3600 == 0) {
       CountPosts();
-      sb->ClearLog();
+      engine.sb->ClearLog();
     }
   }
-  last = Take();
+  last = MeasureNow(engine.history);
   CountPosts();
   CheckInvariants();
   Report(files);
