@@ -150,6 +150,14 @@ inline constexpr std::string_view kUnitMinute = "分";
 inline constexpr std::string_view kUnitSecond = "秒";
 inline constexpr std::string_view kProfilePattern =
     "编辑资料</span>.*?src=\"//(.*?)\">.*?value=\"(.*?)\".*?value=\"(.*?)\"";
+// The rule behind an automatic decision: a rating by the threshold, kRuleBeforeDuePrefix + N +
+// kRuleBeforeDueSuffix, and a held buyer's order left to the seller.
+inline constexpr std::string_view kRuleBeforeDuePrefix = "到期前 ";
+inline constexpr std::string_view kRuleBeforeDueSuffix = " 天";
+inline constexpr std::string_view kRuleHeld = "保留";
+// Replaced in a pool text by the buyer's name and by the order number.
+inline constexpr std::string_view kPoolBuyerPlaceholder = "{买家}";
+inline constexpr std::string_view kPoolOrderPlaceholder = "{订单号}";
 }  // namespace txt
 
 }  // namespace rovanta
