@@ -91,7 +91,7 @@ bool ApplyAccountProfile(Shell& shell, const std::string& pageHtml) {
   if (!match) return false;
   Globals& g = shell.globals;
   MainWindowModel& main = shell.main;
-  if (!AllAsciiDigits((*match)[3])) {
+  if (!AllAsciiDigits((*match)[patterns::profile::kSellerUserId])) {
     // No query can be sent for such an id. Say so instead of the loading text, give the seller
     // the browser, and leave SellerNick empty so that the next home page is read afresh.
     main.状态条1.SetText(1, Local(txt::kAccountUnreadable));
@@ -103,8 +103,8 @@ bool ApplyAccountProfile(Shell& shell, const std::string& pageHtml) {
   }
   shell.session.login.MarkRestored();
 
-  g.SellerNick = (*match)[2];
-  g.SellerUserId = (*match)[3];
+  g.SellerNick = (*match)[patterns::profile::kSellerNick];
+  g.SellerUserId = (*match)[patterns::profile::kSellerUserId];
   LoadAccountSettings(shell);
 
   g.SellerAvatarImage = DownloadAvatar(shell);

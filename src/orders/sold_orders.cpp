@@ -51,14 +51,16 @@ SoldItemsPage ParseBlock(std::string_view block) {
   // distinct one is decoded once.
   std::vector<std::pair<std::string, std::string>> statuses;  // as written, decoded
   for (PatternMatch& m : matches) {
-    auto known = std::find_if(statuses.begin(), statuses.end(), [&m](const auto& s) { return s.first == m[3]; });
+    auto known = std::find_if(statuses.begin(), statuses.end(),
+                              [&m](const auto& s) { return s.first == m[patterns::order::kRatingStatus]; });
     if (known == statuses.end()) {
-      std::string raw = m[3];
-      std::string decoded = DecodePageTextInPlace(m.captures[3]);
+      std::string raw = m[patterns::order::kRatingStatus];
+      std::string decoded = DecodePageTextInPlace(m.captures[patterns::order::kRatingStatus]);
       statuses.emplace_back(std::move(raw), std::move(decoded));
       known = statuses.end() - 1;
     }
-    page.orders.push_back(SoldOrder{std::move(m.captures[2]), DecodePageTextInPlace(m.captures[1]), known->second});
+    page.orders.push_back(SoldOrder{std::move(m.captures[patterns::order::kOrderNumber]),
+                                     DecodePageTextInPlace(m.captures[patterns::order::kBuyer]), known->second});
   }
   if (auto m = CurrentPagePattern().First(block)) page.currentPage = ReadInteger((*m)[1]);
   return page;

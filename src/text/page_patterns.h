@@ -12,8 +12,19 @@ namespace rovanta::patterns {
 // Home page: avatar source, account name, numeric user id. UTF-8: take Local() of it.
 inline constexpr std::string_view kProfile = txt::kProfilePattern;
 
+// The captures of kProfile, in the order of the pattern; a test reads each from a home page.
+namespace profile {
+inline constexpr size_t kAvatar = 1, kSellerNick = 2, kSellerUserId = 3, kCaptures = 3;
+}  // namespace profile
+
 // Sold-items page: buyer name, order number, rating status text of one order.
 inline constexpr std::string_view kOrder = R"re(userID=(.*?)&.*?biz_order_id=(.*?)&.*?style.":."t16.",."text.":."(.*?)")re";
+
+// The captures of kOrder, in the order of the pattern; a test checks each against the page
+// field written before it.
+namespace order {
+inline constexpr size_t kBuyer = 1, kOrderNumber = 2, kRatingStatus = 3, kCaptures = 3;
+}  // namespace order
 
 // Sold-items page: the number of the page just read.
 inline constexpr std::string_view kCurrentPage = R"re(currentPage.*?":(.*?),)re";
