@@ -25,11 +25,6 @@ bool NameFitsSection(std::string_view nick) {
   return nick.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-bool Refuse(int* error, int code) {
-  if (error) *error = code;
-  return false;
-}
-
 // A link or a stranger's file in an account file's place is never read: a link to a private
 // file would otherwise be posted as a review.
 std::string ReadText(const std::string& path) {
@@ -65,10 +60,10 @@ void NoteUtf8(DiagnosticLog* log, std::string_view file) {
 }
 
 // Nor replaced: the rename would swap the link for a file of ours without a word.
-bool WriteText(const std::string& path, std::string_view text, int* error) {
-  if (path.empty()) return Refuse(error, kNameUnusable);
-  if (!OwnFileReplaceable(path, error)) return false;
-  return WriteWholeFileAtomic(path, text, error, kPrivateFileMode);
+Outcome WriteText(const std::string& path, std::string_view text) {
+  if (path.empty()) return Outcome::Failed(kNameUnusable);
+  if (Outcome replaceable = OwnFileReplaceable(path); !replaceable) return replaceable;
+  return WriteWholeFileAtomic(path, text, kPrivateFileMode);
 }
 
 // The content of an INI file as local text, whichever of the two encodings it was saved in.
@@ -99,18 +94,18 @@ class ChangeLock {
   FileLock lock_;  // a directory that takes no lock file takes no write either: the write says why
 };
 
-bool UpdateIni(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
-               std::initializer_list<std::string_view> known, DiagnosticLog* log, std::string_view file, int* error) {
-  if (!IniItemWritable(section, key, value)) return Refuse(error, EINVAL);
+Outcome UpdateIni(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
+                  std::initializer_list<std::string_view> known, DiagnosticLog* log, std::string_view file) {
+  if (!IniItemWritable(section, key, value)) return Outcome::Failed(EINVAL);
   const ChangeLock lock(path);
-  if (lock.Busy()) return Refuse(error, EWOULDBLOCK);
+  if (lock.Busy()) return Outcome::Failed(EWOULDBLOCK);
   const OwnFile old = ReadOwnFile(path);
   // An existing file that cannot be read must not be replaced by what little we would write.
-  if (old.state == OwnFileState::kRefused) return Refuse(error, EPERM);
-  if (old.state == OwnFileState::kUnreadable) return Refuse(error, old.error != 0 ? old.error : EIO);
+  if (old.state == OwnFileState::kRefused) return Outcome::Failed(EPERM);
+  if (old.state == OwnFileState::kUnreadable) return Outcome::Failed(old.error != 0 ? old.error : EIO);
   // A UTF-8 file is stored in code page 936 again, as every file the program writes.
   const std::string content = ReadIniContent(old.content, known, log, file);
-  return WriteText(path, IniWriteTo(content, section, key, value), error);
+  return WriteText(path, IniWriteTo(content, section, key, value));
 }
 
 }  // namespace
@@ -171,13 +166,9 @@ std::string AccountFiles::ReadPresetContent() const {
 }
 
 std::string AccountFiles::ReadGoodReview() const { return ReadReview(GoodReviewPath(), "good-review"); }
-bool AccountFiles::WriteGoodReview(std::string_view text, int* error) const {
-  return WriteText(GoodReviewPath(), text, error);
-}
+Outcome AccountFiles::WriteGoodReview(std::string_view text) const { return WriteText(GoodReviewPath(), text); }
 std::string AccountFiles::ReadBadReview() const { return ReadReview(BadReviewPath(), "bad-review"); }
-bool AccountFiles::WriteBadReview(std::string_view text, int* error) const {
-  return WriteText(BadReviewPath(), text, error);
-}
+Outcome AccountFiles::WriteBadReview(std::string_view text) const { return WriteText(BadReviewPath(), text); }
 
 std::string AccountFiles::ReadAutoRateDaysText() const {
   if (!settingsUsable_) return {};
@@ -189,10 +180,10 @@ std::string AccountFiles::ReadRefreshIntervalText() const {
   return IniReadFrom(ReadSettingsContent(), sellerNick_, Local(txt::kKeyRefreshInterval));
 }
 
-bool AccountFiles::WriteAutoRateDaysText(std::string_view text, int* error) const {
-  if (!settingsUsable_) return Refuse(error, kNameUnusable);
+Outcome AccountFiles::WriteAutoRateDaysText(std::string_view text) const {
+  if (!settingsUsable_) return Outcome::Failed(kNameUnusable);
   return UpdateIni(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays), text,
-                   {sellerNick_, Local(txt::kKeyAutoRateDays), Local(txt::kKeyRefreshInterval)}, log_, "settings", error);
+                   {sellerNick_, Local(txt::kKeyAutoRateDays), Local(txt::kKeyRefreshInterval)}, log_, "settings");
 }
 
 std::string AccountFiles::ReadPreset(std::string_view orderNumber) const {
@@ -204,15 +195,15 @@ std::string AccountFiles::ReadPreset(std::string_view orderNumber) const {
   return IniReadFrom(ReadPresetContent(), orderNumber, Local(txt::kKeyPresetText));
 }
 
-bool AccountFiles::WritePreset(std::string_view orderNumber, std::string_view text, int* error) const {
+Outcome AccountFiles::WritePreset(std::string_view orderNumber, std::string_view text) const {
   if (!presetFileUsable_) {
-    if (!presetsWrite_ || orderNumber.empty()) return Refuse(error, kNameUnusable);
+    if (!presetsWrite_ || orderNumber.empty()) return Outcome::Failed(kNameUnusable);
     // As the file would keep it: the first line only.
     (*presetsWrite_)[std::string(orderNumber)] = std::string(text.substr(0, text.find_first_of("\r\n")));
-    return true;
+    return Outcome::Done();
   }
   return UpdateIni(PresetPath(), orderNumber, Local(txt::kKeyPresetText), text, {Local(txt::kKeyPresetText)}, log_,
-                   "presets", error);
+                   "presets");
 }
 
 std::vector<std::string> AccountFiles::PresetSectionNames() const {
@@ -228,8 +219,9 @@ std::vector<std::string> AccountFiles::PresetSectionNames() const {
 
 std::string AccountFiles::RefusedPath() const {
   for (const std::string& path : {SettingsPath(), PresetPath(), GoodReviewPath(), BadReviewPath()}) {
-    int error = 0;
-    if (!path.empty() && !OwnFileReplaceable(path, &error) && (error == EPERM || error == EISDIR)) return path;
+    if (path.empty()) continue;
+    const Outcome replaceable = OwnFileReplaceable(path);
+    if (!replaceable && (replaceable.Error() == EPERM || replaceable.Error() == EISDIR)) return path;
   }
   return {};
 }

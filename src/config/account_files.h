@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/account_file_names.h"
+#include "platform/outcome.h"
 
 namespace rovanta {
 
@@ -57,22 +58,22 @@ class AccountFiles {
   [[nodiscard]] bool PresetsInMemory() const { return !presetFileUsable_; }
 
   // Whole content of the review files; missing, unreadable or unusable: empty text. A failed
-  // write gives false and, when error is given, the errno value or kNameUnusable.
+  // write carries the errno value or kNameUnusable.
   [[nodiscard]] std::string ReadGoodReview() const;
-  bool WriteGoodReview(std::string_view text, int* error = nullptr) const;
+  [[nodiscard]] Outcome WriteGoodReview(std::string_view text) const;
   [[nodiscard]] std::string ReadBadReview() const;
-  bool WriteBadReview(std::string_view text, int* error = nullptr) const;
+  [[nodiscard]] Outcome WriteBadReview(std::string_view text) const;
 
   // Key "自动评价时间" of section SellerNick in the settings file, as stored (not read as a number).
   [[nodiscard]] std::string ReadAutoRateDaysText() const;
-  bool WriteAutoRateDaysText(std::string_view text, int* error = nullptr) const;
+  [[nodiscard]] Outcome WriteAutoRateDaysText(std::string_view text) const;
   // Key "刷新间隔" of section SellerNick in the settings file, as stored.
   [[nodiscard]] std::string ReadRefreshIntervalText() const;
 
   // Key "差评内容" of section orderNumber in the preset file (or the preset memory). Only the
   // first line of a text with line breaks is stored, which is all a read gives back in any case.
   [[nodiscard]] std::string ReadPreset(std::string_view orderNumber) const;
-  bool WritePreset(std::string_view orderNumber, std::string_view text, int* error = nullptr) const;
+  [[nodiscard]] Outcome WritePreset(std::string_view orderNumber, std::string_view text) const;
   // Section names of the preset file (or the order numbers in memory) in file order.
   [[nodiscard]] std::vector<std::string> PresetSectionNames() const;
 
