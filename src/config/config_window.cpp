@@ -4,6 +4,7 @@
 
 #include "config/account_dir.h"
 #include "config/account_files.h"
+#include "config/rule_files.h"
 #include "text/ascii.h"
 #include "text/charset.h"
 #include "text/readings.h"
@@ -143,7 +144,7 @@ ConfigWindowModel::ConfigWindowModel()
     : window(Local(txt::kConfigTitle)),
       编辑框1(EditBox::Entry::kInteger, false, 0, 0),
       编辑框2(EditBox::Entry::kAny, true, 254, 0),
-      编辑框3(EditBox::Entry::kAny, true, 255, 0),
+      编辑框3(EditBox::Entry::kAny, true, kGoodReviewMaxBytes, 0),
       编辑框4(EditBox::Entry::kAny, true, 255, 0),
       编辑框5(EditBox::Entry::kDecimal, false, 0, 3) {}
 

@@ -179,6 +179,11 @@ TEST(AccountFiles, HostileNicksNeverTouchAFile) {
     EXPECT_EQ(files.WriteGoodReview("g").Error(), kNameUnusable);
     EXPECT_EQ(files.WriteBadReview("b").Error(), kNameUnusable);
     EXPECT_EQ(files.WritePreset("1", "p").Error(), kNameUnusable);
+    EXPECT_EQ(files.AddHeldBuyers({"h"}).Error(), kNameUnusable);
+    EXPECT_EQ(files.RemoveHeldBuyers({"h"}).Error(), kNameUnusable);
+    EXPECT_EQ(files.WriteGoodReviewPool({"g"}).Error(), kNameUnusable);
+    EXPECT_TRUE(files.ReadHeldBuyers().empty());
+    EXPECT_TRUE(files.ReadGoodReviewPool().empty());
     EXPECT_EQ(files.ReadGoodReview(), "");
     EXPECT_EQ(files.ReadBadReview(), "");
     EXPECT_EQ(files.ReadPreset("1"), "");
