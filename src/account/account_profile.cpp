@@ -36,12 +36,12 @@ void LoadAccountSettings(Shell& shell) {
   g.GeneralGoodReview = files.ReadGoodReview();
   if (g.GeneralGoodReview.empty()) {
     g.GeneralGoodReview = Local(txt::kDefaultGoodReview);
-    files.WriteGoodReview(g.GeneralGoodReview);  // a failed write changes nothing in this run
+    static_cast<void>(files.WriteGoodReview(g.GeneralGoodReview));  // a failed write changes nothing in this run
   }
   g.GeneralBadReview = files.ReadBadReview();
   if (g.GeneralBadReview.empty()) {
     g.GeneralBadReview = Local(txt::kDefaultBadReview);
-    files.WriteBadReview(g.GeneralBadReview);
+    static_cast<void>(files.WriteBadReview(g.GeneralBadReview));
   }
   g.AutoRateDays = ReadInteger(files.ReadAutoRateDaysText());
   if (g.AutoRateDays == 0) g.AutoRateDays = kDefaultAutoRateDays;

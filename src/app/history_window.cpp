@@ -318,13 +318,13 @@ void HistoryWindow::RefreshCount() {
 bool HistoryWindow::ExportCsv(const std::string& path) {
   int rows = 0;
   const std::string csv = HistoryCsv(history_, model_->Filter(), &rows);
-  return ReportExport(path, WriteWholeFileAtomic(path, csv), rows);
+  return ReportExport(path, WriteWholeFileAtomic(path, csv).Ok(), rows);
 }
 
 bool HistoryWindow::ExportXlsx(const std::string& path) {
   int rows = 0;
   const std::optional<std::string> xlsx = HistoryXlsx(history_, model_->Filter(), &rows);
-  return ReportExport(path, xlsx && WriteWholeFileAtomic(path, *xlsx), rows);
+  return ReportExport(path, xlsx && WriteWholeFileAtomic(path, *xlsx).Ok(), rows);
 }
 
 bool HistoryWindow::ReportExport(const std::string& path, bool written, int rows) {

@@ -42,7 +42,7 @@ void CopyMissingAccountFiles(const std::string& from, const std::string& to) {
     if (std::filesystem::exists(std::filesystem::symlink_status(target, existsError))) continue;
     if (std::optional<std::string> content = ReadRegularFile(entry.path().string())) {
       // A copy that fails leaves the original where it was: the next start copies it again.
-      static_cast<void>(WriteWholeFileAtomic(target, *content, nullptr, kPrivateFileMode));
+      static_cast<void>(WriteWholeFileAtomic(target, *content, kPrivateFileMode));
     }
   }
 }

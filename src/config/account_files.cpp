@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "config/program_dir.h"
+#include "config/rule_files.h"
 #include "platform/account_file_names.h"
 #include "platform/atomic_file.h"
 #include "platform/diagnostic_log.h"
@@ -13,6 +14,7 @@
 #include "platform/paths.h"
 #include "text/ascii.h"
 #include "text/charset.h"
+#include "text/readings.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -23,11 +25,6 @@ bool NameFitsSection(std::string_view nick) {
   while (b < nick.size() && static_cast<unsigned char>(nick[b]) <= 0x20) ++b;
   if (b == nick.size()) return false;
   return nick.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
-
-bool Refuse(int* error, int code) {
-  if (error) *error = code;
-  return false;
 }
 
 // A link or a stranger's file in an account file's place is never read: a link to a private
@@ -65,10 +62,10 @@ void NoteUtf8(DiagnosticLog* log, std::string_view file) {
 }
 
 // Nor replaced: the rename would swap the link for a file of ours without a word.
-bool WriteText(const std::string& path, std::string_view text, int* error) {
-  if (path.empty()) return Refuse(error, kNameUnusable);
-  if (!OwnFileReplaceable(path, error)) return false;
-  return WriteWholeFileAtomic(path, text, error, kPrivateFileMode);
+Outcome WriteText(const std::string& path, std::string_view text) {
+  if (path.empty()) return Outcome::Failed(kNameUnusable);
+  if (Outcome replaceable = OwnFileReplaceable(path); !replaceable) return replaceable;
+  return WriteWholeFileAtomic(path, text, kPrivateFileMode);
 }
 
 // The content of an INI file as local text, whichever of the two encodings it was saved in.
@@ -77,6 +74,17 @@ std::string ReadIniContent(std::string content, std::initializer_list<std::strin
   if (!IniIsUtf8(content, known)) return content;
   NoteUtf8(log, file);
   return FromUtf8(content);
+}
+
+// The content of a bare text file as local text: UTF-8 when it starts with the byte-order mark.
+std::string BareTextContent(std::string content, DiagnosticLog* log, std::string_view file) {
+  if (content.substr(0, kUtf8Mark.size()) != kUtf8Mark) return content;
+  NoteUtf8(log, file);
+  return FromUtf8(content);
+}
+
+std::string ReadBareText(const std::string& path, DiagnosticLog* log, std::string_view file) {
+  return BareTextContent(ReadText(path), log, file);
 }
 
 // Held over one read-modify-write of a file that other copies of the program may change too. The
@@ -99,18 +107,18 @@ class ChangeLock {
   FileLock lock_;  // a directory that takes no lock file takes no write either: the write says why
 };
 
-bool UpdateIni(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
-               std::initializer_list<std::string_view> known, DiagnosticLog* log, std::string_view file, int* error) {
-  if (!IniItemWritable(section, key, value)) return Refuse(error, EINVAL);
+Outcome UpdateIni(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
+                  std::initializer_list<std::string_view> known, DiagnosticLog* log, std::string_view file) {
+  if (!IniItemWritable(section, key, value)) return Outcome::Failed(EINVAL);
   const ChangeLock lock(path);
-  if (lock.Busy()) return Refuse(error, EWOULDBLOCK);
+  if (lock.Busy()) return Outcome::Failed(EWOULDBLOCK);
   const OwnFile old = ReadOwnFile(path);
   // An existing file that cannot be read must not be replaced by what little we would write.
-  if (old.state == OwnFileState::kRefused) return Refuse(error, EPERM);
-  if (old.state == OwnFileState::kUnreadable) return Refuse(error, old.error != 0 ? old.error : EIO);
+  if (old.state == OwnFileState::kRefused) return Outcome::Failed(EPERM);
+  if (old.state == OwnFileState::kUnreadable) return Outcome::Failed(old.error != 0 ? old.error : EIO);
   // A UTF-8 file is stored in code page 936 again, as every file the program writes.
   const std::string content = ReadIniContent(old.content, known, log, file);
-  return WriteText(path, IniWriteTo(content, section, key, value), error);
+  return WriteText(path, IniWriteTo(content, section, key, value));
 }
 
 }  // namespace
@@ -154,16 +162,26 @@ std::string AccountFiles::PresetPath() const {
 std::string AccountFiles::GoodReviewPath() const { return AccountPath(AccountFile::kGoodReview); }
 std::string AccountFiles::BadReviewPath() const { return AccountPath(AccountFile::kBadReview); }
 
+std::string AccountFiles::HeldBuyersPath() const { return AccountPath(AccountFile::kHeldBuyers); }
+std::string AccountFiles::GoodReviewPoolPath() const { return AccountPath(AccountFile::kGoodReviewPool); }
+
 std::string AccountFiles::ReadReview(const std::string& path, std::string_view file) const {
-  std::string content = ReadText(path);
-  if (content.substr(0, kUtf8Mark.size()) != kUtf8Mark) return content;
-  NoteUtf8(log_, file);
-  return FromUtf8(content);
+  return ReadBareText(path, log_, file);
 }
 
 std::string AccountFiles::ReadSettingsContent() const {
-  return ReadIniContent(ReadText(SettingsPath()), {sellerNick_, Local(txt::kKeyAutoRateDays), Local(txt::kKeyRefreshInterval)},
+  return ReadIniContent(ReadText(SettingsPath()),
+                        {sellerNick_, Local(txt::kKeyAutoRateDays), Local(txt::kKeyRefreshInterval),
+                         Local(txt::kKeyGoodReviewPlace)},
                         log_, "settings");
+}
+
+Outcome AccountFiles::WriteSetting(std::string_view key, std::string_view text) const {
+  if (!settingsUsable_) return Outcome::Failed(kNameUnusable);
+  return UpdateIni(SettingsPath(), sellerNick_, key, text,
+                   {sellerNick_, Local(txt::kKeyAutoRateDays), Local(txt::kKeyRefreshInterval),
+                    Local(txt::kKeyGoodReviewPlace)},
+                   log_, "settings");
 }
 
 std::string AccountFiles::ReadPresetContent() const {
@@ -171,13 +189,9 @@ std::string AccountFiles::ReadPresetContent() const {
 }
 
 std::string AccountFiles::ReadGoodReview() const { return ReadReview(GoodReviewPath(), "good-review"); }
-bool AccountFiles::WriteGoodReview(std::string_view text, int* error) const {
-  return WriteText(GoodReviewPath(), text, error);
-}
+Outcome AccountFiles::WriteGoodReview(std::string_view text) const { return WriteText(GoodReviewPath(), text); }
 std::string AccountFiles::ReadBadReview() const { return ReadReview(BadReviewPath(), "bad-review"); }
-bool AccountFiles::WriteBadReview(std::string_view text, int* error) const {
-  return WriteText(BadReviewPath(), text, error);
-}
+Outcome AccountFiles::WriteBadReview(std::string_view text) const { return WriteText(BadReviewPath(), text); }
 
 std::string AccountFiles::ReadAutoRateDaysText() const {
   if (!settingsUsable_) return {};
@@ -189,10 +203,69 @@ std::string AccountFiles::ReadRefreshIntervalText() const {
   return IniReadFrom(ReadSettingsContent(), sellerNick_, Local(txt::kKeyRefreshInterval));
 }
 
-bool AccountFiles::WriteAutoRateDaysText(std::string_view text, int* error) const {
-  if (!settingsUsable_) return Refuse(error, kNameUnusable);
-  return UpdateIni(SettingsPath(), sellerNick_, Local(txt::kKeyAutoRateDays), text,
-                   {sellerNick_, Local(txt::kKeyAutoRateDays), Local(txt::kKeyRefreshInterval)}, log_, "settings", error);
+Outcome AccountFiles::WriteAutoRateDaysText(std::string_view text) const {
+  return WriteSetting(Local(txt::kKeyAutoRateDays), text);
+}
+
+std::set<std::string> AccountFiles::ReadHeldBuyers() const {
+  const std::vector<std::string> names = ParseHeldBuyers(ReadBareText(HeldBuyersPath(), log_, "held-buyers"));
+  return {names.begin(), names.end()};
+}
+
+Outcome AccountFiles::AddHeldBuyers(const std::vector<std::string>& names) const {
+  return ChangeHeldBuyers(names, true);
+}
+
+Outcome AccountFiles::RemoveHeldBuyers(const std::vector<std::string>& names) const {
+  return ChangeHeldBuyers(names, false);
+}
+
+Outcome AccountFiles::ChangeHeldBuyers(const std::vector<std::string>& names, bool hold) const {
+  const std::string path = HeldBuyersPath();
+  if (path.empty()) return Outcome::Failed(kNameUnusable);
+  if (hold && !std::all_of(names.begin(), names.end(), HeldBuyerNameWritable)) return Outcome::Failed(EINVAL);
+  const ChangeLock lock(path);
+  if (lock.Busy()) return Outcome::Failed(EWOULDBLOCK);
+  const OwnFile old = ReadOwnFile(path);
+  if (old.state == OwnFileState::kRefused) return Outcome::Failed(EPERM);
+  if (old.state == OwnFileState::kUnreadable) return Outcome::Failed(old.error != 0 ? old.error : EIO);
+  // A UTF-8 file is stored in code page 936 again, as every file the program writes.
+  std::vector<std::string> held = ParseHeldBuyers(BareTextContent(old.content, log_, "held-buyers"));
+  bool changed = false;
+  for (const std::string& name : names) {
+    const auto at = std::find(held.begin(), held.end(), name);
+    if (hold && at == held.end()) {
+      held.push_back(name);
+      changed = true;
+    } else if (!hold && at != held.end()) {
+      held.erase(at);
+      changed = true;
+    }
+  }
+  if (!changed) return Outcome::Done();
+  return WriteText(path, HeldBuyersContent(held));
+}
+
+std::vector<std::string> AccountFiles::ReadGoodReviewPool() const {
+  return ParseGoodReviewPool(ReadBareText(GoodReviewPoolPath(), log_, "good-review-pool"));
+}
+
+Outcome AccountFiles::WriteGoodReviewPool(const std::vector<std::string>& texts) const {
+  const std::string path = GoodReviewPoolPath();
+  if (path.empty()) return Outcome::Failed(kNameUnusable);
+  const std::optional<std::string> content = GoodReviewPoolContent(texts);
+  if (!content) return Outcome::Failed(EINVAL);
+  return WriteText(path, *content);
+}
+
+size_t AccountFiles::ReadGoodReviewPlace() const {
+  if (!settingsUsable_) return 0;
+  const int32_t place = ReadInteger(IniReadFrom(ReadSettingsContent(), sellerNick_, Local(txt::kKeyGoodReviewPlace)));
+  return place > 0 ? static_cast<size_t>(place) : 0;
+}
+
+Outcome AccountFiles::WriteGoodReviewPlace(size_t place) const {
+  return WriteSetting(Local(txt::kKeyGoodReviewPlace), std::to_string(place));
 }
 
 std::string AccountFiles::ReadPreset(std::string_view orderNumber) const {
@@ -204,15 +277,15 @@ std::string AccountFiles::ReadPreset(std::string_view orderNumber) const {
   return IniReadFrom(ReadPresetContent(), orderNumber, Local(txt::kKeyPresetText));
 }
 
-bool AccountFiles::WritePreset(std::string_view orderNumber, std::string_view text, int* error) const {
+Outcome AccountFiles::WritePreset(std::string_view orderNumber, std::string_view text) const {
   if (!presetFileUsable_) {
-    if (!presetsWrite_ || orderNumber.empty()) return Refuse(error, kNameUnusable);
+    if (!presetsWrite_ || orderNumber.empty()) return Outcome::Failed(kNameUnusable);
     // As the file would keep it: the first line only.
     (*presetsWrite_)[std::string(orderNumber)] = std::string(text.substr(0, text.find_first_of("\r\n")));
-    return true;
+    return Outcome::Done();
   }
   return UpdateIni(PresetPath(), orderNumber, Local(txt::kKeyPresetText), text, {Local(txt::kKeyPresetText)}, log_,
-                   "presets", error);
+                   "presets");
 }
 
 std::vector<std::string> AccountFiles::PresetSectionNames() const {
@@ -227,9 +300,11 @@ std::vector<std::string> AccountFiles::PresetSectionNames() const {
 }
 
 std::string AccountFiles::RefusedPath() const {
-  for (const std::string& path : {SettingsPath(), PresetPath(), GoodReviewPath(), BadReviewPath()}) {
-    int error = 0;
-    if (!path.empty() && !OwnFileReplaceable(path, &error) && (error == EPERM || error == EISDIR)) return path;
+  for (const std::string& path :
+       {SettingsPath(), PresetPath(), GoodReviewPath(), BadReviewPath(), HeldBuyersPath(), GoodReviewPoolPath()}) {
+    if (path.empty()) continue;
+    const Outcome replaceable = OwnFileReplaceable(path);
+    if (!replaceable && (replaceable.Error() == EPERM || replaceable.Error() == EISDIR)) return path;
   }
   return {};
 }

@@ -4,6 +4,7 @@
 
 #include "config/account_dir.h"
 #include "config/account_files.h"
+#include "config/rule_files.h"
 #include "text/ascii.h"
 #include "text/charset.h"
 #include "text/readings.h"
@@ -56,8 +57,9 @@ std::string KeptForThisRun(const AccountFiles& files) {
 // and whether the setting may change in memory (written, or kept for the run by design).
 class StoreOutcome {
  public:
-  bool Take(bool written, int error, const std::string& pathUtf8) {
+  bool Take(const Outcome& written, const std::string& pathUtf8) {
     if (written) return true;
+    const int error = written.Error();
     if (error == kNameUnusable) {
       Note(Local(txt::kKeptForThisRun) + Local(txt::kWhyNameUnusable));
       return true;
@@ -142,7 +144,7 @@ ConfigWindowModel::ConfigWindowModel()
     : window(Local(txt::kConfigTitle)),
       编辑框1(EditBox::Entry::kInteger, false, 0, 0),
       编辑框2(EditBox::Entry::kAny, true, 254, 0),
-      编辑框3(EditBox::Entry::kAny, true, 255, 0),
+      编辑框3(EditBox::Entry::kAny, true, kGoodReviewMaxBytes, 0),
       编辑框4(EditBox::Entry::kAny, true, 255, 0),
       编辑框5(EditBox::Entry::kDecimal, false, 0, 3) {}
 
@@ -161,22 +163,18 @@ void On按钮13Clicked(Shell& shell, ConfigWindowModel& window) {
   const AccountFiles files = AccountFilesOf(shell);
   Globals& g = shell.globals;
   StoreOutcome outcome;
-  int error = 0;
   const bool noDays = window.编辑框5.Empty();
   const std::string days = noDays ? Local(txt::kDefaultAutoRateDaysText) : window.编辑框5.Text();
   // The run takes the new values even when a file could not be written; the line below the
   // controls tells the seller that they will not survive a restart.
-  bool written = files.WriteAutoRateDaysText(days, &error);
-  outcome.Take(written, error, files.SettingsPath());
+  outcome.Take(files.WriteAutoRateDaysText(days), files.SettingsPath());
   g.AutoRateDays = noDays ? 5 : ReadInteger(days);
   if (!window.编辑框3.Empty()) {
-    written = files.WriteGoodReview(window.编辑框3.Text(), &error);
-    outcome.Take(written, error, files.GoodReviewPath());
+    outcome.Take(files.WriteGoodReview(window.编辑框3.Text()), files.GoodReviewPath());
     g.GeneralGoodReview = window.编辑框3.Text();
   }
   if (!window.编辑框4.Empty()) {
-    written = files.WriteBadReview(window.编辑框4.Text(), &error);
-    outcome.Take(written, error, files.BadReviewPath());
+    outcome.Take(files.WriteBadReview(window.编辑框4.Text()), files.BadReviewPath());
     g.GeneralBadReview = window.编辑框4.Text();
   }
   window.saveFailure.SetCaption(outcome.Line().empty() ? Local(txt::kSaved) : outcome.Line());
@@ -187,10 +185,8 @@ void On按钮12Clicked(Shell& shell, ConfigWindowModel& window) {
   // The order number names an INI section: only an order number may, never "]" or a line break.
   if (!AllAsciiDigits(window.编辑框1.Text())) return;
   const AccountFiles files = AccountFilesOf(shell);
-  int error = 0;
   StoreOutcome outcome;
-  const bool written = files.WritePreset(window.编辑框1.Text(), window.编辑框2.Text(), &error);
-  if (!outcome.Take(written, error, files.PresetPath())) {
+  if (!outcome.Take(files.WritePreset(window.编辑框1.Text(), window.编辑框2.Text()), files.PresetPath())) {
     window.saveFailure.SetCaption(outcome.Line());  // both fields keep what was not saved
     return;
   }

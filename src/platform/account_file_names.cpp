@@ -19,6 +19,8 @@ std::string_view SuffixOf(AccountFile file) {
     case AccountFile::kGoodReview: return txt::kGoodReviewFileSuffix;
     case AccountFile::kBadReview: return txt::kBadReviewFileSuffix;
     case AccountFile::kHistory: return txt::kHistoryFileSuffix;
+    case AccountFile::kHeldBuyers: return txt::kHeldBuyersFileSuffix;
+    case AccountFile::kGoodReviewPool: return txt::kGoodReviewPoolFileSuffix;
   }
   return {};
 }
@@ -34,7 +36,8 @@ size_t LongestAccountFileTail() {
   const size_t asideHistory = txt::kHistoryFileSuffix.size() + txt::kHistoryAsideInfix.size() +
                               kHistoryAsideStampLength + counter + std::string_view("-wal").size();
   size_t longest = asideHistory;
-  for (AccountFile f : {AccountFile::kPresets, AccountFile::kGoodReview, AccountFile::kBadReview}) {
+  for (AccountFile f : {AccountFile::kPresets, AccountFile::kGoodReview, AccountFile::kBadReview,
+                        AccountFile::kHeldBuyers, AccountFile::kGoodReviewPool}) {
     longest = std::max(longest, SuffixOf(f).size());
   }
   return longest;
@@ -60,7 +63,8 @@ std::string AccountFileName(std::string_view sellerNick, AccountFile file) {
 
 bool IsAccountFileName(std::string_view fileName) {
   if (fileName == txt::kSettingsFileName) return true;
-  for (AccountFile f : {AccountFile::kPresets, AccountFile::kGoodReview, AccountFile::kBadReview, AccountFile::kHistory}) {
+  for (AccountFile f : {AccountFile::kPresets, AccountFile::kGoodReview, AccountFile::kBadReview, AccountFile::kHistory,
+                        AccountFile::kHeldBuyers, AccountFile::kGoodReviewPool}) {
     if (EndsWith(fileName, SuffixOf(f))) return true;
   }
   return false;

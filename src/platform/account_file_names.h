@@ -13,7 +13,7 @@
 
 namespace rovanta {
 
-enum class AccountFile { kPresets, kGoodReview, kBadReview, kHistory };
+enum class AccountFile { kPresets, kGoodReview, kBadReview, kHistory, kHeldBuyers, kGoodReviewPool };
 
 enum class AccountNameFit {
   kFits,

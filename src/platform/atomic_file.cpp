@@ -129,11 +129,6 @@ int CreateTemp(const std::string& path, mode_t mode, std::string& temp) {
   return -1;
 }
 
-bool Fail(int* error, int code) {
-  if (error) *error = code;
-  return false;
-}
-
 // The temporary name's counter is written in lower-case hexadecimal.
 bool AllLowerHexDigits(std::string_view s) {
   if (s.empty()) return false;
@@ -145,20 +140,20 @@ bool AllLowerHexDigits(std::string_view s) {
 
 }  // namespace
 
-bool WriteWholeFileAtomic(const std::string& path, std::string_view content, int* error, unsigned newFileMode) {
-  if (path.empty() || path.back() == '/') return Fail(error, EINVAL);
+Outcome WriteWholeFileAtomic(const std::string& path, std::string_view content, unsigned newFileMode) {
+  if (path.empty() || path.back() == '/') return Outcome::Failed(EINVAL);
 
   // A replaced file keeps its mode; a new one gets newFileMode.
   mode_t mode = static_cast<mode_t>(newFileMode & 07777);
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) {
-    if (S_ISDIR(old.st_mode)) return Fail(error, EISDIR);
+    if (S_ISDIR(old.st_mode)) return Outcome::Failed(EISDIR);
     mode = old.st_mode & 07777;
   }
 
   std::string temp;
   const int fd = CreateTemp(path, mode, temp);
-  if (fd < 0) return Fail(error, errno);
+  if (fd < 0) return Outcome::Failed(errno);
 
   Fd file(fd);
   int failure = 0;
@@ -173,7 +168,7 @@ bool WriteWholeFileAtomic(const std::string& path, std::string_view content, int
   if (ok) ok = step(::rename(temp.c_str(), path.c_str()) == 0);
   if (!ok) {
     ::unlink(temp.c_str());
-    return Fail(error, failure);
+    return Outcome::Failed(failure);
   }
 
   // The new content is in place; a directory sync makes the rename itself durable. Some file
@@ -183,7 +178,7 @@ bool WriteWholeFileAtomic(const std::string& path, std::string_view content, int
     ::fsync(dirFd);
     ::close(dirFd);
   }
-  return true;
+  return Outcome::Done();
 }
 
 namespace {
@@ -229,12 +224,12 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
   return std::move(file.content);
 }
 
-bool OwnFileReplaceable(const std::string& path, int* error) {
+Outcome OwnFileReplaceable(const std::string& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || Fail(error, errno);
-  if (S_ISDIR(st.st_mode)) return Fail(error, EISDIR);
-  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return Fail(error, EPERM);
-  return true;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Outcome::Done() : Outcome::Failed(errno);
+  if (S_ISDIR(st.st_mode)) return Outcome::Failed(EISDIR);
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return Outcome::Failed(EPERM);
+  return Outcome::Done();
 }
 
 bool CreatePrivateFile(const std::string& path) {
@@ -245,17 +240,17 @@ bool CreatePrivateFile(const std::string& path) {
     ::close(fd);
     return moded;
   }
-  return errno == EEXIST && OwnFileReplaceable(path);
+  return errno == EEXIST && OwnFileReplaceable(path).Ok();
 }
 
-bool DirectoryTakesNewFiles(const std::string& dir, int* error) {
-  if (dir.empty()) return Fail(error, ENOENT);
+Outcome DirectoryTakesNewFiles(const std::string& dir) {
+  if (dir.empty()) return Outcome::Failed(ENOENT);
   std::string temp;
   const int fd = CreateTemp(JoinedProbePath(dir), 0600, temp);
-  if (fd < 0) return Fail(error, errno);
+  if (fd < 0) return Outcome::Failed(errno);
   ::close(fd);
   ::unlink(temp.c_str());
-  return true;
+  return Outcome::Done();
 }
 
 std::optional<long> TemporaryFileWriter(std::string_view name) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/outcome.h"
+
 namespace rovanta {
 
 // The whole content; nullopt when the file is missing or cannot be read.
@@ -20,12 +22,12 @@ inline constexpr unsigned kUmaskMode = 0666;
 
 // Writes content to a new temporary file beside path (unique name, exclusive create), syncs it,
 // renames it over path and syncs the directory. On any failure the temporary file is removed,
-// the old file stays as it was and the result is false, with the errno value of the step that
-// failed in *error when error is given (EISDIR for a directory in the way, EINVAL for an empty
-// path). A replaced file keeps its permissions; a new one gets newFileMode (kUmaskMode: what
-// the umask allows, as with fopen; any other mode exactly).
-[[nodiscard]] bool WriteWholeFileAtomic(const std::string& path, std::string_view content, int* error = nullptr,
-                                        unsigned newFileMode = kUmaskMode);
+// the old file stays as it was and the outcome carries the errno value of the step that failed
+// (EISDIR for a directory in the way, EINVAL for an empty path). A replaced file keeps its
+// permissions; a new one gets newFileMode (kUmaskMode: what the umask allows, as with fopen; any
+// other mode exactly).
+[[nodiscard]] Outcome WriteWholeFileAtomic(const std::string& path, std::string_view content,
+                                           unsigned newFileMode = kUmaskMode);
 
 // A file of the user's own, as found: read, missing, or refused because it is no regular file
 // of this user (a symbolic link, a FIFO, a directory, another user's file).
@@ -45,17 +47,17 @@ struct OwnFile {
 [[nodiscard]] std::optional<std::string> ReadRegularFile(const std::string& path);
 
 // Whether path may be replaced by a write: missing, or (by lstat) a regular file of this user.
-// false otherwise, with EISDIR in *error for a directory, EPERM for anything else, or the errno
-// value of a failed look.
-[[nodiscard]] bool OwnFileReplaceable(const std::string& path, int* error = nullptr);
+// Failed otherwise, with EISDIR for a directory, EPERM for anything else, or the errno value of a
+// failed look.
+[[nodiscard]] Outcome OwnFileReplaceable(const std::string& path);
 
 // The file is created, when missing, as a regular file of mode 0600 (without following a link).
 // false when path exists as anything but a regular file of this user, or cannot be created.
 [[nodiscard]] bool CreatePrivateFile(const std::string& path);
 
 // Whether a file can be created in dir right now (tried with a temporary file of the pattern
-// below, removed at once); the errno value of the refusal in *error otherwise.
-[[nodiscard]] bool DirectoryTakesNewFiles(const std::string& dir, int* error = nullptr);
+// below, removed at once); failed with the errno value of the refusal otherwise.
+[[nodiscard]] Outcome DirectoryTakesNewFiles(const std::string& dir);
 
 // A temporary file of WriteWholeFileAtomic: "." + target name + ".tmp-" + pid + "-" + counter +
 // "-" + attempt + "-" + hexadecimal ticks. The pid of its writer, or nullopt when the name is not

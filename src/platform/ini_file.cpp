@@ -240,19 +240,12 @@ bool IniItemWritable(std::string_view section, std::string_view key, std::string
          ItemWritable(NameArgument(key), value);
 }
 
-bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
-              std::string_view value, int* error) {
-  if (!IniItemWritable(section, key, value)) {
-    if (error) *error = EINVAL;
-    return false;
-  }
+Outcome IniWrite(const std::string& path, std::string_view section, std::string_view key, std::string_view value) {
+  if (!IniItemWritable(section, key, value)) return Outcome::Failed(EINVAL);
   // An existing file that cannot be read must not be replaced by what little we would write.
   std::optional<std::string> content = ReadWholeFileOrEmpty(path);
-  if (!content) {
-    if (error) *error = errno != 0 ? errno : EIO;
-    return false;
-  }
-  return WriteWholeFileAtomic(path, IniWriteTo(*content, section, key, value), error);
+  if (!content) return Outcome::Failed(errno != 0 ? errno : EIO);
+  return WriteWholeFileAtomic(path, IniWriteTo(*content, section, key, value));
 }
 
 std::vector<std::string> IniSectionNames(const std::string& path) {

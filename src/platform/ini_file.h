@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/outcome.h"
+
 namespace rovanta {
 
 inline constexpr size_t kIniValueMax = 10'239;
@@ -17,15 +19,15 @@ inline constexpr size_t kIniSectionNamesBuffer = 204'800;
 [[nodiscard]] std::string IniRead(const std::string& path, std::string_view section, std::string_view key);
 
 // Creates the file, section or key as needed; replaces a value in place, leaving every other
-// byte as it was. The file is replaced atomically (temporary file, then rename). Returns false
-// when the file could not be read or written, or when the names could not be written as they
-// are: an empty section or key, a section or key holding a line break, a key holding '=', or a
-// key starting with '[' whose line would hold a ']' (in the key or the value) and so read back as
-// a section header. A value is written up to its first line break (only that much could be read
-// back), an argument up to its first NUL. On failure *error, when given, holds the errno value
-// of the failed step (EINVAL for names refused).
-[[nodiscard]] bool IniWrite(const std::string& path, std::string_view section, std::string_view key,
-              std::string_view value, int* error = nullptr);
+// byte as it was. The file is replaced atomically (temporary file, then rename). Fails when the
+// file could not be read or written, or when the names could not be written as they are: an
+// empty section or key, a section or key holding a line break, a key holding '=', or a key
+// starting with '[' whose line would hold a ']' (in the key or the value) and so read back as a
+// section header. A value is written up to its first line break (only that much could be read
+// back), an argument up to its first NUL. A failure carries the errno value of the failed step
+// (EINVAL for names refused).
+[[nodiscard]] Outcome IniWrite(const std::string& path, std::string_view section, std::string_view key,
+                               std::string_view value);
 
 // Whether IniWrite would write these names and this value (it refuses the others with EINVAL).
 [[nodiscard]] bool IniItemWritable(std::string_view section, std::string_view key, std::string_view value);

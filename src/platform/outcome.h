@@ -22,7 +22,7 @@ class [[nodiscard]] Outcome {
   [[nodiscard]] static Outcome Failed(int error, std::string reason = {}) {
     Outcome o;
     o.failed_ = true;
-    o.error_ = error;
+    o.error_ = error == 0 && reason.empty() ? -1 : error;
     o.reason_ = std::move(reason);
     return o;
   }

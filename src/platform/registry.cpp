@@ -81,7 +81,7 @@ bool MakeParentDirectories(const std::string& filePath) {
 bool Put(const std::string& path, std::string_view keyAndName, const std::string& data) {
   std::optional<Name> name = Split(keyAndName);
   if (!name || path.empty() || !MakeParentDirectories(path)) return false;
-  return IniWrite(path, name->key, name->value, data);
+  return IniWrite(path, name->key, name->value, data).Ok();
 }
 
 std::string Get(const std::string& path, std::string_view keyAndName) {

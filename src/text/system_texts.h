@@ -103,6 +103,16 @@ inline constexpr std::string_view kPresetFileSuffix = ".ini";
 inline constexpr std::string_view kGoodReviewFileSuffix = "_好评 .TXT";
 inline constexpr std::string_view kBadReviewFileSuffix = "_差评 .TXT";
 inline constexpr std::string_view kHistoryFileSuffix = "_评价记录.db";
+// Buyers whose orders are never rated automatically, one name per line.
+inline constexpr std::string_view kHeldBuyersFileSuffix = "_保留买家.TXT";
+// Good review texts taken in turn, separated by lines of kPoolSeparator alone; the next one's
+// place in the account's section of the settings file under kKeyGoodReviewPlace.
+inline constexpr std::string_view kGoodReviewPoolFileSuffix = "_好评库.TXT";
+inline constexpr std::string_view kPoolSeparator = "---";
+inline constexpr std::string_view kKeyGoodReviewPlace = "好评序号";
+// Replaced in a pool text by the order's buyer and number.
+inline constexpr std::string_view kPlaceholderBuyer = "{买家}";
+inline constexpr std::string_view kPlaceholderOrderNumber = "{订单号}";
 // A damaged history is kept as <file name> + this + "YYYYMMDD-HHMMSS" (file names are UTF-8).
 inline constexpr std::string_view kHistoryAsideInfix = ".损坏-";
 // An account name too long for the longest of its file names.

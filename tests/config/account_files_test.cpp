@@ -176,9 +176,14 @@ TEST(AccountFiles, HostileNicksNeverTouchAFile) {
     EXPECT_FALSE(files.Usable()) << nick;
     EXPECT_EQ(files.PresetPath(), "");
     EXPECT_EQ(files.GoodReviewPath(), "");
-    EXPECT_FALSE(files.WriteGoodReview("g"));
-    EXPECT_FALSE(files.WriteBadReview("b"));
-    EXPECT_FALSE(files.WritePreset("1", "p"));
+    EXPECT_EQ(files.WriteGoodReview("g").Error(), kNameUnusable);
+    EXPECT_EQ(files.WriteBadReview("b").Error(), kNameUnusable);
+    EXPECT_EQ(files.WritePreset("1", "p").Error(), kNameUnusable);
+    EXPECT_EQ(files.AddHeldBuyers({"h"}).Error(), kNameUnusable);
+    EXPECT_EQ(files.RemoveHeldBuyers({"h"}).Error(), kNameUnusable);
+    EXPECT_EQ(files.WriteGoodReviewPool({"g"}).Error(), kNameUnusable);
+    EXPECT_TRUE(files.ReadHeldBuyers().empty());
+    EXPECT_TRUE(files.ReadGoodReviewPool().empty());
     EXPECT_EQ(files.ReadGoodReview(), "");
     EXPECT_EQ(files.ReadBadReview(), "");
     EXPECT_EQ(files.ReadPreset("1"), "");

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,10 +54,22 @@ TEST(AtomicFile, ReadsTellMissingFromUnreadable) {
 TEST(AtomicFile, FailuresLeaveOldStateAndNoTemporary) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("sub"));
-  EXPECT_FALSE(WriteWholeFileAtomic(dir.File("sub"), "x"));  // a directory is not replaced
+  // The reason goes up to the configuration window, which names it to the seller.
+  const struct {
+    std::string path;
+    int error;
+    const char* why;
+  } kCases[] = {
+      {dir.File("sub"), EISDIR, "a directory is not replaced"},
+      {dir.File("missing/a.txt"), ENOENT, "no directory to write in"},
+      {"", EINVAL, "no path at all"},
+  };
+  for (const auto& c : kCases) {
+    const Outcome written = WriteWholeFileAtomic(c.path, "x");
+    EXPECT_FALSE(written.Ok()) << c.why;
+    EXPECT_EQ(written.Error(), c.error) << c.why;
+  }
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("sub")));
-  EXPECT_FALSE(WriteWholeFileAtomic(dir.File("missing/a.txt"), "x"));
-  EXPECT_FALSE(WriteWholeFileAtomic("", "x"));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"sub"});
   EXPECT_TRUE(TempDir::EntriesOf(dir.File("sub")).empty());
 }
@@ -73,11 +86,12 @@ TEST(AtomicFile, WriteFailingHalfWayKeepsOldFile) {
   struct rlimit small = saved;
   small.rlim_cur = 4096;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool ok = WriteWholeFileAtomic(path, std::string(100000, 'n'));
+  const Outcome written = WriteWholeFileAtomic(path, std::string(100000, 'n'));
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, oldHandler);
 
-  EXPECT_FALSE(ok);
+  EXPECT_FALSE(written.Ok());
+  EXPECT_EQ(written.Error(), EFBIG);
   EXPECT_EQ(TempDir::Read(path), "old content");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.txt"});
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -178,8 +179,8 @@ TEST(IniWrite, FileIsCreatedReplacedAndRefusalsTouchNothing) {
   ASSERT_TRUE(IniWrite(path, "s", "KEY", "v2"));
   EXPECT_EQ(TempDir::Read(path), "[S]\r\nkey=v2\r\n");
 
-  EXPECT_FALSE(IniWrite(dir.File("b.ini"), "s", "a=b", "v"));
-  EXPECT_FALSE(IniWrite(dir.File("b.ini"), "s\nx", "k", "v"));
+  EXPECT_EQ(IniWrite(dir.File("b.ini"), "s", "a=b", "v").Error(), EINVAL);
+  EXPECT_EQ(IniWrite(dir.File("b.ini"), "s\nx", "k", "v").Error(), EINVAL);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"a.ini"});
 
   // A path that exists but cannot be read as a file is not replaced.

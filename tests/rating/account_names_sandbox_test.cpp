@@ -128,7 +128,8 @@ TEST(AccountFileNames, OneLimitForEveryFile) {
     const std::string nick(n, 'x');
     const bool fits = FitOfAccountName(nick) == AccountNameFit::kFits;
     EXPECT_EQ(fits, n <= Room()) << n;
-    for (AccountFile f : {AccountFile::kPresets, AccountFile::kGoodReview, AccountFile::kBadReview, AccountFile::kHistory}) {
+    for (AccountFile f : {AccountFile::kPresets, AccountFile::kGoodReview, AccountFile::kBadReview, AccountFile::kHistory,
+                          AccountFile::kHeldBuyers, AccountFile::kGoodReviewPool}) {
       EXPECT_EQ(AccountFileName(nick, f).empty(), !fits) << n;
     }
   }

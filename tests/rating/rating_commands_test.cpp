@@ -265,7 +265,7 @@ TEST_F(RatingCommandsTest, MenuOpenedOnSecondListAfterDoubleClickOnFirstWorksOnS
 TEST_F(RatingCommandsTest, OrderNumberThatIsNotDigitsHasNoPreset) {
   AccountFiles files(shell.programDir, shell.globals.SellerNick);
   for (const char* n : {"12a", "1 2", "-12"}) {
-    files.WritePreset(n, "stored");
+    static_cast<void>(files.WritePreset(n, "stored"));  // refused or not, no preset comes of it
     EXPECT_EQ(BadReviewFor(shell, n), Local("互相的！")) << n;
   }
   EXPECT_EQ(BadReviewFor(shell, ""), Local("互相的！"));

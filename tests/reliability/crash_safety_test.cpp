@@ -48,11 +48,11 @@ bool OneOf(const std::vector<T>& all, const T& x) {
 [[noreturn]] void Writer(const AccountFiles& files, const Versions& v, int ready) {
   for (int i = 0;; ++i) {
     const int k = i % kVersions;
-    files.WriteGoodReview(v.good[k]);
-    files.WriteAutoRateDaysText(v.days[k]);
-    files.WritePreset("1001", v.preset[k]);
-    files.WriteBadReview(v.bad[k]);
-    files.WritePreset("1002", v.preset[(k + 2) % kVersions]);
+    static_cast<void>(files.WriteGoodReview(v.good[k]));
+    static_cast<void>(files.WriteAutoRateDaysText(v.days[k]));
+    static_cast<void>(files.WritePreset("1001", v.preset[k]));
+    static_cast<void>(files.WriteBadReview(v.bad[k]));
+    static_cast<void>(files.WritePreset("1002", v.preset[(k + 2) % kVersions]));
     if (i == 0) {
       const char byte = 1;
       [[maybe_unused]] const ssize_t sent = ::write(ready, &byte, 1);  // a lost byte fails the parent's read
