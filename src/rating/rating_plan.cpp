@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/rule_files.h"
 #include "orders/rating_deadlines.h"
 #include "rating/rating_timers.h"
 #include "text/deal_time.h"
@@ -26,16 +27,6 @@ int64_t SecondsOf(const DateTime& d) {
   return DaysFromCivil(d.year, d.month, d.day) * 86400 + d.hour * 3600 + d.minute * 60 + d.second;
 }
 
-bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-// The byte length of the character at `i`: a double-byte character or CR LF is two, a lone lead
-// byte at the end one.
-size_t CharLength(std::string_view text, size_t i) {
-  const unsigned char c = static_cast<unsigned char>(text[i]);
-  if (i + 1 < text.size() && (IsLeadByte(c) || (c == '\r' && text[i + 1] == '\n'))) return 2;
-  return 1;
-}
-
 }  // namespace
 
 std::string ThresholdRuleText(int32_t thresholdDays) {
@@ -48,32 +39,9 @@ bool DueNow(const PlanOrder& order, const RatingRules& rules, const DateTime& no
 }
 
 PoolText PoolTextFor(const RatingRules& rules, int64_t place, std::string_view buyer, std::string_view orderNumber) {
-  if (rules.pool.empty()) return {rules.goodText, false};
   const auto n = static_cast<int64_t>(rules.pool.size());
-  const std::string& text = rules.pool[static_cast<size_t>((place % n + n) % n)];
-  const std::string& buyerMark = Local(txt::kPoolBuyerPlaceholder);
-  const std::string& orderMark = Local(txt::kPoolOrderPlaceholder);
-  // Placeholders are looked for at character starts only: a trail byte may be '{'.
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const std::string_view rest = std::string_view(text).substr(i);
-    if (rest.starts_with(buyerMark)) {
-      out += buyer;
-      i += buyerMark.size();
-    } else if (rest.starts_with(orderMark)) {
-      out += orderNumber;
-      i += orderMark.size();
-    } else {
-      const size_t len = CharLength(text, i);
-      out.append(text, i, len);
-      i += len;
-    }
-  }
-  if (out.size() <= kGoodTextMaxBytes) return {std::move(out), false};
-  size_t end = 0;
-  while (end < out.size() && end + CharLength(out, end) <= kGoodTextMaxBytes) end += CharLength(out, end);
-  out.resize(end);
-  return {std::move(out), true};
+  const size_t at = n == 0 ? 0 : static_cast<size_t>((place % n + n) % n);
+  return GoodReviewForOrder(rules.pool, at, rules.goodText, buyer, orderNumber);
 }
 
 std::vector<PlannedRating> PlanRatings(const std::vector<PlanOrder>& orders, const RatingRules& rules,

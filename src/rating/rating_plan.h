@@ -10,15 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "config/rule_files.h"
 #include "text/readings.h"
 
 namespace rovanta {
 
 // How far ahead the rules window's preview looks.
 inline constexpr int64_t kPreviewHorizonSeconds = 7 * 86400;
-// A good text sent longer than this many bytes is cut (the configuration window's box holds as
-// many).
-inline constexpr size_t kGoodTextMaxBytes = 255;
 
 // After a failed automatic rating: the order is tried again `waitMinutes` after `lastTry`.
 struct RetryWait {
@@ -52,16 +50,13 @@ struct PlannedRating {
   std::string buyer;
   PlanAction action = PlanAction::kGood;
   std::string text;          // kGood: the bytes that will be sent
-  bool textCut = false;      // kGood: a pool text cut to kGoodTextMaxBytes
+  bool textCut = false;      // kGood: a pool text cut to kGoodReviewMaxBytes
   DateTime windowCloses;     // the end of the order's 15-day window
   std::string rule;          // "到期前 N 天", or "保留" for a held buyer
 };
 
 // A good text of the pool and whether it had to be cut.
-struct PoolText {
-  std::string text;
-  bool cut = false;
-};
+using PoolText = GoodReviewText;
 
 // "到期前 N 天" for a threshold of N days (code page 936).
 [[nodiscard]] std::string ThresholdRuleText(int32_t thresholdDays);
@@ -72,7 +67,7 @@ struct PoolText {
 [[nodiscard]] bool DueNow(const PlanOrder& order, const RatingRules& rules, const DateTime& now);
 
 // The good text for the rating at pool place `place` (counted round the pool): the pool's text
-// with {买家} and {订单号} replaced, cut to kGoodTextMaxBytes between characters; with an empty
+// with {买家} and {订单号} replaced, cut to kGoodReviewMaxBytes between characters; with an empty
 // pool the one good text exactly as it stands.
 [[nodiscard]] PoolText PoolTextFor(const RatingRules& rules, int64_t place, std::string_view buyer,
                                    std::string_view orderNumber);

@@ -165,9 +165,6 @@ inline constexpr std::string_view kProfilePattern =
 inline constexpr std::string_view kRuleBeforeDuePrefix = "到期前 ";
 inline constexpr std::string_view kRuleBeforeDueSuffix = " 天";
 inline constexpr std::string_view kRuleHeld = "保留";
-// Replaced in a pool text by the buyer's name and by the order number.
-inline constexpr std::string_view kPoolBuyerPlaceholder = "{买家}";
-inline constexpr std::string_view kPoolOrderPlaceholder = "{订单号}";
 }  // namespace txt
 
 }  // namespace rovanta
