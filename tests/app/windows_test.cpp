@@ -1,5 +1,5 @@
-// The three windows as the seller meets them: every control in its place with its caption,
-// colours, list columns and initial state.
+// The three windows as the seller meets them: where each control stands beside the others, its
+// caption shown whole, colours, list columns and initial state.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -31,7 +32,7 @@ namespace {
 
 QString Q(std::string_view utf8Constant) { return ToQString(Local(utf8Constant)); }
 
-class MainWindowLayout : public ::testing::Test {
+class MainWindowLooks : public ::testing::Test {
  protected:
   void SetUp() override {
     profile = std::make_unique<QWebEngineProfile>();
@@ -48,7 +49,7 @@ class MainWindowLayout : public ::testing::Test {
   std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(MainWindowLayout, IsAFramelessFixedWindowWithItsTitleAndBackground) {
+TEST_F(MainWindowLooks, IsAFramelessFixedWindowWithItsTitleAndBackground) {
   EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(window->size(), QSize(925, 640));
   EXPECT_EQ(window->minimumSize(), window->maximumSize());
@@ -56,39 +57,122 @@ TEST_F(MainWindowLayout, IsAFramelessFixedWindowWithItsTitleAndBackground) {
   EXPECT_EQ(window->palette().color(QPalette::Window), QColor(128, 128, 255));
 }
 
-struct Place {
-  const char* name;
-  const char* parent;
-  QRect rect;
-};
+// The label or button that shows `text`, as the seller finds it.
+template <class Control>
+Control* Showing(QWidget& root, std::string_view text) {
+  Control* found = nullptr;
+  for (Control* c : root.findChildren<Control*>())
+    if (c->text() == Q(text)) found = c;
+  return found;
+}
 
-TEST_F(MainWindowLayout, EveryControlSitsWhereTheLayoutPutsIt) {
-  const Place places[] = {
-      {"外形框1", "Rovanta", {0, 0, 925, 64}},
-      {"图片框1", "外形框1", {8, 8, 48, 48}},
-      {"标签1", "外形框1", {64, 16, 288, 32}},
-      {"画板1", "外形框1", {672, 0, 32, 32}},
-      {"超级按钮3", "外形框1", {720, 1, 48, 28}},
-      {"超级按钮2", "外形框1", {784, 1, 48, 28}},
-      {"超级按钮1", "外形框1", {848, 1, 72, 28}},
-      {"透明标签1", "Rovanta", {16, 64, 100, 40}},
-      {"透明标签2", "Rovanta", {517, 64, 100, 40}},
-      {"超级列表框1", "Rovanta", {16, 97, 486, 508}},
-      {"超级列表框2", "Rovanta", {516, 97, 392, 508}},
-      {"超文本浏览框1", "Rovanta", {-256, -52, 1200, 1080}},
-      // The status bar keeps to the bottom edge of the window, as a status bar does.
-      {"状态条1", "Rovanta", {0, 620, 925, 20}},
+// A control's place in the window's own coordinates.
+QRect InWindow(QWidget* control, QWidget& window) { return {control->mapTo(&window, QPoint(0, 0)), control->size()}; }
+
+// Where a label draws its text, in the window's coordinates.
+QRect TextInWindow(QLabel* label, QWidget& window) {
+  const QRect inLabel = label->style()->itemTextRect(label->fontMetrics(), label->contentsRect(), label->alignment(),
+                                                     true, label->text());
+  return inLabel.translated(label->mapTo(&window, QPoint(0, 0)));
+}
+
+TEST_F(MainWindowLooks, TheTitleStripRunsAlongTheTopAndTheStatusBarAlongTheBottom) {
+  struct Case {
+    QWidget* bar;
+    bool atTop;  // false: at the bottom
+    const char* why;
   };
-  for (const Place& p : places) {
-    SCOPED_TRACE(p.name);
-    QWidget* w = Child(p.name);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->geometry(), p.rect);
-    EXPECT_EQ(w->parentWidget()->objectName(), QString::fromUtf8(p.parent));
+  const Case cases[] = {
+      {window->外形框1, true, "the title strip replaces the window frame"},
+      {window->状态条1, false, "the status bar, as a status bar does"},
+  };
+  for (const Case& c : cases) {
+    const QRect at = InWindow(c.bar, *window);
+    EXPECT_EQ(at.left(), 0) << c.why;
+    EXPECT_EQ(at.width(), window->width()) << c.why;
+    if (c.atTop) {
+      EXPECT_EQ(at.top(), 0) << c.why;
+    } else {
+      EXPECT_EQ(at.bottom(), window->height() - 1) << c.why;
+    }
   }
 }
 
-TEST_F(MainWindowLayout, AtStartOnlyTheTitleStripBrowserAndStatusBarShow) {
+TEST_F(MainWindowLooks, TheTitleStripShowsThePictureTheNameAndAtItsRightTheThreeButtonsInOrder) {
+  QWidget& strip = *window->外形框1;
+  const QRect picture = InWindow(window->图片框1, *window);
+  const QRect name = InWindow(window->标签1, *window);
+  EXPECT_EQ(window->图片框1->parentWidget(), &strip);
+  EXPECT_EQ(window->标签1->parentWidget(), &strip);
+  EXPECT_LT(picture.right(), name.left()) << "the picture comes first, then the account name";
+  EXPECT_LE(window->标签1->fontMetrics().horizontalAdvance(window->标签1->text()), window->标签1->contentsRect().width())
+      << "the name is cut";
+
+  const std::string_view captions[] = {txt::kButtonConfig, txt::kButtonMinimise, txt::kButtonClose};
+  int previousRight = name.right();
+  for (std::string_view caption : captions) {
+    QPushButton* button = Showing<QPushButton>(strip, caption);
+    ASSERT_NE(button, nullptr) << caption;
+    const QRect at = InWindow(button, *window);
+    EXPECT_GT(at.left(), previousRight) << caption << ": after the name and the button before it, not over them";
+    EXPECT_GE(at.left(), strip.width() / 2) << caption << ": in the right part of the strip";
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
+        << caption << ": the caption is cut";
+    previousRight = at.right();
+  }
+  for (QWidget* w : strip.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w->isHidden()) continue;
+    EXPECT_LE(InWindow(w, *window).right(), previousRight) << "nothing stands right of the last button";
+  }
+}
+
+TEST_F(MainWindowLooks, EachListsHeadingStandsAboveItAndIsShownWhole) {
+  struct Case {
+    std::string_view heading;
+    QWidget* list;
+  };
+  const Case cases[] = {{txt::kList1Heading, window->超级列表框1}, {txt::kList2Heading, window->超级列表框2}};
+  const QRect strip = InWindow(window->外形框1, *window);
+  for (const Case& c : cases) {
+    QLabel* label = Showing<QLabel>(*window, c.heading);
+    ASSERT_NE(label, nullptr) << c.heading;
+    const QRect text = TextInWindow(label, *window);
+    const QRect list = InWindow(c.list, *window);
+    EXPECT_GT(text.top(), strip.bottom()) << c.heading << ": not under the title strip";
+    EXPECT_LT(text.bottom(), list.top()) << c.heading << ": above its list, not under it";
+    EXPECT_TRUE(text.left() >= list.left() && text.right() <= list.right()) << c.heading << ": over its own list";
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+        << c.heading << ": the heading is cut";
+  }
+}
+
+TEST_F(MainWindowLooks, TheListsStandSideBySideBetweenTheTitleStripAndTheStatusBar) {
+  const QRect left = InWindow(window->超级列表框1, *window);
+  const QRect right = InWindow(window->超级列表框2, *window);
+  EXPECT_LT(left.right(), right.left()) << "the lists do not overlap";
+  EXPECT_TRUE(left.top() <= right.bottom() && right.top() <= left.bottom()) << "side by side, not one below the other";
+  for (const QRect& list : {left, right}) {
+    EXPECT_GT(list.top(), InWindow(window->外形框1, *window).bottom()) << "its first rows not under the title strip";
+    EXPECT_LT(list.bottom(), InWindow(window->状态条1, *window).top()) << "its last rows not under the status bar";
+  }
+}
+
+// Every control lies within the title strip or the window it stands in, so that none is cut off at
+// an edge; the browser alone reaches beyond, so that the page fills the window with its own
+// margin cut off.
+TEST_F(MainWindowLooks, NoControlReachesBeyondTheTitleStripOrTheWindowAndThePageFillsIt) {
+  QWidget* browser = window->超文本浏览框1->View();
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    QWidget* parent = w->parentWidget();
+    if (w->isWindow() || w == browser || (parent != window.get() && parent != window->外形框1)) continue;
+    EXPECT_TRUE(parent->rect().contains(w->geometry())) << w->objectName().toStdString();
+  }
+  EXPECT_TRUE(browser->geometry().contains(window->rect())) << "the page covers the whole window";
+  EXPECT_EQ(browser->mapTo(window.get(), QPoint(256, 52)), QPoint(0, 0))
+      << "the page's left and top margins are cut off";
+}
+
+TEST_F(MainWindowLooks, AtStartOnlyTheTitleStripBrowserAndStatusBarShow) {
   struct Shown {
     const char* name;
     bool visible;
@@ -104,7 +188,7 @@ TEST_F(MainWindowLayout, AtStartOnlyTheTitleStripBrowserAndStatusBarShow) {
   }
 }
 
-TEST_F(MainWindowLayout, CaptionsAndButtonStatesAreTheInitialOnes) {
+TEST_F(MainWindowLooks, CaptionsAndButtonStatesAreTheInitialOnes) {
   EXPECT_EQ(window->标签1->text(), QStringLiteral("Rovanta"));
   EXPECT_EQ(window->超级按钮3->text(), Q(txt::kButtonConfig));
   EXPECT_FALSE(window->超级按钮3->isEnabled());  // enabled once the profile is read
@@ -117,7 +201,7 @@ TEST_F(MainWindowLayout, CaptionsAndButtonStatesAreTheInitialOnes) {
   EXPECT_FALSE(window->图片框1->pixmap().isNull());  // the built-in picture
 }
 
-TEST_F(MainWindowLayout, ListsHaveTheirColumnsWidthsAndAlignments) {
+TEST_F(MainWindowLooks, ListsHaveTheirColumnsWidthsAndAlignments) {
   struct Column {
     OrderListView* list;
     int column;
@@ -146,7 +230,7 @@ TEST_F(MainWindowLayout, ListsHaveTheirColumnsWidthsAndAlignments) {
   }
 }
 
-TEST_F(MainWindowLayout, ListsAreReportViewsWithFullRowSelectionAndNoGridSortOrEditing) {
+TEST_F(MainWindowLooks, ListsAreReportViewsWithFullRowSelectionAndNoGridSortOrEditing) {
   for (OrderListView* list : {window->超级列表框1, window->超级列表框2}) {
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_FALSE(list->showGrid());
@@ -162,7 +246,7 @@ TEST_F(MainWindowLayout, ListsAreReportViewsWithFullRowSelectionAndNoGridSortOrE
   EXPECT_EQ(window->超级列表框2->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
-TEST_F(MainWindowLayout, StatusBarHasTwoPartsAndNoProgressAtStart) {
+TEST_F(MainWindowLooks, StatusBarHasTwoPartsAndNoProgressAtStart) {
   StatusBarWidget* bar = window->状态条1;
   EXPECT_EQ(bar->Part(0)->text(), Q(txt::kStatusPart0));
   EXPECT_EQ(bar->Part(0)->width(), 60);
@@ -170,7 +254,7 @@ TEST_F(MainWindowLayout, StatusBarHasTwoPartsAndNoProgressAtStart) {
   EXPECT_TRUE(bar->Progress()->isHidden());
 }
 
-TEST_F(MainWindowLayout, MenuIsAPopUpWithItsItemsAndNeverAMenuBar) {
+TEST_F(MainWindowLooks, MenuIsAPopUpWithItsItemsAndNeverAMenuBar) {
   EXPECT_EQ(window->findChild<QMenuBar*>(), nullptr);
   const QList<QAction*> actions = window->系统->actions();
   ASSERT_EQ(actions.size(), 3);
@@ -183,8 +267,9 @@ TEST_F(MainWindowLayout, MenuIsAPopUpWithItsItemsAndNeverAMenuBar) {
 // Index of a widget among its siblings: higher is drawn on top.
 int StackPlace(QWidget* w) { return static_cast<int>(w->parentWidget()->children().indexOf(w)); }
 
-TEST_F(MainWindowLayout, BrowserGoesAboveOrBelowTheListsAndStaysBelowTheChrome) {
+TEST_F(MainWindowLooks, BrowserGoesAboveOrBelowTheListsAndStaysBelowTheChrome) {
   QWidget* browser = window->超文本浏览框1->View();
+  const QRect placed = browser->geometry();
   window->超文本浏览框1->RaiseToTop();
   EXPECT_GT(StackPlace(browser), StackPlace(window->超级列表框1));
   EXPECT_GT(StackPlace(browser), StackPlace(window->超级列表框2));
@@ -193,10 +278,10 @@ TEST_F(MainWindowLayout, BrowserGoesAboveOrBelowTheListsAndStaysBelowTheChrome) 
   window->超文本浏览框1->LowerToBottom();
   EXPECT_LT(StackPlace(browser), StackPlace(window->超级列表框1));
   EXPECT_LT(StackPlace(browser), StackPlace(window->超级列表框2));
-  EXPECT_EQ(window->超文本浏览框1->View()->geometry(), QRect(-256, -52, 1200, 1080));  // not moved
+  EXPECT_EQ(browser->geometry(), placed) << "only restacked, not moved";
 }
 
-TEST(ConfigWindowLayout, IsAFixedDialogWithItsTitleAndNoMaximiseBox) {
+TEST(ConfigWindowLooks, IsAFixedDialogWithItsTitleAndNoMaximiseBox) {
   ConfigWindowModel model;
   ConfigDialog dialog(model, nullptr);
   EXPECT_EQ(dialog.windowTitle(), Q(txt::kConfigTitle));
@@ -207,19 +292,7 @@ TEST(ConfigWindowLayout, IsAFixedDialogWithItsTitleAndNoMaximiseBox) {
   EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
-// The configuration window's label or button that shows `text`, as the seller finds it.
-template <class Control>
-Control* Showing(QWidget& root, std::string_view text) {
-  Control* found = nullptr;
-  for (Control* c : root.findChildren<Control*>())
-    if (c->text() == Q(text)) found = c;
-  return found;
-}
-
-// A control's place in the window's own coordinates.
-QRect InWindow(QWidget* control, QWidget& window) { return {control->mapTo(&window, QPoint(0, 0)), control->size()}; }
-
-TEST(ConfigWindowLayout, EachCaptionStandsBesideTheBoxItNamesAndIsShownWhole) {
+TEST(ConfigWindowLooks, EachCaptionStandsBesideTheBoxItNamesAndIsShownWhole) {
   ConfigWindowModel model;
   ConfigDialog dialog(model, nullptr);
   enum class Where { kLeftOnItsLine, kAbove, kRightOnItsLine };
@@ -263,7 +336,7 @@ TEST(ConfigWindowLayout, EachCaptionStandsBesideTheBoxItNamesAndIsShownWhole) {
 }
 
 // Every control lies within the group or window it stands in, so that none is cut off at an edge.
-TEST(ConfigWindowLayout, NoControlReachesBeyondItsGroupOrTheWindow) {
+TEST(ConfigWindowLooks, NoControlReachesBeyondItsGroupOrTheWindow) {
   ConfigWindowModel model;
   ConfigDialog dialog(model, nullptr);
   for (QWidget* w : dialog.findChildren<QWidget*>()) {
@@ -273,7 +346,7 @@ TEST(ConfigWindowLayout, NoControlReachesBeyondItsGroupOrTheWindow) {
   }
 }
 
-TEST(ConfigWindowLayout, EachButtonSitsBelowWhatItActsOnAndClicksItsOwnHandler) {
+TEST(ConfigWindowLooks, EachButtonSitsBelowWhatItActsOnAndClicksItsOwnHandler) {
   ConfigWindowModel model;
   ConfigDialog dialog(model, nullptr);
   std::vector<std::string> clicked;
@@ -311,7 +384,7 @@ TEST(ConfigWindowLayout, EachButtonSitsBelowWhatItActsOnAndClicksItsOwnHandler) 
   }
 }
 
-TEST(SecondaryWindowLayout, IsVelkaroWithItsBrowserInPlace) {
+TEST(SecondaryWindowLooks, IsAFixedVelkaroWindowWithoutMaximiseBoxShowingItsBrowser) {
   QWebEngineProfile profile;
   {
     SecondaryWindow window(nullptr, &profile, {});
