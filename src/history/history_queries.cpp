@@ -95,9 +95,22 @@ std::vector<std::string> RunsOf(const std::string& utf8) {
   return runs;
 }
 
+// Whether most of the newest rows hold the text (the digits every order number starts with).
+// Then reading the table newest first fills a page after little more than a page of rows, and
+// its count costs less read off the table than through the index, which would name nearly
+// every row to be joined and tested.
+bool MostNewestRowsHold(sqlite3* db, const std::string& utf8) {
+  SqliteStatement q(db,
+                    "SELECT count(*), coalesce(sum(instr(order_no, :search) > 0 OR instr(buyer, :search) > 0), 0)"
+                    " FROM (SELECT order_no, buyer FROM ratings ORDER BY id DESC LIMIT 1000)");
+  q.Bind(":search", utf8);
+  return q.Step() == SQLITE_ROW && q.Int(0) > 0 && 2 * q.Int(1) >= q.Int(0);
+}
+
 // What the index is asked for: the search text's runs that few rows hold, or all of them when
-// every one is common. A run in most rows (the digits every order number starts with) costs
-// much to go through and narrows little; each run is counted no further than that bound.
+// every one is common. A run in most rows costs much to go through and narrows little; each run
+// is counted no further than that bound. Nothing when every run is common and most of the
+// newest rows hold the text: the table serves it better.
 std::string IndexQuery(sqlite3* db, const std::string& utf8) {
   const std::vector<std::string> runs = RunsOf(utf8);
   int64_t common = 8;
@@ -113,7 +126,8 @@ std::string IndexQuery(sqlite3* db, const std::string& utf8) {
     probe.Bind(":n", common);
     if (probe.Step() == SQLITE_ROW && probe.Int(0) < common) query += (query.empty() ? "" : " AND ") + run;
   }
-  return query.empty() ? all : query;
+  if (!query.empty()) return query;
+  return MostNewestRowsHold(db, utf8) ? std::string() : all;
 }
 
 // The rows of `filter` with an id below `beforeId` (0: no bound), as SQL and its parameters:
@@ -141,8 +155,8 @@ FilterSql SqlOf(const HistoryFilter& filter, int64_t beforeId, sqlite3* db) {
   FilterSql f;
   f.search = LocalToUtf8(filter.search);
   f.where = " WHERE 1";
-  if (db && CharactersOf(f.search) >= kIndexedSearchChars) {
-    f.runs = IndexQuery(db, f.search);
+  if (db && CharactersOf(f.search) >= kIndexedSearchChars) f.runs = IndexQuery(db, f.search);
+  if (!f.runs.empty()) {
     // The index first, newest first, each row it names joined and tested: a page stops after
     // its rows, and a text found nowhere is known to be nowhere after a few index lookups.
     f.from = " FROM ratings_search CROSS JOIN ratings ON ratings.id = ratings_search.rowid";
