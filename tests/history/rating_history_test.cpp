@@ -368,6 +368,59 @@ TEST_F(RatingHistoryTest, TextsInMostRowsAndRareTextsFindWhatAScanFinds) {
   }
 }
 
+// The count of a text most rows hold is kept exact as rows come and change: rows this program
+// writes, and rows another program changes, removes or adds in the file.
+TEST_F(RatingHistoryTest, TheCountOfATextMostRowsHoldFollowsTheRowsAsTheyChange) {
+  ASSERT_TRUE(Use());
+  // Every order number begins with the same digits; the newer buyer names with the same word.
+  Alter(DbPath(),
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4199)"
+        " INSERT INTO ratings (time, account, order_no, buyer, list, score, review, source, result)"
+        " SELECT '2026-12-30 08:00:00', '星河小铺', CAST(3188000000000000000 + i AS TEXT),"
+        " CASE WHEN i >= 1000 THEN '买家们' ELSE '' END || CASE WHEN i % 2 THEN '张三丰' ELSE '李四' END,"
+        " '超级列表框1', '1', '', '双击', '成功' FROM n;"
+        "INSERT INTO ratings_search (rowid, order_no, buyer) SELECT id, order_no, buyer FROM ratings");
+  const char* const texts[] = {"31880", "318800000000000", "买家们", "张三丰", "3188000000000004"};
+  const auto expectCountsAsScanned = [&](const std::string& after) {
+    for (const char* text : texts) {
+      HistoryFilter filter;
+      filter.search = Utf8ToLocal(text);
+      EXPECT_EQ(history.Count(filter), static_cast<int64_t>(ScannedIds(DbPath(), text).size())) << after << ": " << text;
+    }
+  };
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } changes[] = {
+      {"nothing", [] {}},
+      {"ratings this program wrote",
+       [&] {
+         for (int i = 0; i < 3; ++i) {
+           RatingRecord r = Record("3188000000000009999");
+           r.buyerName = Utf8ToLocal("买家们张三丰");
+           history.Finish(history.Begin(r), RatingResult::kFailed, "x");
+         }
+       }},
+      {"an old order number changed by another program",
+       [&] { Alter(DbPath(), "UPDATE ratings SET order_no = '99' WHERE id = 5"); }},
+      {"a buyer name changed by another program",
+       [&] { Alter(DbPath(), "UPDATE ratings SET buyer = 'x' WHERE id = 2500"); }},
+      {"a row removed by another program", [&] { Alter(DbPath(), "DELETE FROM ratings WHERE id = 1500"); }},
+      {"rows added by another program",
+       [&] {
+         Alter(DbPath(),
+               "INSERT INTO ratings (time, account, order_no, buyer, list, score, review, source, result)"
+               " SELECT time, account, order_no, buyer, list, score, review, source, result FROM ratings;"
+               "INSERT INTO ratings_search (rowid, order_no, buyer)"
+               " SELECT id, order_no, buyer FROM ratings WHERE id > (SELECT max(rowid) FROM ratings_search)");
+       }},
+  };
+  for (const auto& c : changes) {
+    c.make();
+    expectCountsAsScanned(c.change);
+  }
+}
+
 // A history written by the previous version, table and time index only, gets its search index
 // built from the rows it holds, and nothing is kept aside.
 TEST_F(RatingHistoryTest, AFileOfThePreviousVersionGetsItsSearchIndexBuilt) {
