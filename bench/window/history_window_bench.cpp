@@ -152,13 +152,15 @@ void BM_SearchInOpenWindowAgainstPlainScan(benchmark::State& state) {
   sqlite3* scan = nullptr;
   sqlite3_open_v2(shown.scene.history.Path().c_str(), &scan, SQLITE_OPEN_READONLY, nullptr);
   const QString text = QString::fromUtf8(utf8.c_str());
-  double windowMs = 0, scanMs = 0;
+  double windowMs = 0, scanMs = 0, firstMs = -1;
   int64_t matching = 0;
   for (auto _ : state) {
     Clock::time_point t0 = Clock::now();
     window.SearchField()->setText(text);
     window.repaint();
-    windowMs += Ms(Clock::now() - t0);
+    const double ms = Ms(Clock::now() - t0);
+    windowMs += ms;
+    if (firstMs < 0) firstMs = ms;
     matching = window.Model()->MatchCount();
     t0 = Clock::now();
     benchmark::DoNotOptimize(ScanCountAndPage(scan, utf8));
@@ -171,6 +173,9 @@ void BM_SearchInOpenWindowAgainstPlainScan(benchmark::State& state) {
   sqlite3_close(scan);
   const double n = static_cast<double>(state.iterations());
   state.counters["window_ms"] = windowMs / n;
+  // The first search after the window opens, apart: a text most rows hold is counted faster
+  // once the history has been read through for it.
+  state.counters["first_window_ms"] = firstMs;
   state.counters["scan_ms"] = scanMs / n;
   state.counters["matching"] = static_cast<double>(matching);
 }

@@ -9,6 +9,7 @@
 #include <climits>
 #include <iterator>
 #include <map>
+#include <string_view>
 
 #include "history/day_numbers.h"
 #include "history/history_texts.h"
@@ -95,9 +96,22 @@ std::vector<std::string> RunsOf(const std::string& utf8) {
   return runs;
 }
 
+// Whether most of the newest rows hold the text (the digits every order number starts with).
+// Then reading the table newest first fills a page after little more than a page of rows, and
+// its count costs less read off the table than through the index, which would name nearly
+// every row to be joined and tested.
+bool MostNewestRowsHold(sqlite3* db, const std::string& utf8) {
+  SqliteStatement q(db,
+                    "SELECT count(*), coalesce(sum(instr(order_no, :search) > 0 OR instr(buyer, :search) > 0), 0)"
+                    " FROM (SELECT order_no, buyer FROM ratings ORDER BY id DESC LIMIT 1000)");
+  q.Bind(":search", utf8);
+  return q.Step() == SQLITE_ROW && q.Int(0) > 0 && 2 * q.Int(1) >= q.Int(0);
+}
+
 // What the index is asked for: the search text's runs that few rows hold, or all of them when
-// every one is common. A run in most rows (the digits every order number starts with) costs
-// much to go through and narrows little; each run is counted no further than that bound.
+// every one is common. A run in most rows costs much to go through and narrows little; each run
+// is counted no further than that bound. Nothing when every run is common and most of the
+// newest rows hold the text: the table serves it better.
 std::string IndexQuery(sqlite3* db, const std::string& utf8) {
   const std::vector<std::string> runs = RunsOf(utf8);
   int64_t common = 8;
@@ -113,7 +127,8 @@ std::string IndexQuery(sqlite3* db, const std::string& utf8) {
     probe.Bind(":n", common);
     if (probe.Step() == SQLITE_ROW && probe.Int(0) < common) query += (query.empty() ? "" : " AND ") + run;
   }
-  return query.empty() ? all : query;
+  if (!query.empty()) return query;
+  return MostNewestRowsHold(db, utf8) ? std::string() : all;
 }
 
 // The rows of `filter` with an id below `beforeId` (0: no bound), as SQL and its parameters:
@@ -124,6 +139,8 @@ struct FilterSql {
   std::string order = " ORDER BY ratings.id DESC";
   std::string search;  // UTF-8
   std::string runs;    // what the index is asked for, when it is
+  bool commonText = false;  // a text for the index that the table serves better
+  bool searchOnly = false;  // nothing but the search narrows the rows
   void BindTo(SqliteStatement& q, const HistoryFilter& filter, int64_t beforeId) const {
     q.Bind(":search", search);
     q.Bind(":runs", runs);
@@ -143,6 +160,9 @@ FilterSql SqlOf(const HistoryFilter& filter, int64_t beforeId, sqlite3* db) {
   f.where = " WHERE 1";
   if (db && CharactersOf(f.search) >= kIndexedSearchChars) {
     f.runs = IndexQuery(db, f.search);
+    f.commonText = f.runs.empty();
+  }
+  if (!f.runs.empty()) {
     // The index first, newest first, each row it names joined and tested: a page stops after
     // its rows, and a text found nowhere is known to be nowhere after a few index lookups.
     f.from = " FROM ratings_search CROSS JOIN ratings ON ratings.id = ratings_search.rowid";
@@ -153,11 +173,13 @@ FilterSql SqlOf(const HistoryFilter& filter, int64_t beforeId, sqlite3* db) {
   if (!f.search.empty()) {
     f.where += " AND (instr(ratings.order_no, :search) > 0 OR instr(ratings.buyer, :search) > 0)";
   }
+  const size_t searched = f.where.size();
   if (filter.result) f.where += " AND ratings.result = :result";
   if (filter.source) f.where += " AND ratings.source = :source";
   if (!filter.fromDay.empty()) f.where += " AND ratings.time >= :from";
   if (!filter.toDay.empty()) f.where += " AND ratings.time <= :to";
   if (beforeId > 0) f.where += " AND ratings.id < :before";
+  f.searchOnly = f.where.size() == searched;
   return f;
 }
 
@@ -278,12 +300,110 @@ void RatingHistory::ForEach(const HistoryFilter& filter, const std::function<boo
 int64_t RatingHistory::Count(const HistoryFilter& filter) const {
   if (!db_) return 0;
   const FilterSql where = SqlOf(filter, 0, newerSchema_ ? nullptr : db_);
+  if (where.commonText && where.searchOnly) {
+    if (const int64_t n = CountThroughBlocks(where.search); n >= 0) return n;
+  }
   SqliteStatement q(db_, "SELECT count(*)" + where.from + where.where);
   where.BindTo(q, filter, 0);
   if (q.Step() == SQLITE_ROW) return q.Int(0);
   if ((q.Code() & 0xff) != SQLITE_TOOBIG) return 0;
   int64_t n = 0;
   ReadPieceByPiece(filter, 0, [&n](const RatingRecord&) { return ++n > 0; });
+  return n;
+}
+
+namespace {
+
+constexpr int64_t kBlockRows = 1024;
+// A shared beginning longer than any order number is kept no longer: a text that long is no
+// text most rows hold.
+constexpr size_t kSharedBytes = 64;
+
+void KeepShared(std::string& shared, std::string_view value) {
+  const auto end = std::mismatch(shared.begin(), shared.end(), value.begin(), value.end()).first;
+  shared.erase(end, shared.end());
+}
+
+// As instr finds it: a text of whole characters is found at a character's start or nowhere.
+bool Holds(std::string_view value, std::string_view utf8) { return value.find(utf8) != std::string_view::npos; }
+
+}  // namespace
+
+int64_t RatingHistory::CountThroughBlocks(const std::string& utf8) const {
+  int64_t version = -1;
+  {
+    SqliteStatement q(db_, "PRAGMA data_version");
+    if (q.Step() == SQLITE_ROW) version = q.Int(0);
+  }
+  // Rows this connection writes come after the blocks and leave their texts alone; another's
+  // may have changed any row.
+  if (version < 0) return -1;
+  if (version != blocks_.dataVersion) {
+    blocks_ = {};
+    blocks_.dataVersion = version;
+  }
+  int64_t n = 0;
+  // The blocks whose shared beginnings do not hold the text are counted by SQLite, each run of
+  // them at once.
+  const auto countRows = [&](int64_t first, int64_t last) {
+    SqliteStatement q(db_,
+                      "SELECT count(*) FROM ratings WHERE id BETWEEN :first AND :last"
+                      " AND (instr(order_no, :search) > 0 OR instr(buyer, :search) > 0)");
+    q.Bind(":first", first);
+    q.Bind(":last", last);
+    q.Bind(":search", utf8);
+    if (q.Step() != SQLITE_ROW) return false;
+    n += q.Int(0);
+    return true;
+  };
+  int64_t unread = 0;  // the first row of a run of blocks to be read, 0: none
+  for (const RowBlock& b : blocks_.blocks) {
+    if (Holds(b.order, utf8) || Holds(b.buyer, utf8)) {
+      if (unread > 0 && !countRows(unread, b.firstId - 1)) return -1;
+      unread = 0;
+      n += b.rows;
+    } else if (unread == 0) {
+      unread = b.firstId;
+    }
+  }
+  if (unread > 0 && !countRows(unread, blocks_.lastId)) return -1;
+  // The rows after the blocks: counted here and made into blocks, all but the last few. Read
+  // straight from SQLite's own copies of the texts: this may be every row.
+  sqlite3_stmt* q = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "SELECT id, order_no, buyer FROM ratings WHERE id > :last ORDER BY id", -1, &q,
+                              nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_int64(q, sqlite3_bind_parameter_index(q, ":last"), blocks_.lastId);
+    rc = sqlite3_step(q);
+  }
+  const auto text = [&q](int column) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q, column));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(q, column))) : std::string_view();
+  };
+  RowBlock b;
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(q)) {
+    const std::string_view order = text(1), buyer = text(2);
+    if (Holds(order, utf8) || Holds(buyer, utf8)) ++n;
+    if (b.rows == 0) {
+      b.firstId = sqlite3_column_int64(q, 0);
+      b.order = order.substr(0, kSharedBytes);
+      b.buyer = buyer.substr(0, kSharedBytes);
+    }
+    KeepShared(b.order, order);
+    KeepShared(b.buyer, buyer);
+    b.lastId = sqlite3_column_int64(q, 0);
+    if (++b.rows == kBlockRows) {
+      blocks_.lastId = b.lastId;
+      blocks_.blocks.push_back(std::move(b));
+      b = RowBlock();
+    }
+  }
+  sqlite3_finalize(q);
+  if (rc != SQLITE_DONE) {
+    // A value too long to read whole: the count goes the way that reads it piece by piece.
+    blocks_ = {};
+    return -1;
+  }
   return n;
 }
 

@@ -198,6 +198,7 @@ void RatingHistory::Close() {
   // close_v2 would still free the connection once a forgotten one went.
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  blocks_ = {};
 }
 
 bool RatingHistory::OpenFile() {

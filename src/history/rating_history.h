@@ -121,6 +121,26 @@ class RatingHistory : public Notifier {
   void ReadPieceByPiece(const HistoryFilter& filter, int64_t beforeId,
                         const std::function<bool(const RatingRecord&)>& each) const;
 
+  // Blocks of consecutive rows, each with the beginning all its order numbers share and the one
+  // all its buyer names share: a count of a text most rows hold adds up the blocks whose shared
+  // beginning holds it without reading their rows. Made by the first such count, grown by the
+  // next ones, dropped when another connection has written the file.
+  struct RowBlock {
+    int64_t firstId = 0;
+    int64_t lastId = 0;
+    int64_t rows = 0;
+    std::string order;  // UTF-8
+    std::string buyer;
+  };
+  struct RowBlocks {
+    int64_t dataVersion = -1;
+    int64_t lastId = 0;  // the last row the blocks hold
+    std::vector<RowBlock> blocks;
+  };
+  // How many rows hold `utf8` in their order number or buyer name; -1 when it cannot be told so.
+  int64_t CountThroughBlocks(const std::string& utf8) const;
+
+  mutable RowBlocks blocks_;
   sqlite3* db_ = nullptr;
   std::string dir_;
   std::string account_;

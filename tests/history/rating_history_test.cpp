@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <list>
 #include <map>
@@ -310,6 +311,114 @@ TEST_F(RatingHistoryTest, TheSearchFindsWhatAScanOfTheTextsFindsForEveryLength) 
     }
   }
   EXPECT_GT(found, 200);  // the texts were not all misses
+}
+
+// Texts most rows hold take their own way (every row's order number starts with the same digits);
+// what each kind of text finds is still what a scan of the texts finds, count and pages.
+TEST_F(RatingHistoryTest, TextsInMostRowsAndRareTextsFindWhatAScanFinds) {
+  ASSERT_TRUE(Use());
+  const char* const buyers[] = {"张三丰", "Abc李四张三丰", "abc张三丰", "", "买家31880", "三丰ab"};
+  for (int i = 0; i < 300; ++i) {
+    RatingRecord r = Record(std::to_string(3188000000000000000LL + i));
+    r.buyerName = Utf8ToLocal(buyers[i % std::size(buyers)]);
+    const int64_t id = history.Begin(r);
+    ASSERT_GT(id, 0) << LocalToUtf8(history.Problem());
+    history.Finish(id, i % 17 ? RatingResult::kSucceeded : RatingResult::kFailed, {});
+  }
+  const struct {
+    const char* kind;
+    const char* text;
+  } cases[] = {
+      {"in every order number", "31880"},
+      {"in every order number, longer", "3188000000000000"},
+      {"in every order number and in some buyer names", "880"},
+      {"in the newest order numbers only", "31880000000000002"},
+      {"one whole order number", "3188000000000000123"},
+      {"an order number's tail", "0123"},
+      {"found nowhere", "3189999"},
+      {"an order number's end and a buyer name's start", "000张三"},
+      {"a buyer name's end and an order number's start", "丰318"},
+      {"case as stored", "Abc"},
+      {"case as nobody stored it", "ABC"},
+      {"in half the buyer names, in no order number", "张三丰"},
+      {"the same, three characters", "0张三"},
+      {"two-byte and one-byte characters", "三丰ab"},
+      {"three two-byte characters, one buyer name", "李四张"},
+      {"two two-byte characters", "李四"},
+      {"two digits in every row", "31"},
+      {"one character", "张"},
+      {"one digit", "8"},
+  };
+  for (const auto& c : cases) {
+    for (const char* result : {static_cast<const char*>(nullptr), "失败"}) {
+      SCOPED_TRACE(std::string(c.kind) + ": " + c.text + (result ? " 失败" : ""));
+      HistoryFilter filter;
+      filter.search = Utf8ToLocal(c.text);
+      if (result) filter.result = RatingResult::kFailed;
+      const std::vector<int64_t> expected = ScannedIds(DbPath(), c.text, result);
+      EXPECT_EQ(Ids(history.Page(filter, 0, 1000)), expected);
+      EXPECT_EQ(history.Count(filter), static_cast<int64_t>(expected.size()));
+      std::vector<int64_t> paged;
+      for (std::vector<RatingRecord> page = history.Page(filter, 0, 40); !page.empty();
+           page = history.Page(filter, page.back().id, 40)) {
+        for (const auto& r : page) paged.push_back(r.id);
+      }
+      EXPECT_EQ(paged, expected);
+    }
+  }
+}
+
+// The count of a text most rows hold is kept exact as rows come and change: rows this program
+// writes, and rows another program changes, removes or adds in the file.
+TEST_F(RatingHistoryTest, TheCountOfATextMostRowsHoldFollowsTheRowsAsTheyChange) {
+  ASSERT_TRUE(Use());
+  // Every order number begins with the same digits; the newer buyer names with the same word.
+  Alter(DbPath(),
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4199)"
+        " INSERT INTO ratings (time, account, order_no, buyer, list, score, review, source, result)"
+        " SELECT '2026-12-30 08:00:00', '星河小铺', CAST(3188000000000000000 + i AS TEXT),"
+        " CASE WHEN i >= 1000 THEN '买家们' ELSE '' END || CASE WHEN i % 2 THEN '张三丰' ELSE '李四' END,"
+        " '超级列表框1', '1', '', '双击', '成功' FROM n;"
+        "INSERT INTO ratings_search (rowid, order_no, buyer) SELECT id, order_no, buyer FROM ratings");
+  const char* const texts[] = {"31880", "318800000000000", "买家们", "张三丰", "3188000000000004"};
+  const auto expectCountsAsScanned = [&](const std::string& after) {
+    for (const char* text : texts) {
+      HistoryFilter filter;
+      filter.search = Utf8ToLocal(text);
+      EXPECT_EQ(history.Count(filter), static_cast<int64_t>(ScannedIds(DbPath(), text).size())) << after << ": " << text;
+    }
+  };
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } changes[] = {
+      {"nothing", [] {}},
+      {"ratings this program wrote",
+       [&] {
+         for (int i = 0; i < 3; ++i) {
+           RatingRecord r = Record("3188000000000009999");
+           r.buyerName = Utf8ToLocal("买家们张三丰");
+           history.Finish(history.Begin(r), RatingResult::kFailed, "x");
+         }
+       }},
+      {"an old order number changed by another program",
+       [&] { Alter(DbPath(), "UPDATE ratings SET order_no = '99' WHERE id = 5"); }},
+      {"a buyer name changed by another program",
+       [&] { Alter(DbPath(), "UPDATE ratings SET buyer = 'x' WHERE id = 2500"); }},
+      {"a row removed by another program", [&] { Alter(DbPath(), "DELETE FROM ratings WHERE id = 1500"); }},
+      {"rows added by another program",
+       [&] {
+         Alter(DbPath(),
+               "INSERT INTO ratings (time, account, order_no, buyer, list, score, review, source, result)"
+               " SELECT time, account, order_no, buyer, list, score, review, source, result FROM ratings;"
+               "INSERT INTO ratings_search (rowid, order_no, buyer)"
+               " SELECT id, order_no, buyer FROM ratings WHERE id > (SELECT max(rowid) FROM ratings_search)");
+       }},
+  };
+  for (const auto& c : changes) {
+    c.make();
+    expectCountsAsScanned(c.change);
+  }
 }
 
 // A history written by the previous version, table and time index only, gets its search index
