@@ -46,6 +46,10 @@ void LoadAccountSettings(Shell& shell) {
   g.AutoRateDays = ReadInteger(files.ReadAutoRateDaysText());
   if (g.AutoRateDays == 0) g.AutoRateDays = kDefaultAutoRateDays;
   shell.session.refreshMinutes = RefreshMinutesFromText(files.ReadRefreshIntervalText());
+  RatingRuleState& rules = shell.session.rules;
+  rules.heldBuyers = files.ReadHeldBuyers();
+  rules.goodPool = files.ReadGoodReviewPool();
+  rules.goodPoolPlace = files.ReadGoodReviewPlace();
   // Said now and again when each reading ends, so that the seller sees it after the lists fill.
   shell.accountStorage.notice = AccountFilesProblem(shell, files);
   if (!shell.accountStorage.notice.empty()) shell.main.状态条1.SetText(1, shell.accountStorage.notice);

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/diagnostic_log.h"
 #include "text/readings.h"
@@ -85,6 +87,15 @@ struct Activity {
   std::unordered_set<std::string> failedToday;  // not rated since
 };
 
+// The seller's rating rules beside the threshold, as the account's files held them at login and
+// as the rules window changes them: buyers whose orders are never rated automatically, the pool
+// of good texts taken in turn, and the place of the next one.
+struct RatingRuleState {
+  std::set<std::string> heldBuyers;
+  std::vector<std::string> goodPool;  // empty: the one good text `GeneralGoodReview`
+  size_t goodPoolPlace = 0;
+};
+
 struct Session {
   LoginState login;
   LoginDoubt loginDoubt;
@@ -111,6 +122,7 @@ struct Session {
   // The refresh timer's looks in a row that found the session busy.
   int refreshBusyWaits = 0;
   Activity activity;
+  RatingRuleState rules;
 };
 
 // Marks the session busy for its lifetime.
