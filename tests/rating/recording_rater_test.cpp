@@ -14,7 +14,7 @@
 #include "support/listed_orders.h"
 #include "support/manual_clock.h"
 #include "support/read_only_dir.h"
-#include "support/sandbox_login.h"
+#include "support/rating_sandbox.h"
 #include "support/sandbox_process.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"
@@ -24,19 +24,15 @@
 namespace rovanta {
 namespace {
 
-using test::SandboxProcess;
 namespace target = test::SandboxTarget;
 
-class RecordingRaterSandboxTest : public ::testing::Test {
+class RecordingRaterSandboxTest : public test::RatingSandboxTest {
  protected:
   RecordingRaterSandboxTest() : clock(DateTime{2026, 12, 30, 9, 15, 0}) {}
 
   void SetUp() override {
-    HttpOptions options;
-    options.connectTimeoutMs = 3000;
-    options.totalTimeoutMs = 10000;
-    sb = test::LogInToSandbox(shell, cookies, std::string(test::kDataDir) + "/rating/seed.json", options);
-    ASSERT_TRUE(sb);
+    test::RatingSandboxTest::SetUp();
+    if (HasFatalFailure()) return;
     shell.programDir = dir.path();
     shell.services.clock = &clock;
     shell.services.windows = &windows;
@@ -59,11 +55,8 @@ class RecordingRaterSandboxTest : public ::testing::Test {
   std::vector<RatingRecord> Rows() const { return history.Page({}, 0, 100); }
 
   test::TempDir dir;
-  std::unique_ptr<SandboxProcess> sb;
-  CookieStore cookies;
   ManualClock clock;
   test::RecordingWindows windows;
-  Shell shell;
   RatingHistory history;
 };
 
