@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/listed_orders.h"
 #include "text/deal_time.h"
 #include "text/system_texts.h"
 
@@ -117,7 +118,7 @@ TEST(OrderList, CellsAreWorkedOutFromTheOrderAndAChangeTellsOfTheCellsItChanged)
   OrderList list1({"n", "b", "d", "l"}, true, OrderListId::k超级列表框1);
   OrderList list2({"n", "b", "s"}, false, OrderListId::k超级列表框2);
   list1.InsertTop(Order{"1001", "buyer"});
-  list2.InsertTop(Order{"2001", "rated", OrderListId::kNone, true});
+  list2.InsertTop(test::BuyerRatedOrder("2001", "rated"));
   EXPECT_EQ(list1.At(0).list, OrderListId::k超级列表框1);
   EXPECT_EQ(list2.At(0).list, OrderListId::k超级列表框2);
   EXPECT_EQ(list2.Text(0, 2), Local(txt::kBuyerHasRated));
