@@ -39,7 +39,7 @@ void BM_RecordOneRating(benchmark::State& state) {
   r.account = Nick();
   r.orderNumber = "3188000000012345678";
   r.buyerName = Utf8ToLocal("张三");
-  r.list = Utf8ToLocal("超级列表框1");
+  r.list = Utf8ToLocal("超级列表1");
   r.score = "1";
   r.reviewText = Utf8ToLocal("欢迎光临，好评！");
   r.source = RatingSource::kAuto;
@@ -90,7 +90,7 @@ void BM_RecordedPostAgainstBarePost(benchmark::State& state) {
     sb->LogInto(cookies);
     state.ResumeTiming();
     t0 = Clock::now();
-    failures += recorded("1001", review, "1") == 1 ? 0 : 1;
+    failures += recorded(shell.main.超级列表框1.At(0), review, "1") == 1 ? 0 : 1;
     recordedMs += Ms(Clock::now() - t0);
   }
   if (failures > 0) state.SkipWithError("a rating failed");

@@ -18,7 +18,10 @@ constexpr int kRows = 66666;
 
 void Fill(OrderList& list) {
   for (int i = 0; i < kRows; ++i) {
-    list.InsertTop({std::to_string(1000000 + i), "buyer_" + std::to_string(i), "2017-05-01 12:00:00", "12.5"});
+    Order order{std::to_string(1000000 + i), "buyer_" + std::to_string(i)};
+    order.dealTime = DealTime{ReadDateTime("2017-05-01 12:00:00"), "2017-05-01 12:00:00"};
+    order.daysLeftTenths = 125;
+    list.InsertTop(std::move(order));
   }
   for (int r = 1; r < kRows; r += 2) list.SetSelected(r, true);
 }

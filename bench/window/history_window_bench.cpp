@@ -60,8 +60,10 @@ struct Scene {
     shell.globals.SellerNick = bench::Nick();
     shell.globals.AutoRateDays = 5;
     for (int i = 0; i < 300; ++i) {
-      shell.main.超级列表框1.InsertTop({std::to_string(3190000000000000000LL + i), "b",
-                                       "2026-12-" + std::to_string(16 + i % 14) + " 10:00:00", ""});
+      Order order{std::to_string(3190000000000000000LL + i), "b"};
+      const std::string dealTime = "2026-12-" + std::to_string(16 + i % 14) + " 10:00:00";
+      order.dealTime = DealTime{ReadDateTime(dealTime), dealTime};
+      shell.main.超级列表框1.InsertTop(std::move(order));
     }
     history.Use(dir, shell.globals.SellerNick);
   }

@@ -1,5 +1,7 @@
 #include "history/history_table.h"
 
+#include <optional>
+
 #include "history/day_numbers.h"
 #include "history/history_texts.h"
 #include "text/charset.h"
@@ -62,10 +64,9 @@ std::vector<int> RatingWindowEndsPerDay(const OrderList& list, const DateTime& n
   std::vector<int> counts(static_cast<size_t>(days > 0 ? days : 0), 0);
   const int64_t today = DayNumber(now);
   for (int r = 0; r < list.RowCount(); ++r) {
-    const std::string& dealText = list.Text(r, 2);
-    if (dealText.empty()) continue;
-    const DateTime deal = ReadDateTime(dealText);
-    if (deal == kEarliestDateTime) continue;
+    const std::optional<DealTime>& dealTime = list.At(r).dealTime;
+    if (!dealTime || dealTime->when == kEarliestDateTime) continue;
+    const DateTime& deal = dealTime->when;
     const int64_t index = DayNumber(deal) + kRatingWindowDays - today;
     if (index >= 0 && index < days) ++counts[static_cast<size_t>(index)];
   }

@@ -37,7 +37,7 @@ struct RatingRecord {
   std::string account;      // SellerNick
   std::string orderNumber;
   std::string buyerName;    // empty when the order was in neither list
-  std::string list;         // "超级列表框1", "超级列表框2" or empty
+  std::string list;         // "超级列表1", "超级列表2" (the lists' names) or empty
   std::string score;        // "1" or "-1"
   std::string reviewText;
   RatingSource source = RatingSource::kDoubleClick;

@@ -28,10 +28,6 @@ std::string GetDetailPage(Shell& shell, const std::string& orderNumber) {
   return FetchPage(shell, TradeDetailUrl(shell.endpoints, orderNumber));
 }
 
-std::string DaysLeft(Shell& shell, const std::string& dealTimeText) {
-  return FormatDaysLeft(ReadDateTime(dealTimeText), MarketClockOf(shell));
-}
-
 // The status bar knows the reader is at work from here until it returns, however it returns.
 class ReaderRunningScope {
  public:
@@ -131,16 +127,16 @@ void ReadRatingDeadlines(Shell& shell) {
   };
   std::vector<Undated> undated;
   for (int i = 0, n = list.RowCount(); i < n; ++i) {
-    const std::string& orderNumber = list.Text(i, 0);
-    if (!list.Text(i, 2).empty() || orderNumber.empty()) continue;
-    if (!AllAsciiDigits(orderNumber)) continue;  // never put a foreign text into an address
-    undated.push_back(Undated{orderNumber, i});
+    const Order& order = list.At(i);
+    if (order.dealTime || order.number.empty()) continue;
+    if (!AllAsciiDigits(order.number)) continue;  // never put a foreign text into an address
+    undated.push_back(Undated{order.number, i});
   }
 
   bool skipped = false;
   for (const Undated& u : undated) {
     const int row = list.RowOfOrder(u.orderNumber, u.row);
-    if (row < 0 || !list.Text(row, 2).empty()) continue;
+    if (row < 0 || list.At(row).dealTime) continue;
 
     // A command run during the pause may have found the login gone.
     if (shell.session.login.IsLost()) return;
@@ -157,14 +153,19 @@ void ReadRatingDeadlines(Shell& shell) {
     }
 
     // No handler runs during the request, so `row` still holds the order.
-    const std::string& dealTime = (*match)[1];
-    list.SetText(row, 2, dealTime);
-    list.SetText(row, 3, DaysLeft(shell, dealTime));
+    const std::string& dealTimeText = (*match)[1];
+    const DateTime dealTime = ReadDateTime(dealTimeText);
+    const DateTime now = MarketClockOf(shell).Now();
+    list.Change(row, [&](Order& order) {
+      // An empty text leaves the order to be read again; its days left show all the same.
+      if (!dealTimeText.empty()) order.dealTime = DealTime{dealTime, dealTimeText};
+      order.daysLeftTenths = DaysLeftTenths(dealTime, now);
+    });
     if (shell.services.eventLoop) shell.services.eventLoop->Pause(kDeadlinePauseMs);
   }
 
   if (shell.session.login.IsLost()) return;
-  SortByDealTime(shell, 2);
+  SortByDealTime(shell);
   if (skipped) {
     main.状态条1.SetText(1, Local(txt::kEnterVerificationCode));
     return RunOnWhileUndated(shell);
@@ -175,18 +176,20 @@ void ReadRatingDeadlines(Shell& shell) {
   StartBackgroundTimers(shell);
 }
 
-void SortByDealTime(OrderList& list, int32_t column) {
+void SortByDealTime(OrderList& list) {
   const int n = list.RowCount();
   std::vector<DateTime> keys;
   keys.reserve(n);
-  for (int row = 0; row < n; ++row) keys.push_back(ReadDateTime(list.Text(row, column)));
+  for (int row = 0; row < n; ++row) {
+    const std::optional<DealTime>& dealTime = list.At(row).dealTime;
+    keys.push_back(dealTime ? dealTime->when : kEarliestDateTime);  // undated rows first
+  }
   std::vector<int> order(n);
   std::iota(order.begin(), order.end(), 0);
-  // Comparing the readings is what CompareDealTimes does on the texts, without reading them again.
   std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a] < keys[b]; });
   list.Reorder(order);
 }
 
-void SortByDealTime(Shell& shell, int32_t column) { SortByDealTime(shell.main.超级列表框1, column); }
+void SortByDealTime(Shell& shell) { SortByDealTime(shell.main.超级列表框1); }
 
 }  // namespace rovanta

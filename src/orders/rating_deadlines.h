@@ -49,8 +49,9 @@ void ReadRatingDeadlines(Shell& shell);
 // "https://" + trade host + the detail path, with "?bizOrderId=" + orderNumber when one is given.
 [[nodiscard]] std::string TradeDetailUrl(const Endpoints& endpoints, const std::string& orderNumber = {});
 
-// Sorts the rows by the date-time reading of `column`, oldest first; each text is read once.
-void SortByDealTime(OrderList& list, int32_t column);
-void SortByDealTime(Shell& shell, int32_t column);  // on 超级列表框1
+// Sorts the rows by deal time, oldest first; rows not yet dated (or whose deal time could not be
+// read) come first, in the order they stood.
+void SortByDealTime(OrderList& list);
+void SortByDealTime(Shell& shell);  // on 超级列表框1
 
 }  // namespace rovanta

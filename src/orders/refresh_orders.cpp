@@ -21,7 +21,7 @@ void RemoveRowsMissedTwice(OrderList& list, const OrderSet& here, const OrderSet
                            std::unordered_set<std::string>& missedOnce) {
   std::unordered_set<std::string> missed;
   for (int r = list.RowCount() - 1; r >= 0; --r) {
-    const std::string& order = list.Text(r, 0);
+    const std::string& order = list.At(r).number;
     if (here.count(order) != 0) continue;
     if (there.count(order) == 0 && missedOnce.count(order) == 0) {
       missed.insert(order);

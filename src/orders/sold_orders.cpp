@@ -88,12 +88,11 @@ FilledPage FillListsFromPage(Shell& shell, SoldItemsPage page) {
     // An order that could never be fetched or rated safely is not listed at all.
     if (!AllAsciiDigits(order.orderNumber)) continue;
     if (target.ContainsOrder(order.orderNumber)) continue;
-    std::vector<std::string> cells;
-    cells.reserve(target.ColumnCount());
-    cells.push_back(std::move(order.orderNumber));
-    cells.push_back(std::move(order.buyer));
-    if (rated) cells.push_back(std::move(order.status));
-    target.InsertTop(std::move(cells));
+    Order listed;
+    listed.number = std::move(order.orderNumber);
+    listed.buyer = std::move(order.buyer);
+    listed.buyerRated = rated;
+    target.InsertTop(std::move(listed));
   }
   return FilledPage{page.hasOrderBlock, page.orders.size(), page.currentPage};
 }

@@ -37,8 +37,8 @@ int RateSelectedRows(OrderList& list, StatusBar& status, const std::function<std
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     if (login.IsLost()) break;  // the rows not tried stay listed
     ShowBatchProgress(status, ++k, n);
-    const std::string orderNumber = list.Text(*it, 0);
-    if (rate(orderNumber, reviewFor(orderNumber), std::string(score)) == 1) {
+    const Order order = list.At(*it);
+    if (rate(order, reviewFor(order.number), std::string(score)) == 1) {
       // Rows below were handled already, rows above have not moved.
       list.DeleteRow(*it);
       ++succeeded;
@@ -50,10 +50,10 @@ int RateSelectedRows(OrderList& list, StatusBar& status, const std::function<std
   return failed;
 }
 
-// A double-click names its list and rates the order of column 0 of the current row.
-std::string NameListAndTakeOrder(Shell& shell, const OrderList& list, int row, std::string_view listNameUtf8) {
+// A double-click names its list and rates the order of the current row.
+Order NameListAndTakeOrder(Shell& shell, const OrderList& list, int row, std::string_view listNameUtf8) {
   shell.globals.ActiveListName = Local(listNameUtf8);
-  return list.Text(row, 0);
+  return list.At(row);
 }
 
 // A rating asked for by the seller failed: part 1 says why, unless the login was found gone, whose
@@ -73,8 +73,8 @@ std::string FailedMessage(int failed) {
 }  // namespace
 
 Rater ShellRater(Shell& shell) {
-  return [&shell](const std::string& orderNumber, const std::string& reviewText, const std::string& score) {
-    return SubmitRating(shell, orderNumber, reviewText, score);
+  return [&shell](const Order& order, const std::string& reviewText, const std::string& score) {
+    return SubmitRating(shell, order.number, reviewText, score);
   };
 }
 
@@ -109,13 +109,13 @@ std::optional<RatedRow> RateCurrentRow(Shell& shell, OrderList& list, std::strin
                                        std::string_view score) {
   const int row = list.CurrentRow();
   if (row < 0 || shell.session.login.IsLost()) return std::nullopt;
-  std::string orderNumber = NameListAndTakeOrder(shell, list, row, listName);
+  Order order = NameListAndTakeOrder(shell, list, row, listName);
   shell.session.lastRating = RatingEnd{};
-  if (RaterOrShell(shell, rate)(orderNumber, review(orderNumber), std::string(score)) != 1) {
+  if (RaterOrShell(shell, rate)(order, review(order.number), std::string(score)) != 1) {
     ShowRatingFailed(shell);
     return std::nullopt;
   }
-  return RatedRow{row, std::move(orderNumber)};
+  return RatedRow{row, std::move(order.number)};
 }
 
 }  // namespace

@@ -6,14 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "shell/order.h"
 #include "shell/shell.h"
 
 namespace rovanta {
 
-// Posts one rating and gives 1 or 0: (orderNumber, reviewText, score). Commands take one so
-// that tests can script the outcomes; an empty Rater means SubmitRating on the shell.
-using Rater = std::function<int32_t(const std::string& orderNumber, const std::string& reviewText,
-                                    const std::string& score)>;
+// Posts one rating and gives 1 or 0: (the order as its list holds it, reviewText, score).
+// Commands take one so that tests can script the outcomes; an empty Rater means SubmitRating on
+// the shell.
+using Rater = std::function<int32_t(const Order& order, const std::string& reviewText, const std::string& score)>;
 [[nodiscard]] Rater ShellRater(Shell& shell);
 // `rate`, or ShellRater when it is empty: what every command and timer posts through.
 [[nodiscard]] Rater RaterOrShell(Shell& shell, const Rater& rate);

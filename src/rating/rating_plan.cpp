@@ -16,7 +16,7 @@ constexpr int64_t kRunSeconds = kAutoRateIntervalMs / 1000;
 
 // The days left as the list's column shows them, below the threshold.
 bool BelowThreshold(const DateTime& dealTime, int32_t thresholdDays, const DateTime& now) {
-  return LeadingDecimal(FormatDaysLeft(dealTime, now)) - thresholdDays < -0.0000001;
+  return DaysLeftTenths(dealTime, now) < int64_t{thresholdDays} * 10;
 }
 
 bool WaitIsOver(const std::optional<RetryWait>& retry, const DateTime& now) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
+#include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "account/login_watch.h"
 #include "platform/endpoints.h"
@@ -13,42 +13,12 @@
 #include "shell/activity.h"
 #include "shell/chrome.h"
 #include "shell/requests.h"
-#include "text/ascii.h"
 #include "text/deal_time.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
 
-double LeadingDecimal(std::string_view text) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  double value = 0;
-  bool any = false;
-  for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
-    value = value * 10 + (text[i] - '0');
-    any = true;
-  }
-  if (i < text.size() && text[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < text.size() && IsAsciiDigit(text[i]); ++i, scale /= 10) {
-      value += (text[i] - '0') * scale;
-      any = true;
-    }
-  }
-  if (!any) return 0;
-  return negative ? -value : value;
-}
-
 namespace {
-
-// Failed auto-ratings of orders that are no longer listed are forgotten, so the record stays as
-// small as the list.
-void ForgetUnlisted(std::unordered_map<std::string, AutoRateRetry>& failures, const OrderList& list) {
-  for (auto it = failures.begin(); it != failures.end();) {
-    it = list.ContainsOrder(it->first) ? std::next(it) : failures.erase(it);
-  }
-}
 
 bool WaitIsOver(const AutoRateRetry& retry, const DateTime& now) {
   return DaysBetween(now, retry.lastTry) * 24 * 60 >= retry.waitMinutes;
@@ -83,50 +53,51 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
   const Clock& clock = MarketClockOf(shell);
 
   OrderList& list = shell.main.超级列表框1;
-  auto& failures = shell.session.autoRateFailures;
-  ForgetUnlisted(failures, list);
+  const int64_t thresholdTenths = int64_t{shell.globals.AutoRateDays} * 10;
   const int n = list.RowCount();
   std::deque<int> toRemove;  // highest row first
   int rated = 0;
   int failed = 0;
   for (int r = 0; r < n; ++r) {
-    const std::string& dealTime = list.Text(r, 2);
-    if (dealTime.empty()) continue;
-    const std::string orderNumber = list.Text(r, 0);
-    const DateTime when = ReadDateTime(dealTime);
+    if (!list.At(r).dealTime) continue;
     const DateTime now = clock.Now();
-    const double d = LeadingDecimal(FormatDaysLeft(when, clock));
-    const auto known = failures.find(orderNumber);
-    const bool waiting = known != failures.end() && !WaitIsOver(known->second, now);
-    if (d - shell.globals.AutoRateDays < -0.0000001 && !waiting) {
+    // Worked out once, as the list shows it: an order whose days show as 5.0 is not below 5.
+    const int64_t daysLeft = DaysLeftTenths(list.At(r).dealTime->when, now);
+    const std::optional<AutoRateRetry>& retry = list.At(r).autoRate;
+    const bool waiting = retry && !WaitIsOver(*retry, now);
+    if (daysLeft < thresholdTenths && !waiting) {
+      // The rater's own copy: nothing it sets off can pull the order from under it.
+      const Order order = list.At(r);
       shell.session.lastRating = RatingEnd{};
-      if (rater(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) == 1) {
+      if (rater(order, shell.globals.GeneralGoodReview, std::string(kGoodScore)) == 1) {
         toRemove.push_front(r);
-        failures.erase(orderNumber);
-        NoteAutoRating(shell, orderNumber, true);
+        NoteAutoRating(shell, order.number, true);
         ++rated;
         continue;
       }
       // A lost login is no failure of the order: the run ends, and the order waits for the login,
       // its backoff to start again.
       if (login.IsLost()) {
-        failures.erase(orderNumber);
+        list.Change(r, [](Order& o) { o.autoRate.reset(); });
         break;
       }
-      NoteAutoRating(shell, orderNumber, false);
+      NoteAutoRating(shell, order.number, false);
       const RatingEnd& end = shell.session.lastRating;
       if (end.kind == RatingEnd::Kind::kClosed) {
         // The marketplace's own answer: no try can succeed any more.
         toRemove.push_front(r);
-        failures.erase(orderNumber);
         ++failed;
         continue;
       }
-      const auto [retry, first] = failures.try_emplace(orderNumber);
-      NoteFailure(retry->second, end, now);
-      if (first) ++failed;
+      list.Change(r, [&](Order& o) {
+        if (!o.autoRate) {
+          o.autoRate.emplace();
+          ++failed;
+        }
+        NoteFailure(*o.autoRate, end, now);
+      });
     }
-    list.SetText(r, 3, FormatDaysLeft(when, clock));
+    list.Change(r, [daysLeft](Order& o) { o.daysLeftTenths = daysLeft; });
   }
   for (int r : toRemove) list.DeleteRow(r);
   ShowActivity(shell);

@@ -1,24 +1,19 @@
 #pragma once
 // The two background timers of the main window: 时钟2 rates orders of 超级列表框1 whose days
 // left have fallen below AutoRateDays; 时钟1 keeps the login in use.
-#include <string_view>
-
 #include "orders/rating_deadlines.h"  // the two timers' intervals
 #include "rating/rating_commands.h"
 #include "shell/shell.h"
 
 namespace rovanta {
 
-// The leading decimal number of a days-left text ("-0.3天" gives -0.3); 0 without one.
-double LeadingDecimal(std::string_view text);
-
 // Minutes before an order the marketplace refused is tried again, by refusals so far: 1, 5, 15,
 // 60, then hourly. A failure of the transport starts the backoff again at its first step.
 inline constexpr int kAutoRateBackoffMinutes[] = {1, 5, 15, 60};
 
 // 时钟2 fired: stop it, rate (good) every row of 超级列表框1 with a deal time whose days left are
-// below AutoRateDays and remove the rows whose rating went through, refresh column 3 of the other
-// dated rows, restart it. A failed rating keeps its row, and the order is tried again after its
+// below AutoRateDays (as shown, to a tenth of a day) and remove the rows whose rating went through,
+// refresh the days left of the other dated rows, restart it. A failed rating keeps its row, and the order is tried again after its
 // backoff, as long as the marketplace does not say otherwise: however many days are left, until
 // its form says it is rated (the row goes as rated) or its window closed (the row goes, given up).
 // A rating that finds the login gone ends the run without counting, and the timer stays stopped.

@@ -13,33 +13,14 @@ namespace rovanta {
 
 namespace {
 
-struct Found {
-  std::string buyerName;
-  std::string list;  // UTF-8 name of the list
-};
-
-bool FindIn(const OrderList& list, std::string_view listName, const std::string& orderNumber, Found& found) {
-  if (!list.ContainsOrder(orderNumber)) return false;
-  for (int r = 0; r < list.RowCount(); ++r) {
-    if (list.Text(r, 0) != orderNumber) continue;
-    found.buyerName = list.Text(r, 1);
-    found.list = std::string(listName);
-    return true;
+// The name the history stores for the list an order came from; empty for none.
+std::string ListName(OrderListId list) {
+  switch (list) {
+    case OrderListId::k超级列表框1: return Local(txt::kList1Name);
+    case OrderListId::k超级列表框2: return Local(txt::kList2Name);
+    case OrderListId::kNone: break;
   }
-  return false;
-}
-
-// An order may sit in both lists (the buyer rated after it was first listed); the list whose
-// kind of rating this is comes first.
-Found FindOrder(const Shell& shell, const std::string& orderNumber, const std::string& score) {
-  Found found;
-  const bool bad = score == kBadScore;
-  const OrderList& first = bad ? shell.main.超级列表框2 : shell.main.超级列表框1;
-  const OrderList& second = bad ? shell.main.超级列表框1 : shell.main.超级列表框2;
-  if (!FindIn(first, bad ? "超级列表框2" : "超级列表框1", orderNumber, found)) {
-    FindIn(second, bad ? "超级列表框1" : "超级列表框2", orderNumber, found);
-  }
-  return found;
+  return {};
 }
 
 std::string_view SourceName(RatingSource source) {
@@ -66,15 +47,14 @@ void LogRating(const Shell& shell, RatingSource source, const std::string& order
 }  // namespace
 
 ExplainingRater ShellExplainingRater(Shell& shell) {
-  return [&shell](const std::string& orderNumber, const std::string& reviewText, const std::string& score,
-                  RatingFailure& why) { return SubmitRating(shell, orderNumber, reviewText, score, &why); };
+  return [&shell](const Order& order, const std::string& reviewText, const std::string& score, RatingFailure& why) {
+    return SubmitRating(shell, order.number, reviewText, score, &why);
+  };
 }
 
 ExplainingRater Explaining(Rater rate) {
-  return [rate = std::move(rate)](const std::string& orderNumber, const std::string& reviewText,
-                                  const std::string& score, RatingFailure&) {
-    return rate(orderNumber, reviewText, score);
-  };
+  return [rate = std::move(rate)](const Order& order, const std::string& reviewText, const std::string& score,
+                                  RatingFailure&) { return rate(order, reviewText, score); };
 }
 
 std::string RatingFailureReason(RatingFailure step) {
@@ -194,9 +174,9 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
   ExplainingRater inner = options.inner ? std::move(options.inner) : ShellExplainingRater(shell);
   std::function<std::string()> accountDir = std::move(options.accountDir);
   return [&shell, &history, source, inner = std::move(inner), accountDir = std::move(accountDir)](
-             const std::string& orderNumber, const std::string& reviewText, const std::string& score) {
+             const Order& order, const std::string& reviewText, const std::string& score) {
     const Clock& clock = ClockOf(shell);
-    const Found found = FindOrder(shell, orderNumber, score);
+    const std::string& orderNumber = order.number;
     history.Use(accountDir ? accountDir() : AccountDataDir(shell), shell.globals.SellerNick);
 
     // An earlier post of the order whose outcome is not known is settled first: a second post
@@ -218,15 +198,15 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
     record.time = TimeText(clock.Now());
     record.account = shell.globals.SellerNick;
     record.orderNumber = orderNumber;
-    record.buyerName = found.buyerName;
-    record.list = Local(found.list);
+    record.buyerName = order.buyer;
+    record.list = ListName(order.list);
     record.score = score;
     record.reviewText = reviewText;
     record.source = source;
     const int64_t id = history.Begin(record);
 
     RatingFailure why = RatingFailure::kNone;
-    const int32_t result = inner(orderNumber, reviewText, score, why);
+    const int32_t result = inner(order, reviewText, score, why);
     NoteRatingEnd(shell, result, why);
 
     if (result == 1) {

@@ -20,7 +20,7 @@
 namespace rovanta {
 
 // A rating post that also says where a failure stopped (left as kNone when it cannot tell).
-using ExplainingRater = std::function<int32_t(const std::string& orderNumber, const std::string& reviewText,
+using ExplainingRater = std::function<int32_t(const Order& order, const std::string& reviewText,
                                               const std::string& score, RatingFailure& why)>;
 
 // SubmitRating on the shell's HttpRequester and rating host.
@@ -35,9 +35,9 @@ struct RecordingOptions {
   ExplainingRater inner;
 };
 
-// The Rater for one source (双击, 批量, 自动). It finds the order's buyer name and list in the
-// shell's lists (a good rating looks in 超级列表框1 first, a bad one in 超级列表框2), records the
-// row under SellerNick at the shell's clock, posts, and records the outcome. `shell` and
+// The Rater for one source (双击, 批量, 自动). It records the row of the order it is given (its
+// buyer, and its list by the list's name "超级列表1" or "超级列表2") under SellerNick at the
+// shell's clock, posts, and records the outcome. `shell` and
 // `history` must outlive it.
 [[nodiscard]] Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, RecordingOptions options = {});
 

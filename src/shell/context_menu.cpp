@@ -27,7 +27,7 @@ void On超级列表框2ContextMenu(Shell& shell) { OpenMenuFor(shell, shell.main
 void On复制订单号Chosen(Shell& shell) {
   OrderList* list = ListNamed(shell, shell.globals.ActiveListName);
   if (!list || list->SelectedCount() != 1) return;
-  std::string orderNumber = list->Text(list->CurrentRow(), 0);
+  std::string orderNumber = list->At(list->CurrentRow()).number;
   if (shell.services.clipboard) shell.services.clipboard->SetText(orderNumber);
   shell.main.状态条1.SetText(1, orderNumber + Local(txt::kCopiedSuffix));
 }

@@ -14,8 +14,9 @@ MainWindowModel::MainWindowModel()
       透明标签2(Local(txt::kList2Heading), false),
       超级列表框1({Local(txt::kColOrderNumber), Local(txt::kColBuyerName), Local(txt::kColDealTime),
                    Local(txt::kColDaysLeft)},
-                  true),
-      超级列表框2({Local(txt::kColOrderNumber), Local(txt::kColBuyerName), Local(txt::kColRatingStatus)}, false),
+                  true, OrderListId::k超级列表框1),
+      超级列表框2({Local(txt::kColOrderNumber), Local(txt::kColBuyerName), Local(txt::kColRatingStatus)}, false,
+                  OrderListId::k超级列表框2),
       状态条1(Local(txt::kStatusPart0)),
       托盘图标1(Local(txt::kMainTitle)) {}
 

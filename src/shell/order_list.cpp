@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "text/deal_time.h"
+#include "text/system_texts.h"
+
 namespace rovanta {
 
 namespace {
-const std::string kEmpty;
+const Order kNoOrder;
 }
 
-OrderList::OrderList(std::vector<std::string> columnTitles, bool multiSelect)
-    : titles_(std::move(columnTitles)), multiSelect_(multiSelect) {}
+OrderList::OrderList(std::vector<std::string> columnTitles, bool multiSelect, OrderListId id)
+    : titles_(std::move(columnTitles)), multiSelect_(multiSelect), id_(id) {}
 
 size_t OrderList::Stored(int row) const {
   // Deleted from the highest row down: a row below the last deletion has not moved. Above it,
@@ -46,27 +49,48 @@ void OrderList::ForEachLiveRow(F&& f) const {
   }
 }
 
-const std::string& OrderList::Text(int row, int column) const {
-  if (!ValidRow(row) || column < 0 || column >= ColumnCount()) return kEmpty;
-  return rows_[Stored(row)].cells[column];
-}
+const Order& OrderList::At(int row) const { return ValidRow(row) ? rows_[Stored(row)].order : kNoOrder; }
 
-void OrderList::SetText(int row, int column, std::string text) {
-  if (!ValidRow(row) || column < 0 || column >= ColumnCount()) return;
-  auto& cell = rows_[Stored(row)].cells[column];
-  if (column == 0) {
-    index_.Remove(cell);
-    index_.Add(text);
+std::string OrderList::CellText(const Order& order, int column) const {
+  switch (column) {
+    case 0: return order.number;
+    case 1: return order.buyer;
+    case 2:
+      if (id_ == OrderListId::k超级列表框2) return order.buyerRated ? Local(txt::kBuyerHasRated) : std::string();
+      return order.dealTime ? order.dealTime->text : std::string();
+    case 3:
+      if (id_ == OrderListId::k超级列表框2) return {};
+      return order.daysLeftTenths ? DaysLeftText(*order.daysLeftTenths) : std::string();
+    default: return {};
   }
-  cell = std::move(text);
-  if (observer_.cellChanged) observer_.cellChanged(row, column);
 }
 
-int OrderList::InsertTop(std::vector<std::string> cells) {
+std::string OrderList::Text(int row, int column) const {
+  if (!ValidRow(row) || column < 0 || column >= ColumnCount()) return {};
+  return CellText(rows_[Stored(row)].order, column);
+}
+
+void OrderList::Change(int row, const std::function<void(Order&)>& change) {
+  if (!ValidRow(row)) return;
+  Order& order = rows_[Stored(row)].order;
+  std::vector<std::string> before;
+  before.reserve(titles_.size());
+  for (int c = 0; c < ColumnCount(); ++c) before.push_back(CellText(order, c));
+  const std::string number = order.number;
+  change(order);
+  order.number = number;
+  order.list = id_;
+  if (!observer_.cellChanged) return;
+  for (int c = 1; c < ColumnCount(); ++c) {
+    if (CellText(order, c) != before[static_cast<size_t>(c)]) observer_.cellChanged(row, c);
+  }
+}
+
+int OrderList::InsertTop(Order order) {
   Compact();
-  cells.resize(titles_.size());
-  index_.Add(cells[0]);
-  rows_.push_front(Row{std::move(cells), false});
+  order.list = id_;
+  index_.Add(order.number);
+  rows_.push_front(Row{std::move(order), false});
   if (observer_.rowInserted) observer_.rowInserted(0);
   return 0;
 }
@@ -77,10 +101,10 @@ void OrderList::DeleteRow(int row) {
   if (!removed_.empty() && row >= removed_.back()) Compact();
   Row& gone = rows_[static_cast<size_t>(row)];
   const bool wasSelected = gone.selected;
-  index_.Remove(gone.cells[0]);
+  index_.Remove(gone.order.number);
   gone.removed = true;
   gone.selected = false;
-  std::vector<std::string>().swap(gone.cells);
+  gone.order = Order{};
   removed_.push_back(row);
   if (observer_.rowRemoved) observer_.rowRemoved(row);
   if (wasSelected && observer_.selectionChanged) observer_.selectionChanged();
@@ -100,10 +124,10 @@ bool OrderList::ContainsOrder(std::string_view orderNumber) const {
 int OrderList::RowOfOrder(std::string_view orderNumber, int near) const {
   if (!ContainsOrder(orderNumber)) return -1;
   for (int r = std::min(near, RowCount() - 1); r >= 0; --r) {
-    if (Text(r, 0) == orderNumber) return r;
+    if (At(r).number == orderNumber) return r;
   }
   for (int r = std::max(near + 1, 0); r < RowCount(); ++r) {
-    if (Text(r, 0) == orderNumber) return r;
+    if (At(r).number == orderNumber) return r;
   }
   return -1;
 }

@@ -1,12 +1,15 @@
 #pragma once
-// An order list: rows of column texts (local texts), column 0 the order number. Keeps an index
-// of order numbers so that "is this order already listed" never scans the rows.
+// An order list: one typed Order a row. The cells' texts (local texts) are worked out from the
+// order when asked for: column 0 the order number, 1 the buyer, then for 超级列表框2 the rating
+// state, for any other list the deal time and the days left. Keeps an index of order numbers so
+// that "is this order already listed" never scans the rows.
 #include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shell/order.h"
 #include "shell/order_index.h"
 
 namespace rovanta {
@@ -22,28 +25,33 @@ class OrderList {
     std::function<void()> visibilityChanged;
   };
 
-  OrderList(std::vector<std::string> columnTitles, bool multiSelect);
+  OrderList(std::vector<std::string> columnTitles, bool multiSelect, OrderListId id = OrderListId::kNone);
 
   int ColumnCount() const { return static_cast<int>(titles_.size()); }
   const std::string& ColumnTitle(int column) const { return titles_.at(column); }
   bool MultiSelect() const { return multiSelect_; }
+  OrderListId Id() const { return id_; }
   int RowCount() const { return static_cast<int>(rows_.size() - removed_.size()); }
 
-  // Out-of-range rows or columns read as empty text and ignore writes.
-  const std::string& Text(int row, int column) const;
-  void SetText(int row, int column, std::string text);
+  // The order of `row`; an out-of-range row reads as an empty order.
+  const Order& At(int row) const;
+  // The text of a cell as the list shows it; an out-of-range row or column reads as empty.
+  std::string Text(int row, int column) const;
+  // Lets `change` alter the order of `row` (not its number: a row keeps its order) and tells
+  // the observer of each cell whose text it changed. An out-of-range row is left alone.
+  void Change(int row, const std::function<void(Order&)>& change);
 
-  // Inserts a row at the top (row 0); missing columns are empty. Returns 0.
-  int InsertTop(std::vector<std::string> cells);
+  // Inserts the order at the top (row 0), as an order of this list. Returns 0.
+  int InsertTop(Order order);
   // Deletions from the highest row down, the order in which the commands remove rows, cost
   // O(log n) each: the rows stay in place, marked, until another change closes up the gaps in
   // one pass. Reads see the list as it is after every deletion.
   void DeleteRow(int row);
   void Clear();
 
-  // Whether some row's column 0 equals `orderNumber`, ASCII letter case ignored. O(1).
+  // Whether some row's order number equals `orderNumber`, ASCII letter case ignored. O(1).
   bool ContainsOrder(std::string_view orderNumber) const;
-  // The row whose column 0 is exactly `orderNumber`, looked for from `near` (where it stood
+  // The row whose order number is exactly `orderNumber`, looked for from `near` (where it stood
   // before handlers ran: rows deleted above it move it up) and then in the rest; -1 when none.
   int RowOfOrder(std::string_view orderNumber, int near) const;
 
@@ -70,11 +78,12 @@ class OrderList {
 
  private:
   struct Row {
-    std::vector<std::string> cells;
+    Order order;
     bool selected = false;
     bool removed = false;  // deleted; goes at the next Compact
   };
   bool ValidRow(int row) const { return row >= 0 && row < RowCount(); }
+  std::string CellText(const Order& order, int column) const;
   // Where row `row` of the list is stored while deleted rows wait in place.
   size_t Stored(int row) const;
   // Closes up the gaps of deleted rows.
@@ -84,11 +93,12 @@ class OrderList {
 
   std::vector<std::string> titles_;
   bool multiSelect_;
+  OrderListId id_;
   std::deque<Row> rows_;
   // Stored positions of the rows deleted since the last Compact, in the order of deletion, each
   // below the one before.
   std::vector<int> removed_;
-  OrderIndex index_;  // order numbers of column 0, how many rows hold each
+  OrderIndex index_;  // the rows' order numbers, how many rows hold each
   Observer observer_;
   bool visible_ = false;
 };

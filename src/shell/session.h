@@ -1,6 +1,6 @@
 #pragma once
 // What a run keeps about the marketplace session beyond the globals: whether the login is known
-// to be gone, the auto-rater's failed attempts per order, the refresh interval of the account,
+// to be gone, the refresh interval of the account,
 // and whether a command or window is open that a background refresh must wait for.
 #include <cstdint>
 #include <functional>
@@ -70,13 +70,6 @@ struct RatingEnd {
   std::string detail;  // the requester's own account of it (ASCII), for the log and a tooltip; may be empty
 };
 
-// An order whose auto-rating failed, and when it may be tried again.
-struct AutoRateRetry {
-  int refusals = 0;      // the marketplace's refusals since the backoff last started
-  DateTime lastTry;
-  int waitMinutes = 0;   // after lastTry
-};
-
 // What the tool did, for the tooltips: the last completed reading, the next planned one, and the
 // orders the auto-rater rated and failed on today (cleared when the day changes).
 struct Activity {
@@ -104,8 +97,6 @@ struct Session {
   // once instead of being pushed back again.
   std::optional<DateTime> keepAliveDue;
   std::optional<DateTime> autoRateDue;
-  // Failed auto-ratings per listed order number in this run; a lost login never counts.
-  std::unordered_map<std::string, AutoRateRetry> autoRateFailures;
   // Minutes between two readings of the sold orders; 0: no refresh.
   int32_t refreshMinutes = kDefaultRefreshMinutes;
   // Rating commands and modal windows open now; a refresh waits while any is.

@@ -10,7 +10,13 @@ namespace rovanta {
 
 inline constexpr int kRatingWindowDays = 15;
 
-// "12.5天": the days left of the 15-day window at `now`, one decimal, halves away from zero.
+// The days left of the 15-day window at `now` in tenths, halves away from zero: 12.45 days is
+// 125, -0.04 is 0.
+[[nodiscard]] int64_t DaysLeftTenths(const DateTime& dealTime, const DateTime& now);
+// "12.5天" for 125, "-1.0天" for -10.
+[[nodiscard]] std::string DaysLeftText(int64_t tenths);
+
+// DaysLeftText(DaysLeftTenths(dealTime, now)).
 [[nodiscard]] std::string FormatDaysLeft(const DateTime& dealTime, const DateTime& now);
 [[nodiscard]] std::string FormatDaysLeft(const DateTime& dealTime, const Clock& clock);
 

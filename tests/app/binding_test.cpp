@@ -22,6 +22,7 @@
 #include "shell/shell.h"
 #include "support/fakes.h"
 #include "text/system_texts.h"
+#include "support/listed_orders.h"
 
 namespace rovanta {
 namespace {
@@ -96,8 +97,10 @@ TEST_F(Bound, ListRowsAndCellsFollowTheModel) {
   ASSERT_EQ(view->model()->rowCount(), 3);
   EXPECT_EQ(Cell(view, 0, 0), QStringLiteral("1000"));
   EXPECT_EQ(Cell(view, 2, 1), QString::fromUtf8("买家2"));
-  list.SetText(1, 2, "2017-05-01 12:00:00");
-  list.SetText(1, 3, L("12.5天"));
+  list.Change(1, [](Order& order) {
+    order.dealTime = DealTime{ReadDateTime("2017-05-01 12:00:00"), "2017-05-01 12:00:00"};
+    order.daysLeftTenths = 125;
+  });
   EXPECT_EQ(Cell(view, 1, 2), QStringLiteral("2017-05-01 12:00:00"));
   EXPECT_EQ(Cell(view, 1, 3), QString::fromUtf8("12.5天"));
   list.DeleteRow(0);
@@ -269,8 +272,8 @@ TEST_F(Bound, StatusBarShowsPartOneAndCountsDeadlinesWhileTheyAreRead) {
   ASSERT_FALSE(bar->Progress()->isHidden());
   EXPECT_EQ(bar->Progress()->maximum(), 4);
   EXPECT_EQ(bar->Progress()->value(), 0);
-  list.SetText(0, 2, "2017-05-01 12:00:00");
-  list.SetText(1, 2, "2017-05-02 12:00:00");
+  test::SetDealTime(list, 0, "2017-05-01 12:00:00");
+  test::SetDealTime(list, 1, "2017-05-02 12:00:00");
   EXPECT_EQ(bar->Progress()->value(), 2);
   list.DeleteRow(0);  // a row rated meanwhile
   EXPECT_EQ(bar->Progress()->maximum(), 3);

@@ -51,8 +51,8 @@ TEST_F(BulkRemoval, ABatchOverEveryOtherRowOfALargeListLeavesTheViewShowingTheRe
   shell.globals.ActiveListName = Local(txt::kList1Name);
   QElapsedTimer timer;
   timer.start();
-  On评价选中订单Chosen(shell, [&](const std::string& order, const std::string&, const std::string&) {
-    rated.push_back(order);
+  On评价选中订单Chosen(shell, [&](const Order& order, const std::string&, const std::string&) {
+    rated.push_back(order.number);
     return 1;
   });
   QCoreApplication::processEvents();
@@ -83,7 +83,7 @@ TEST_F(BulkRemoval, TheBatchShowsItsCountInTheProgressBarBesideTheText) {
   shell.globals.ActiveListName = Local(txt::kList1Name);
   StatusBarWidget* bar = window.状态条1;
   int calls = 0;
-  On评价选中订单Chosen(shell, [&](const std::string&, const std::string&, const std::string&) {
+  On评价选中订单Chosen(shell, [&](const Order&, const std::string&, const std::string&) {
     if (++calls == 12) {
       EXPECT_EQ(bar->Part(1)->text(), QString::fromUtf8("正在评价 12/200"));
       EXPECT_FALSE(bar->Progress()->isHidden());

@@ -43,6 +43,7 @@
 #include "app/main_window.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
+#include "support/listed_orders.h"
 #include "support/qt_wait.h"
 #include "app/super_button_widget.h"
 #include "app/tray_binding.h"
@@ -126,7 +127,7 @@ class HistoryWindowTest : public ::testing::Test {
     shell.globals.AutoRateDays = 5;
     // Windows ending today (twice), in 3 days, and in 10 days.
     for (const char* t : {"2026-12-15 09:00:00", "2026-12-15 21:00:00", "2026-12-18 09:00:00", "2026-12-25 09:00:00"}) {
-      shell.main.超级列表框1.InsertTop({"1", "b", t, ""});
+      shell.main.超级列表框1.InsertTop(test::DatedOrder("1", "b", t));
     }
     history.Use(dir.path(), shell.globals.SellerNick);
   }

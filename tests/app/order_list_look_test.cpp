@@ -24,6 +24,7 @@
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
 #include "app/super_button_widget.h"
+#include "support/listed_orders.h"
 #include "support/qt_wait.h"
 #include "app/web_browser.h"
 #include "shell/shell.h"
@@ -100,8 +101,8 @@ TEST_F(ListLook, NineteenDigitNumbersAndDealTimesFitTheirColumnsInTheListsFace) 
   EXPECT_EQ(window->超级列表框2->horizontalHeader()->sectionSize(0), 120);
   EXPECT_EQ(window->超级列表框1->horizontalHeader()->sectionSize(2), 130);
 
-  shell.main.超级列表框1.InsertTop({L(kOrderNumber), L(QString::fromUtf8("张三88")), L(kDealTime), "14.7"});
-  shell.main.超级列表框2.InsertTop({L(kOrderNumber), L(QString::fromUtf8("李四")), L(QString::fromUtf8("好评"))});
+  shell.main.超级列表框1.InsertTop(test::DatedOrder(L(kOrderNumber), L(QString::fromUtf8("张三88")), L(kDealTime), 147));
+  shell.main.超级列表框2.InsertTop(test::BuyerRatedOrder(L(kOrderNumber), L(QString::fromUtf8("李四"))));
   EXPECT_EQ(window->超级列表框1->ShownText(0, 0), kOrderNumber);
   EXPECT_EQ(window->超级列表框1->ShownText(0, 2), kDealTime);
   EXPECT_EQ(window->超级列表框2->ShownText(0, 0), kOrderNumber);
@@ -112,8 +113,8 @@ TEST_F(ListLook, NineteenDigitNumbersAndDealTimesFitTheirColumnsInTheListsFace) 
   for (int i = 1; i <= 20; ++i) {
     const QString number = QString::number(3188000000001234567LL + 1000003LL * i);
     shell.main.超级列表框1.InsertTop(
-        {L(number), L(QString::fromUtf8("买家") + QString::number(i)), L(kDealTime), std::to_string(15 - i % 15)});
-    shell.main.超级列表框2.InsertTop({L(number), L(QString::fromUtf8("买家") + QString::number(i)), L(QString::fromUtf8("好评"))});
+        test::DatedOrder(L(number), L(QString::fromUtf8("买家") + QString::number(i)), L(kDealTime), 10 * (15 - i % 15)));
+    shell.main.超级列表框2.InsertTop(test::BuyerRatedOrder(L(number), L(QString::fromUtf8("买家") + QString::number(i))));
   }
   const std::string artefacts = std::string(test::kBinaryDir) + "/artefacts";
   std::filesystem::create_directories(artefacts);
@@ -123,7 +124,7 @@ TEST_F(ListLook, NineteenDigitNumbersAndDealTimesFitTheirColumnsInTheListsFace) 
 TEST_F(ListLook, TextsThatDoNotFitAreElidedInTheMiddleWithTheWholeTextInATooltipAndForScreenReaders) {
   const QString longName = QString::fromUtf8("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯");
   const QString longNumber = QStringLiteral("31880000000012345670000");  // longer than any real one
-  shell.main.超级列表框1.InsertTop({L(longNumber), L(longName), L(kDealTime), "3"});
+  shell.main.超级列表框1.InsertTop(test::DatedOrder(L(longNumber), L(longName), L(kDealTime), 30));
   OrderListView* view = window->超级列表框1;
 
   for (const auto& [column, whole] : {std::pair{0, longNumber}, std::pair{1, longName}}) {

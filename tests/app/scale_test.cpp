@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/order_list_view.h"
 #include "shell/main_window.h"
+#include "support/listed_orders.h"
 
 namespace rovanta {
 namespace {
@@ -23,7 +24,7 @@ TEST(ListScale, ThirtyThousandRowsInsertedAtTheTopStayCheap) {
   timer.start();
   for (int i = 0; i < 30000; ++i) {
     model.超级列表框1.InsertTop({std::to_string(100000 + i), "buyer"});
-    if (i % 3 == 0) model.超级列表框1.SetText(0, 2, "2017-05-01 12:00:00");
+    if (i % 3 == 0) test::SetDealTime(model.超级列表框1, 0, "2017-05-01 12:00:00");
   }
   const qint64 insertMs = timer.elapsed();
   EXPECT_EQ(window.超级列表框1->model()->rowCount(), 30000);

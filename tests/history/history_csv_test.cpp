@@ -12,6 +12,7 @@
 #include "history/history_table.h"
 #include "history/history_texts.h"
 #include "history/history_xlsx.h"
+#include "support/listed_orders.h"
 #include "support/python_readers.h"
 #include "support/temp_dir.h"
 #include "text/charset.h"
@@ -228,7 +229,7 @@ TEST(RatingWindowEnds, CountsTheOrdersOfEachOfTheNextDays) {
       {"not a time", "unreadable: nowhere"},
       {"2026-12-29 10:00:00", "ends 2027-01-13: day 14, the last"},
   };
-  for (const auto& r : rows) list.InsertTop({"1", "b", r.dealTime, ""});
+  for (const auto& r : rows) list.InsertTop(test::DatedOrder("1", "b", r.dealTime));
   const std::vector<int> counts = RatingWindowEndsPerDay(list, DateTime{2026, 12, 30, 9, 0, 0}, 15);
   ASSERT_EQ(counts.size(), 15u);
   std::vector<int> expected(15, 0);

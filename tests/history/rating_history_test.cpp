@@ -36,7 +36,7 @@ RatingRecord Record(std::string orderNumber, std::string time = "2026-12-30 08:0
   r.account = Utf8ToLocal("星河小铺");
   r.orderNumber = std::move(orderNumber);
   r.buyerName = Utf8ToLocal("张三");
-  r.list = Utf8ToLocal("超级列表框1");
+  r.list = Utf8ToLocal("超级列表1");
   r.score = "1";
   r.reviewText = Utf8ToLocal("欢迎光临！");
   r.source = source;
@@ -476,13 +476,13 @@ TEST_F(RatingHistoryTest, AProcessKilledBetweenTheTwoWritesLeavesTheRowAtUnknown
     shell.main.超级列表框1.InsertTop({"3188000000000000009", Utf8ToLocal("张三")});
     RatingHistory own;
     RecordingOptions options;
-    options.inner = [&](const std::string&, const std::string&, const std::string&, RatingFailure&) {
+    options.inner = [&](const Order&, const std::string&, const std::string&, RatingFailure&) {
       // The post is under way: tell the parent, then wait to be killed.
       if (::write(ready[1], "x", 1) != 1) ::_exit(3);
       ::pause();
       return 1;
     };
-    RecordingRater(shell, own, RatingSource::kAuto, std::move(options))("3188000000000000009", "t", "1");
+    RecordingRater(shell, own, RatingSource::kAuto, std::move(options))(shell.main.超级列表框1.At(0), "t", "1");
     ::_exit(2);
   }
   ::close(ready[1]);
@@ -499,7 +499,7 @@ TEST_F(RatingHistoryTest, AProcessKilledBetweenTheTwoWritesLeavesTheRowAtUnknown
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].orderNumber, "3188000000000000009");
   EXPECT_EQ(rows[0].buyerName, Utf8ToLocal("张三"));
-  EXPECT_EQ(rows[0].list, Utf8ToLocal("超级列表框1"));
+  EXPECT_EQ(rows[0].list, Utf8ToLocal("超级列表1"));
   EXPECT_EQ(rows[0].source, RatingSource::kAuto);
   EXPECT_EQ(rows[0].result, RatingResult::kUnknown);
 }
@@ -628,14 +628,14 @@ TEST_F(RatingHistoryTest, TheRowOfARatingIsOnTheDiskBeforeItsPostGoesOut) {
   shell.main.超级列表框1.InsertTop({"3188000000000000009", Utf8ToLocal("张三")});
   std::vector<std::vector<std::string>> unsyncedAtPost;
   RecordingOptions options;
-  options.inner = [&](const std::string&, const std::string&, const std::string&, RatingFailure&) {
+  options.inner = [&](const Order&, const std::string&, const std::string&, RatingFailure&) {
     unsyncedAtPost.push_back(watch.Unsynced());
     return 1;
   };
   RatingHistory own;  // closed before the watch goes
   const Rater rate = RecordingRater(shell, own, RatingSource::kAuto, std::move(options));
   for (const char* order : {"3188000000000000009", "3188000000000000010"}) {
-    rate(order, "t", "1");
+    rate(Order{order}, "t", "1");
     EXPECT_EQ(watch.Unsynced(), std::vector<std::string>{}) << order;
   }
   ASSERT_EQ(unsyncedAtPost.size(), 2u);
@@ -692,11 +692,11 @@ void RateAndFail(const std::string& dir, RatingHistory& history, const std::stri
   shell.programDir = dir;
   shell.main.超级列表框1.InsertTop({order, Utf8ToLocal("张三")});
   RecordingOptions options;
-  options.inner = [](const std::string&, const std::string&, const std::string&, RatingFailure& why) {
+  options.inner = [](const Order&, const std::string&, const std::string&, RatingFailure& why) {
     why = RatingFailure::kReplyNotSuccess;
     return 0;
   };
-  RecordingRater(shell, history, RatingSource::kAuto, std::move(options))(order, Utf8ToLocal("欢迎光临！"), "1");
+  RecordingRater(shell, history, RatingSource::kAuto, std::move(options))(shell.main.超级列表框1.At(0), Utf8ToLocal("欢迎光临！"), "1");
 }
 
 // A history file placed in the directory by someone else, with SQL of its own in it: none of it

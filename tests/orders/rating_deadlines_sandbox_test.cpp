@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "orders/rating_deadlines.h"
+#include "support/listed_orders.h"
 #include "support/sandbox_shell.h"
 #include "orders/sold_orders.h"
 #include "text/deal_time.h"
@@ -59,7 +60,7 @@ TEST_F(DeadlinesSandboxTest, FillsDealTimesAndDaysLeftThenSortsOldestFirstAndSta
   OrderList& list = shell.main.超级列表框1;
   // Rows in no particular order; row 2 is already done and is not fetched again.
   for (int i : {2, 5, 1, 4}) list.InsertTop({Order(i), "b" + std::to_string(i)});
-  list.InsertTop({Order(3), "b3", "2017-05-01 12:00:00", Local("-1.0天")});
+  list.InsertTop(test::DatedOrder(Order(3), "b3", "2017-05-01 12:00:00", -10));
   timerEvents.clear();
 
   ReadRatingDeadlines(shell);

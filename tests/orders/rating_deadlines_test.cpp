@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/listed_orders.h"
 #include "support/orders_fixture.h"
+#include "text/deal_time.h"
 
 namespace rovanta {
 namespace {
@@ -11,23 +13,24 @@ using test::Column;
 
 class DeadlinesTest : public test::ShellFixture {
  protected:
-  void AddRow(std::string order, std::string buyer, std::string dealTime = {}, std::string daysLeft = {}) {
-    shell.main.超级列表框1.InsertTop({std::move(order), std::move(buyer), std::move(dealTime), std::move(daysLeft)});
+  void AddRow(std::string order, std::string buyer, std::string dealTime = {}, std::optional<int64_t> daysLeft = {}) {
+    shell.main.超级列表框1.InsertTop(test::DatedOrder(std::move(order), std::move(buyer), std::move(dealTime), daysLeft));
   }
 };
 
 TEST_F(DeadlinesTest, SortPutsOldestDealFirstAndUnreadableTextsOnTopMovingWholeRows) {
   OrderList& list = shell.main.超级列表框1;
   // InsertTop: the last added row is row 0.
-  AddRow("5", "e", "2017-05-03 10:00:00", "x5");
-  AddRow("4", "d", "\xA3\xB2\xA3\xB0\xA3\xB1\xA3\xB7-05-02 00:00:00", "x4");  // full-width digits of 2017
-  AddRow("3", "c", "2017-05-01 12:00:00", "x3");
-  AddRow("2", "b", "not a date", "x2");
-  AddRow("1", "a", "2017-05-01 11:59:59", "x1");
-  AddRow("0", "z", "", "");
+  // Each row's days left are its order number in tenths, to see whole rows move.
+  AddRow("5", "e", "2017-05-03 10:00:00", 5);
+  AddRow("4", "d", "\xA3\xB2\xA3\xB0\xA3\xB1\xA3\xB7-05-02 00:00:00", 4);  // full-width digits of 2017
+  AddRow("3", "c", "2017-05-01 12:00:00", 3);
+  AddRow("2", "b", "not a date", 2);
+  AddRow("1", "a", "2017-05-01 11:59:59", 1);
+  AddRow("0", "z");
   list.SetSelected(list.RowCount() - 1, true);  // row "5"
 
-  SortByDealTime(shell, 2);
+  SortByDealTime(shell);
 
   // The two that read as 1 January 100 come first, in either order.
   std::vector<std::string> firstTwo = {list.Text(0, 0), list.Text(1, 0)};
@@ -39,15 +42,15 @@ TEST_F(DeadlinesTest, SortPutsOldestDealFirstAndUnreadableTextsOnTopMovingWholeR
     const std::string& order = list.Text(r, 0);
     EXPECT_EQ(list.Text(r, 1), std::string(1, order == "0" ? 'z' : static_cast<char>('a' + std::stoi(order) - 1)));
     if (order != "0") {
-      EXPECT_EQ(list.Text(r, 3), "x" + order);
+      EXPECT_EQ(list.Text(r, 3), DaysLeftText(std::stoi(order)));
     }
   }
   EXPECT_EQ(list.SelectedRows(), std::vector<int>{5});  // the selection travels with its row
 }
 
 TEST_F(DeadlinesTest, EveryRowFilledSendsNothingSortsAndStartsBothTimers) {
-  AddRow("1002", "b", "2017-05-02 00:00:00", "7.0天");
-  AddRow("1001", "a", "2017-05-03 00:00:00", "8.0天");
+  AddRow("1002", "b", "2017-05-02 00:00:00", 70);
+  AddRow("1001", "a", "2017-05-03 00:00:00", 80);
   ReadRatingDeadlines(shell);  // no request object: any request would interrupt the run
   EXPECT_EQ(Column(shell.main.超级列表框1, 0), (std::vector<std::string>{"1002", "1001"}));
   EXPECT_EQ(statusTexts, (std::vector<std::string>{Local(txt::kReadingDeadlines), Local(txt::kReadingDone)}));
@@ -76,7 +79,7 @@ TEST_F(DeadlinesTest, RowsWithoutAUsableOrderNumberAreNeverFetched) {
 // for the verification.
 TEST_F(DeadlinesTest, FailedFetchRunsPendingEventsThenSendsTheBrowserToTheDetailPage) {
   AddRow("1003", "c");
-  AddRow("1001", "a", "2017-05-09 00:00:00", "14.5天");
+  AddRow("1001", "a", "2017-05-09 00:00:00", 145);
   size_t navigationsWhenEventsRan = 99;
   loop.Post([&] { navigationsWhenEventsRan = browser.navigations.size(); });
   ReadRatingDeadlines(shell);  // no request object: the fetch of 1003 gets an empty reply
@@ -92,7 +95,7 @@ TEST_F(DeadlinesTest, FailedFetchRunsPendingEventsThenSendsTheBrowserToTheDetail
 // page the seller types into is not loaded again, the other rows are read.
 TEST_F(DeadlinesTest, WhileTheVerificationIsShownUnreadableRowsArePassedByAndTheBrowserStays) {
   AddRow("1003", "c");
-  AddRow("1001", "a", "2017-05-09 00:00:00", "14.5天");
+  AddRow("1001", "a", "2017-05-09 00:00:00", 145);
   browser.Load("https://sec.market.test/query.htm?from=trade_detail");
   ReadRatingDeadlines(shell);  // no request object: the fetch of 1003 gets an empty reply
   EXPECT_TRUE(browser.navigations.empty());

@@ -20,6 +20,7 @@
 #include "support/manual_clock.h"
 #include "text/charset.h"
 #include "test_paths.h"
+#include "support/listed_orders.h"
 
 namespace rovanta::test {
 namespace {
@@ -387,7 +388,7 @@ TEST_P(EveryRequestFeedsTheWatch, AnEmptyReplyLeadsToTheHomePage) {
 
 void Refresh(Shell& shell) { On时钟3Timer(shell); }
 void ReadADeadline(Shell& shell) {
-  shell.main.超级列表框1.SetText(0, 2, "");  // an order whose deal time is still to be read
+  test::ForgetDealTime(shell.main.超级列表框1, 0);  // an order whose deal time is still to be read
   On时钟3Timer(shell);
 }
 void AutoRate(Shell& shell) { On时钟2Timer(shell); }

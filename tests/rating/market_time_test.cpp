@@ -13,6 +13,7 @@
 #include "orders/sold_orders.h"
 #include "platform/diagnostic_log.h"
 #include "rating/rating_timers.h"
+#include "support/listed_orders.h"
 #include "support/reliability_fixture.h"
 #include "text/market_clock.h"
 #include "text/system_texts.h"
@@ -70,11 +71,11 @@ TEST(MarketZone, TheMachinesZoneMovesNoDeadline) {
     shell.services.marketClock = &market;
     shell.globals.AutoRateDays = 1;
     OrderList& list = shell.main.超级列表框1;
-    list.InsertTop({"1002", "b", MarketText(static_cast<long long>(13.8 * kDay)), ""});
-    list.InsertTop({"1001", "a", MarketText(static_cast<long long>(14.3 * kDay)), ""});
+    list.InsertTop(test::DatedOrder("1002", "b", MarketText(static_cast<long long>(13.8 * kDay))));
+    list.InsertTop(test::DatedOrder("1001", "a", MarketText(static_cast<long long>(14.3 * kDay))));
     std::vector<std::string> rated;
-    On时钟2Timer(shell, [&rated](const std::string& order, const std::string&, const std::string&) {
-      rated.push_back(order);
+    On时钟2Timer(shell, [&rated](const Order& order, const std::string&, const std::string&) {
+      rated.push_back(order.number);
       return 1;
     });
     EXPECT_EQ(rated, std::vector<std::string>{"1001"});

@@ -24,9 +24,9 @@ struct ScriptedRater {
   std::vector<Call> calls;
   std::map<std::string, int32_t> results;
   Rater Get() {
-    return [this](const std::string& n, const std::string& t, const std::string& s) {
-      calls.push_back({n, t, s});
-      auto it = results.find(n);
+    return [this](const Order& order, const std::string& t, const std::string& s) {
+      calls.push_back({order.number, t, s});
+      auto it = results.find(order.number);
       return it == results.end() ? 1 : it->second;
     };
   }
@@ -165,7 +165,7 @@ TEST_F(RatingCommandsTest, BatchCountsItsOrdersInTheStatusBarWhileItRuns) {
   shell.globals.ActiveListName = Local(txt::kList1Name);
   std::vector<std::string> texts;
   std::vector<std::pair<int, int>> counts;
-  Rater watching = [&](const std::string&, const std::string&, const std::string&) {
+  Rater watching = [&](const Order&, const std::string&, const std::string&) {
     const StatusBar& status = shell.main.状态条1;
     texts.push_back(status.Text(1));
     counts.emplace_back(status.HasProgress() ? status.ProgressValue() : -1, status.ProgressMaximum());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/list_columns.h"
+#include "support/listed_orders.h"
 #include "support/manual_clock.h"
 #include "text/deal_time.h"
 #include "text/system_texts.h"
@@ -16,7 +17,9 @@ constexpr DateTime kNow{2024, 3, 20, 12, 0, 0};
 constexpr const char* kLeft4_9 = "2024-03-10 09:36:00";   // 10.1 days ago
 constexpr const char* kLeft5_0 = "2024-03-10 12:00:00";   // 10 days ago
 constexpr const char* kLeft4_96 = "2024-03-10 11:02:24";  // 4.96 days left, shown as 5.0
+constexpr const char* kLeft4_95 = "2024-03-10 10:48:00";  // 4.95 days left, shown as 5.0
 constexpr const char* kLeftMinus0_1 = "2024-03-05 09:36:00";
+constexpr const char* kLeftMinus0_04 = "2024-03-05 11:02:24";  // shown as 0.0
 constexpr const char* kLeft0_0 = "2024-03-05 12:00:00";
 constexpr const char* kLeft0_5 = "2024-03-06 00:00:00";
 constexpr const char* kLeft12_0 = "2024-03-17 12:00:00";
@@ -30,13 +33,15 @@ class AutoRatingTest : public ::testing::Test {
     shell.globals.GeneralGoodReview = Local("欢迎光临！");
     shell.main.时钟2.SetInterval(60'000);
   }
-  // Rows top to bottom as given: {order number, deal time}.
+  // Rows top to bottom as given: {order number, deal time}, days left as an earlier run left them.
   void Fill(const std::vector<std::pair<std::string, std::string>>& rows) {
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-      shell.main.超级列表框1.InsertTop({it->first, "buyer", it->second, "old"});
+      shell.main.超级列表框1.InsertTop(test::DatedOrder(it->first, "buyer", it->second, kStaleTenths));
   }
+  static constexpr int64_t kStaleTenths = 999;
   Rater Recorder() {
-    return [this](const std::string& n, const std::string& text, const std::string& score) {
+    return [this](const Order& order, const std::string& text, const std::string& score) {
+      const std::string& n = order.number;
       EXPECT_EQ(text, Local("欢迎光临！"));
       EXPECT_EQ(score, "1");
       EXPECT_EQ(shell.main.时钟2.Interval(), 0) << "the timer runs stopped";
@@ -70,8 +75,10 @@ TEST_F(AutoRatingTest, OnlyRowsWithFewerDaysLeftThanTheThresholdAreRatedTheOther
   const std::vector<Case> cases = {
       {5, {{"1", kLeft4_9, true, ""}, {"2", kLeft5_0, false, "5.0天"}, {"3", kLeft4_96, false, "5.0天"}},
        "4.96 days show as 5.0: not below 5"},
+      {5, {{"1", kLeft4_95, false, "5.0天"}}, "4.95 days, halfway, show as 5.0: not below 5"},
       {0, {{"1", kLeft0_0, false, "0.0天"}, {"2", kLeftMinus0_1, true, ""}, {"3", kLeft0_5, false, "0.5天"}},
        "threshold 0: only negative days left"},
+      {0, {{"1", kLeftMinus0_04, false, "0.0天"}}, "-0.04 days show as 0.0: not below 0"},
   };
   for (const Case& c : cases) {
     while (shell.main.超级列表框1.RowCount() > 0) shell.main.超级列表框1.DeleteRow(0);
@@ -159,12 +166,11 @@ TEST_F(AutoRatingTest, FailedAutoRatingIsTriedAgainAfterItsBackoffUntilTheMarket
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     shell.main.超级列表框1.Clear();
-    shell.session.autoRateFailures.clear();
     rated.clear();
     Fill({{"1", kLeft4_9}, {"2", kLeft12_0}});
     Answer answer = Answer::kNone;
-    const Rater rater = [&](const std::string& n, const std::string&, const std::string&) {
-      rated.push_back(n);
+    const Rater rater = [&](const Order& order, const std::string&, const std::string&) {
+      rated.push_back(order.number);
       RatingEnd& end = shell.session.lastRating;
       end.kind = answer == Answer::kTransport ? RatingEnd::Kind::kTransport
                  : answer == Answer::kClosed  ? RatingEnd::Kind::kClosed
@@ -194,7 +200,6 @@ TEST_F(AutoRatingTest, FailedAutoRatingIsTriedAgainAfterItsBackoffUntilTheMarket
       }
     }
     EXPECT_EQ(Orders(), c.rowGoes ? std::vector<std::string>{"2"} : (std::vector<std::string>{"1", "2"}));
-    EXPECT_TRUE(shell.session.autoRateFailures.empty()) << "nothing kept for an order that went";
   }
 }
 
@@ -204,15 +209,17 @@ TEST_F(AutoRatingTest, RatingThatFindsTheLoginGoneEndsTheRunWithoutCounting) {
   shell.globals.AutoRateDays = 5;
   Fill({{"1", kLeft4_9}, {"2", kLeft4_9}, {"3", kLeft4_9}});
   int calls = 0;
-  const Rater rater = [&](const std::string& n, const std::string&, const std::string&) {
-    rated.push_back(n);
+  const Rater rater = [&](const Order& order, const std::string&, const std::string&) {
+    rated.push_back(order.number);
     if (++calls == 2) shell.session.login.ReportLost();
     return calls == 1 ? 1 : 0;
   };
   On时钟2Timer(shell, rater);
   EXPECT_EQ(rated, (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(Orders(), (std::vector<std::string>{"2", "3"}));
-  EXPECT_TRUE(shell.session.autoRateFailures.empty());
+  EXPECT_FALSE(shell.main.超级列表框1.At(0).autoRate) << "a lost login is no failure of the order";
+  EXPECT_FALSE(shell.main.超级列表框1.At(1).autoRate);
+  EXPECT_EQ(shell.main.超级列表框1.Text(1, 3), DaysLeftText(kStaleTenths)) << "the rows after it stay untouched";
   EXPECT_EQ(shell.main.时钟2.Interval(), 0);
   EXPECT_EQ(shell.main.托盘图标1.BalloonCount(), 0);
 
@@ -220,8 +227,10 @@ TEST_F(AutoRatingTest, RatingThatFindsTheLoginGoneEndsTheRunWithoutCounting) {
   shell.session.login.MarkRestored();
   calls = 10;
   On时钟2Timer(shell, rater);
-  EXPECT_EQ(shell.session.autoRateFailures.at("2").refusals, 1);
-  EXPECT_EQ(shell.session.autoRateFailures.at("3").refusals, 1);
+  ASSERT_TRUE(shell.main.超级列表框1.At(0).autoRate);
+  ASSERT_TRUE(shell.main.超级列表框1.At(1).autoRate);
+  EXPECT_EQ(shell.main.超级列表框1.At(0).autoRate->refusals, 1);
+  EXPECT_EQ(shell.main.超级列表框1.At(1).autoRate->refusals, 1);
 }
 
 TEST_F(AutoRatingTest, RowsWithoutDealTimeAreLeftAlone) {
@@ -230,7 +239,7 @@ TEST_F(AutoRatingTest, RowsWithoutDealTimeAreLeftAlone) {
   On时钟2Timer(shell, Recorder());
   EXPECT_TRUE(rated.empty());
   EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(shell.main.超级列表框1.Text(0, 3), "old");
+  EXPECT_EQ(shell.main.超级列表框1.Text(0, 3), DaysLeftText(kStaleTenths));
   EXPECT_EQ(shell.main.时钟2.Interval(), 60'000);
 }
 
@@ -245,22 +254,6 @@ TEST(KeepAlive, WithoutRequesterTimerIsStillRearmed) {
   Shell shell;
   On时钟1Timer(shell);
   EXPECT_EQ(shell.main.时钟1.Interval(), 600'000);
-}
-
-TEST(LeadingDecimal, ReadsTheNumberAtTheFrontOfADaysText) {
-  struct Case {
-    std::string text;
-    double value;
-  };
-  for (const Case& c : std::vector<Case>{{Local("12.5天"), 12.5},
-                                         {Local("-0.3天"), -0.3},
-                                         {Local("0.0天"), 0.0},
-                                         {"7", 7},
-                                         {"", 0},
-                                         {Local("天"), 0},
-                                         {"3.", 3}}) {
-    EXPECT_DOUBLE_EQ(LeadingDecimal(c.text), c.value) << c.text;
-  }
 }
 
 }  // namespace

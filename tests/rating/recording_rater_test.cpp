@@ -11,9 +11,10 @@
 #include "rating/rating_commands.h"
 #include "rating/rating_timers.h"
 #include "support/fakes.h"
+#include "support/listed_orders.h"
 #include "support/manual_clock.h"
 #include "support/read_only_dir.h"
-#include "support/sandbox_login.h"
+#include "support/rating_sandbox.h"
 #include "support/sandbox_process.h"
 #include "support/temp_dir.h"
 #include "test_paths.h"
@@ -23,19 +24,15 @@
 namespace rovanta {
 namespace {
 
-using test::SandboxProcess;
 namespace target = test::SandboxTarget;
 
-class RecordingRaterSandboxTest : public ::testing::Test {
+class RecordingRaterSandboxTest : public test::RatingSandboxTest {
  protected:
   RecordingRaterSandboxTest() : clock(DateTime{2026, 12, 30, 9, 15, 0}) {}
 
   void SetUp() override {
-    HttpOptions options;
-    options.connectTimeoutMs = 3000;
-    options.totalTimeoutMs = 10000;
-    sb = test::LogInToSandbox(shell, cookies, std::string(test::kDataDir) + "/rating/seed.json", options);
-    ASSERT_TRUE(sb);
+    test::RatingSandboxTest::SetUp();
+    if (HasFatalFailure()) return;
     shell.programDir = dir.path();
     shell.services.clock = &clock;
     shell.services.windows = &windows;
@@ -44,20 +41,22 @@ class RecordingRaterSandboxTest : public ::testing::Test {
     shell.globals.GeneralBadReview = Utf8ToLocal("互相的！");
     // Rows as the query and the deadline reader leave them, top to bottom 1001, 1002, 1003.
     for (const char* n : {"1003", "1002", "1001"}) {
-      shell.main.超级列表框1.InsertTop({n, Utf8ToLocal(std::string("买家") + n), "2026-12-20 10:00:00", "4.0天"});
+      shell.main.超级列表框1.InsertTop(test::DatedOrder(n, Utf8ToLocal(std::string("买家") + n), "2026-12-20 10:00:00", 40));
     }
-    shell.main.超级列表框2.InsertTop({"1004", "buyer_d", Utf8ToLocal("对方已评")});
+    shell.main.超级列表框2.InsertTop(test::BuyerRatedOrder("1004", "buyer_d"));
   }
 
   Rater For(RatingSource source) { return RecordingRater(shell, history, source); }
+  // The order of 超级列表框1 numbered `number`, as a command hands it to the rater.
+  Order Listed(const std::string& number) const {
+    const OrderList& list = shell.main.超级列表框1;
+    return list.At(list.RowOfOrder(number, 0));
+  }
   std::vector<RatingRecord> Rows() const { return history.Page({}, 0, 100); }
 
   test::TempDir dir;
-  std::unique_ptr<SandboxProcess> sb;
-  CookieStore cookies;
   ManualClock clock;
   test::RecordingWindows windows;
-  Shell shell;
   RatingHistory history;
 };
 
@@ -94,13 +93,13 @@ TEST_F(RecordingRaterSandboxTest, EachCommandRecordsWhatItPostedAndHowItEnded) {
     const char* time;
   };
   const Expected expected[] = {
-      {"1003", "买家1003", "超级列表框1", "1", RatingSource::kAuto, RatingResult::kSucceeded, "", "2026-12-31 12:00:00"},
-      {"1002", "买家1002", "超级列表框1", "1", RatingSource::kAuto, RatingResult::kSucceeded, "", "2026-12-31 12:00:00"},
-      {"1002", "买家1002", "超级列表框1", "1", RatingSource::kBatch, RatingResult::kFailed, "回复不是评价成功页面",
+      {"1003", "买家1003", "超级列表1", "1", RatingSource::kAuto, RatingResult::kSucceeded, "", "2026-12-31 12:00:00"},
+      {"1002", "买家1002", "超级列表1", "1", RatingSource::kAuto, RatingResult::kSucceeded, "", "2026-12-31 12:00:00"},
+      {"1002", "买家1002", "超级列表1", "1", RatingSource::kBatch, RatingResult::kFailed, "回复不是评价成功页面",
        "2026-12-30 09:15:00"},
-      {"1004", "buyer_d", "超级列表框2", "-1", RatingSource::kDoubleClick, RatingResult::kSucceeded, "",
+      {"1004", "buyer_d", "超级列表2", "-1", RatingSource::kDoubleClick, RatingResult::kSucceeded, "",
        "2026-12-30 09:15:00"},
-      {"1001", "买家1001", "超级列表框1", "1", RatingSource::kDoubleClick, RatingResult::kSucceeded, "",
+      {"1001", "买家1001", "超级列表1", "1", RatingSource::kDoubleClick, RatingResult::kSucceeded, "",
        "2026-12-30 09:15:00"},
   };
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -137,7 +136,7 @@ TEST_F(RecordingRaterSandboxTest, AFailureKeepsTheStepItStoppedAt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.arrange();
-    EXPECT_EQ(rate("1001", "x", "1"), 0);
+    EXPECT_EQ(rate(Listed("1001"), "x", "1"), 0);
     const std::vector<RatingRecord> rows = history.Page({}, 0, 1);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].result, RatingResult::kFailed);

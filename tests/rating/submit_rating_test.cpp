@@ -14,7 +14,7 @@
 #include "platform/http_requester.h"
 #include "rating/rating_commands.h"
 #include "rating/rating_timers.h"
-#include "support/sandbox_login.h"
+#include "support/rating_sandbox.h"
 #include "support/sandbox_process.h"
 #include "test_paths.h"
 #include "text/charset.h"
@@ -24,20 +24,11 @@ namespace rovanta {
 namespace {
 
 using test::SandboxHost;
-using test::SandboxProcess;
 using test::SandboxRequest;
 namespace target = test::SandboxTarget;
 
-class SubmitRatingSandboxTest : public ::testing::Test {
+class SubmitRatingSandboxTest : public test::RatingSandboxTest {
  protected:
-  void SetUp() override {
-    HttpOptions options;
-    options.connectTimeoutMs = 3000;
-    options.totalTimeoutMs = 10000;
-    sb = test::LogInToSandbox(shell, cookies, std::string(test::kDataDir) + "/rating/seed.json", options);
-    ASSERT_TRUE(sb);
-  }
-
   int32_t Rate(const std::string& order, const std::string& reviewUtf8, std::string_view score) {
     return SubmitRating(shell, order, Local(reviewUtf8), score);
   }
@@ -53,10 +44,6 @@ class SubmitRatingSandboxTest : public ::testing::Test {
     if (body.rfind(key, 0) != 0) return {};
     return body.substr(key.size(), body.find('&') - key.size());
   }
-
-  std::unique_ptr<SandboxProcess> sb;
-  CookieStore cookies;
-  Shell shell;
 };
 
 TEST_F(SubmitRatingSandboxTest, ThreeItemOrderPostsTheFormByteForByte) {

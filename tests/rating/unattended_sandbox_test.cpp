@@ -24,6 +24,7 @@
 #include "support/reliability_fixture.h"
 #include "test_paths.h"
 #include "text/charset.h"
+#include "support/listed_orders.h"
 
 namespace rovanta::test {
 namespace {
@@ -128,8 +129,7 @@ TEST_P(LostLoginTest, StopsTimersShowsTheLoginPageAndRatesNothingUntilTheNextLog
   if (GetParam().clearsOneDealTime) {
     for (int r = 0; r < list1.RowCount(); ++r) {
       if (list1.Text(r, 0) == undated) {
-        list1.SetText(r, 2, "");
-        list1.SetText(r, 3, "");
+        test::ForgetDealTime(list1, r);
       }
     }
   }
@@ -424,7 +424,6 @@ TEST_F(UnattendedTest, AutoRatingEndsWhenTheFormSaysTheWindowHasClosed) {
   const std::string failedOnce = Local("，1 个失败");
   ASSERT_GE(balloon.size(), failedOnce.size());
   EXPECT_EQ(balloon.substr(balloon.size() - failedOnce.size()), failedOnce) << LocalToUtf8(balloon);
-  EXPECT_TRUE(shell.session.autoRateFailures.empty());
   for (const std::string& order : sb->RatedOrders()) EXPECT_NE(order, due);
 }
 
@@ -567,8 +566,7 @@ TEST_F(UnattendedTest, ADetourToAnErrorPageIsLeftAfterOneRefreshInterval) {
     return -1;
   };
   ASSERT_GE(rowOf(), 0);
-  list1.SetText(rowOf(), 2, "");
-  list1.SetText(rowOf(), 3, "");
+  test::ForgetDealTime(list1, rowOf());
   ASSERT_TRUE(sb->SetFault(SandboxTarget::kDetail, "error"));
   browser.navigations.clear();
 
@@ -658,7 +656,7 @@ TEST_F(VerificationTest, LeavesAutoRatingRunningAndTheSellersPageAloneUntilTheCo
   std::set<std::string> due;
   const OrderList& list1 = shell.main.超级列表框1;
   for (int r = 0; r < list1.RowCount(); ++r)
-    if (!list1.Text(r, 2).empty() && LeadingDecimal(list1.Text(r, 3)) < 5) due.insert(list1.Text(r, 0));
+    if (list1.At(r).dealTime && list1.At(r).daysLeftTenths < 50) due.insert(list1.At(r).number);
   ASSERT_EQ(due.size(), 4u);
   On时钟2Timer(shell);
   const std::vector<std::string> rated = sb->RatedOrders();
@@ -705,8 +703,7 @@ TEST_F(UnattendedTest, ADoubleClickDuringTheReadersPauseLeavesNoRowWithoutItsDea
   std::vector<std::string> cleared;
   for (int r = 0; r < 3; ++r) {
     cleared.push_back(list1.Text(r, 0));
-    list1.SetText(r, 2, "");
-    list1.SetText(r, 3, "");
+    test::ForgetDealTime(list1, r);
   }
   // During the pause after the first row is read, the seller double-clicks that row.
   loop.Post([this] {

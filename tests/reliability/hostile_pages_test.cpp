@@ -14,6 +14,7 @@
 #include "account/account_profile.h"
 #include "account/avatar_icon.h"
 #include "orders/rating_deadlines.h"
+#include "support/listed_orders.h"
 #include "support/sold_items_pages.h"
 #include "orders/sold_orders.h"
 #include "rating/rating_commands.h"
@@ -198,7 +199,7 @@ TEST_F(HostileOrdersTest, OrderNumbersThatAreNotDigitsNeverReachAnAddress) {
 TEST_F(HostileOrdersTest, RatingCommandsSendNothingForOrderNumbersThatAreNotDigits) {
   for (const auto& n : kHostileOrderNumbers) {
     shell.main.超级列表框1.InsertTop({n, "b"});
-    shell.main.超级列表框2.InsertTop({n, "b", Local(txt::kBuyerHasRated)});
+    shell.main.超级列表框2.InsertTop(test::BuyerRatedOrder(n, "b"));
   }
   shell.globals.GeneralGoodReview = Local("好");
   shell.globals.GeneralBadReview = Local("差");

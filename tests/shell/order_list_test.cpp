@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/listed_orders.h"
+#include "text/deal_time.h"
+#include "text/system_texts.h"
 
 namespace rovanta {
 namespace {
@@ -59,7 +64,7 @@ TEST(OrderList, DeletionRunsMixedWithOtherChangesMatchAPlainVector) {
       lastDeleted = at;
       what = "delete " + std::to_string(at);
     } else if (op == 6) {
-      list.SetText(row, 1, "y" + std::to_string(step));
+      list.Change(row, [&](Order& o) { o.buyer = "y" + std::to_string(step); });
       ref[static_cast<size_t>(row)].cell = "y" + std::to_string(step);
       what = "set " + std::to_string(row);
     } else if (op == 7) {
@@ -105,6 +110,51 @@ TEST(OrderList, EachDeletionReportsTheRowItRemovedWithTheListAlreadyWithoutIt) {
   EXPECT_EQ(list.Text(0, 0), "4");
   EXPECT_EQ(list.Text(1, 0), "0");
   for (const char* gone : {"1", "3", "5", "2"}) EXPECT_FALSE(list.ContainsOrder(gone)) << gone;
+}
+
+// The cells are the order's fields as each list shows them, and a change tells the view of just
+// the cells it changed; the order number stays the row's.
+TEST(OrderList, CellsAreWorkedOutFromTheOrderAndAChangeTellsOfTheCellsItChanged) {
+  OrderList list1({"n", "b", "d", "l"}, true, OrderListId::k超级列表框1);
+  OrderList list2({"n", "b", "s"}, false, OrderListId::k超级列表框2);
+  list1.InsertTop(Order{"1001", "buyer"});
+  list2.InsertTop(test::BuyerRatedOrder("2001", "rated"));
+  EXPECT_EQ(list1.At(0).list, OrderListId::k超级列表框1);
+  EXPECT_EQ(list2.At(0).list, OrderListId::k超级列表框2);
+  EXPECT_EQ(list2.Text(0, 2), Local(txt::kBuyerHasRated));
+
+  std::vector<int> told;
+  OrderList::Observer observer;
+  observer.cellChanged = [&](int row, int column) { told.push_back(row * 10 + column); };
+  list1.SetObserver(observer);
+  struct Step {
+    std::function<void(Order&)> change;
+    std::vector<std::string> cells;
+    std::vector<int> told;  // row * 10 + column
+    const char* why;
+  };
+  const Step steps[] = {
+      {[](Order& o) { o.dealTime = DealTime{DateTime{2017, 5, 1, 12, 0, 0}, "2017-05-01 12:00"}; },
+       {"1001", "buyer", "2017-05-01 12:00", ""}, {2}, "the marketplace's own text of the deal time"},
+      {[](Order& o) { o.daysLeftTenths = -5; }, {"1001", "buyer", "2017-05-01 12:00", Local("-0.5天")}, {3},
+       "days left in tenths"},
+      {[](Order& o) { o.daysLeftTenths = -5; }, {"1001", "buyer", "2017-05-01 12:00", Local("-0.5天")}, {},
+       "the same days again: nothing to repaint"},
+      {[](Order& o) { o.autoRate = AutoRateRetry{1, DateTime{}, 1}; }, {"1001", "buyer", "2017-05-01 12:00", Local("-0.5天")},
+       {}, "the retry state shows nowhere"},
+      {[](Order& o) { o.number = "9"; }, {"1001", "buyer", "2017-05-01 12:00", Local("-0.5天")}, {},
+       "the row keeps its order"},
+  };
+  for (const Step& step : steps) {
+    told.clear();
+    list1.Change(0, step.change);
+    std::vector<std::string> cells;
+    for (int c = 0; c < list1.ColumnCount(); ++c) cells.push_back(list1.Text(0, c));
+    EXPECT_EQ(cells, step.cells) << step.why;
+    EXPECT_EQ(told, step.told) << step.why;
+  }
+  EXPECT_TRUE(list1.ContainsOrder("1001"));
+  EXPECT_FALSE(list1.ContainsOrder("9"));
 }
 
 // Every other row of 66 666, deleted one at a time from the bottom up: about linear in the list.

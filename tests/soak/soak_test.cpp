@@ -166,20 +166,19 @@ std::set<std::string> Soak::DueAndNotWaiting() const {
   const OrderList& list = shell.main.超级列表框1;
   const DateTime now = MarketClockOf(shell).Now();
   for (int r = 0; r < list.RowCount(); ++r) {
-    if (list.Text(r, 2).empty()) continue;
-    const double days = LeadingDecimal(FormatDaysLeft(ReadDateTime(list.Text(r, 2)), MarketClockOf(shell)));
-    if (days - shell.globals.AutoRateDays >= -0.0000001) continue;
-    const auto retry = shell.session.autoRateFailures.find(list.Text(r, 0));
-    if (retry != shell.session.autoRateFailures.end() &&
-        DaysBetween(now, retry->second.lastTry) * 24 * 60 < retry->second.waitMinutes)
-      continue;
-    due.insert(list.Text(r, 0));
+    const Order& order = list.At(r);
+    if (!order.dealTime) continue;
+    if (DaysLeftTenths(order.dealTime->when, now) >= int64_t{shell.globals.AutoRateDays} * 10) continue;
+    const std::optional<AutoRateRetry>& retry = order.autoRate;
+    if (retry && DaysBetween(now, retry->lastTry) * 24 * 60 < retry->waitMinutes) continue;
+    due.insert(order.number);
   }
   return due;
 }
 
 // After each run of the auto-rater: a run the login survived tried every due order still listed,
-// and what it keeps per order stays within the orders listed.
+// and what the session keeps per order stays within the orders listed (a failed auto-rating's
+// retry is kept in its row, and goes with it).
 void Soak::AfterAutoRun(const std::set<std::string>& due) {
   heldSinceAutoRun = 0;
   if (!shell.session.login.IsLost()) {
@@ -193,8 +192,8 @@ void Soak::AfterAutoRun(const std::set<std::string>& due) {
   };
   const Session& session = shell.session;
   const int rows1 = shell.main.超级列表框1.RowCount(), rows2 = shell.main.超级列表框2.RowCount();
-  perOrderExcess = std::max({perOrderExcess, excess(session.autoRateFailures.size(), rows1),
-                             excess(session.missedOnce1.size(), rows1), excess(session.missedOnce2.size(), rows2)});
+  perOrderExcess =
+      std::max({perOrderExcess, excess(session.missedOnce1.size(), rows1), excess(session.missedOnce2.size(), rows2)});
 }
 
 // The rating posts of the sandbox's request log, per order, before the log is cleared.

@@ -82,9 +82,9 @@ class SoakEngine {
     recording.accountDir = [this] { return shell.programDir; };
     Rater autoRater = RecordingRater(shell, history, RatingSource::kAuto, recording);
     timers.Add("时钟1", shell.main.时钟1, [this] { On时钟1Timer(shell); });
-    const Rater handOver = [this, autoRater](const std::string& order, const std::string& text,
+    const Rater handOver = [this, autoRater](const Order& order, const std::string& text,
                                              const std::string& score) {
-      if (hooks_.autoRated) hooks_.autoRated(order);
+      if (hooks_.autoRated) hooks_.autoRated(order.number);
       return autoRater(order, text, score);
     };
     timers.Add("时钟2", shell.main.时钟2, [this, handOver] {
