@@ -1,5 +1,6 @@
 #include "app/pictures.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -33,10 +34,20 @@ QPixmap BuiltInPicture(int size) {
   return QPixmap::fromImage(image);
 }
 
+// Drawn once per run: the window and the tray show the same icon, and each drawing of the SVG
+// file is time spent before the first page can load. Dropped with the application, before the
+// pixmaps' platform goes.
 QIcon BuiltInIcon() {
-  QIcon icon;
-  for (int size : {16, 32, 48}) icon.addPixmap(BuiltInPicture(size));
-  return icon;
+  static QIcon* drawn = nullptr;
+  if (!drawn) {
+    drawn = new QIcon;
+    for (int size : {16, 32, 48}) drawn->addPixmap(BuiltInPicture(size));
+    qAddPostRoutine([] {
+      delete drawn;
+      drawn = nullptr;
+    });
+  }
+  return *drawn;
 }
 
 }  // namespace rovanta

@@ -21,6 +21,7 @@ QPixmap PixmapFromBytes(const std::string& bytes);
 QIcon IconFromBytes(const std::string& bytes);
 
 QPixmap BuiltInPicture(int size);
+// Drawn once per run, on the UI thread.
 QIcon BuiltInIcon();
 
 }  // namespace rovanta

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/atomic_file.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "text/ascii.h"
@@ -81,6 +82,12 @@ bool MakeParentDirectories(const std::string& filePath) {
 bool Put(const std::string& path, std::string_view keyAndName, const std::string& data) {
   std::optional<Name> name = Split(keyAndName);
   if (!name || path.empty() || !MakeParentDirectories(path)) return false;
+  // Every start writes the same values again: a file that already holds them is left as it is,
+  // which spares a durable replace (and its waits on the disk) before the first page loads.
+  if (IniItemWritable(name->key, name->value, data)) {
+    const std::optional<std::string> content = ReadWholeFile(path);
+    if (content && IniWriteTo(*content, name->key, name->value, data) == *content) return true;
+  }
   return IniWrite(path, name->key, name->value, data).Ok();
 }
 

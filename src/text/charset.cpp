@@ -48,6 +48,48 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
   bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
+  // Converts one character held in `in` into `out`; the bytes written, 0 when it has none.
+  size_t One(const char* in, size_t size, char (&out)[8]) {
+    if (!Ok()) return 0;
+    char* src = const_cast<char*>(in);
+    char* dst = out;
+    size_t srcLeft = size;
+    size_t dstLeft = sizeof out;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || srcLeft != 0) return 0;
+    return sizeof out - dstLeft;
+  }
+
+  // Converts `count` two-byte characters held one after another in `in` to one UTF-16 unit each,
+  // in as few calls as iconv allows: units[i] is the i-th character's unit, 0 for one that has
+  // none. false when the output does not keep one unit per character read (the caller then
+  // converts each alone).
+  bool PairsToUnits(const char* in, size_t count, uint16_t* units) {
+    if (!Ok()) return false;
+    char* src = const_cast<char*>(in);
+    size_t srcLeft = count * 2;
+    size_t done = 0;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    while (srcLeft > 0) {
+      char out[512];
+      char* dst = out;
+      size_t dstLeft = sizeof out;
+      const size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      const auto read = static_cast<size_t>(src - in);
+      const auto written = static_cast<size_t>(dst - out);
+      if (read % 2 != 0 || written != (read / 2 - done) * 2) return false;
+      for (const char* p = out; p < dst; p += 2) {
+        units[done++] = static_cast<uint16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8);
+      }
+      if (r != static_cast<size_t>(-1)) break;
+      if (errno != EILSEQ || srcLeft < 2) return false;
+      units[done++] = 0;
+      src += 2;
+      srcLeft -= 2;
+    }
+    return done == count;
+  }
+
   // Converts `in`; at an unconvertible unit of `unitBytes` it writes `replacement` and skips it.
   std::string Run(std::string_view in, size_t unitBytes, std::string_view replacement) {
     std::string out;
@@ -89,10 +131,6 @@ class Converter {
   iconv_t cd_;
 };
 
-Converter& Utf16ToGbk() {
-  thread_local Converter c("GBK", "UTF-16LE");
-  return c;
-}
 Converter& GbkToUtf16() {
   thread_local Converter c("UTF-16LE", "GBK");
   return c;
@@ -100,22 +138,47 @@ Converter& GbkToUtf16() {
 
 // The code-page-936 form of every UTF-16 unit, taken from iconv's GBK table once, so that a
 // conversion is one look-up per character: the byte for 0x01..0x80, lead << 8 | trail for a
-// double-byte character, 0 where GBK has no character (surrogates included).
+// double-byte character, 0 where GBK has no character (surrogates included). The table is read
+// by decoding GBK's ~24 000 codes, a row of them per call, rather than encoding each of the
+// 65 535 units alone: iconv's GBK is one-to-one both ways, and encoding unit by unit (failing
+// on the ~40 000 GBK lacks) costs several milliseconds, paid before the first window can show
+// its texts.
 class GbkOfUnit {
  public:
   GbkOfUnit() : codes_(0x10000, 0), stored_(0x10000, 0) {
-    Converter& c = Utf16ToGbk();
-    for (uint32_t u = 1; u < 0x10000; ++u) {
-      if (u >= 0xD800 && u <= 0xDFFF) continue;
-      const char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-      const std::string out = c.Run(std::string_view(in, 2), 2, std::string_view());
-      if (out.size() == 1) {
-        codes_[u] = static_cast<unsigned char>(out[0]);
-      } else if (out.size() == 2) {
-        codes_[u] = static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]));
-      }
-      stored_[u] = static_cast<uint16_t>(codes_[u] >> 8 | codes_[u] << 8);
+    Converter decode("UTF-16LE", "GBK");
+    const auto put = [this](uint16_t u, uint16_t code) {
+      if (u != 0 && (u < 0xD800 || u > 0xDFFF)) codes_[u] = code;
+    };
+    const auto take = [&](const char* in, size_t size, uint16_t code) {
+      char unit[8];
+      if (decode.One(in, size, unit) != 2) return;
+      put(static_cast<uint16_t>(static_cast<unsigned char>(unit[0]) | static_cast<unsigned char>(unit[1]) << 8), code);
+    };
+    for (uint32_t b = 1; b < 0x100; ++b) {
+      const char in[1] = {static_cast<char>(b)};
+      take(in, 1, static_cast<uint16_t>(b));
     }
+    // One row of double-byte codes (one lead byte, its 190 trail bytes) per conversion.
+    constexpr size_t kRow = 190;
+    for (uint32_t lead = 0x81; lead <= 0xFE; ++lead) {
+      char row[kRow * 2];
+      uint16_t code[kRow];
+      size_t n = 0;
+      for (uint32_t trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        row[2 * n] = static_cast<char>(lead);
+        row[2 * n + 1] = static_cast<char>(trail);
+        code[n++] = static_cast<uint16_t>(lead << 8 | trail);
+      }
+      uint16_t units[kRow];
+      if (decode.PairsToUnits(row, n, units)) {
+        for (size_t i = 0; i < n; ++i) put(units[i], code[i]);
+      } else {
+        for (size_t i = 0; i < n; ++i) take(row + 2 * i, 2, code[i]);
+      }
+    }
+    for (uint32_t u = 1; u < 0x10000; ++u) stored_[u] = static_cast<uint16_t>(codes_[u] >> 8 | codes_[u] << 8);
   }
   uint16_t operator[](uint32_t unit) const { return codes_[unit]; }
   const uint16_t* data() const { return codes_.data(); }

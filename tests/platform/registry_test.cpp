@@ -1,6 +1,9 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -39,6 +42,34 @@ TEST(Registry, DwordsPersistInTheFileAndNamesIgnoreAsciiCase) {
                 "[Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_GPU_RENDERING]\r\n"
                 "rovanta=dword:7\r\n"),
             std::string::npos);
+}
+
+// Each start writes the feature values again; a file that holds them already is not replaced
+// (a replace waits for the disk), while a changed value still is.
+TEST(Registry, RewritingTheSameValueLeavesTheFileInPlace) {
+  TempDir dir;
+  const std::string path = dir.File("registry.ini");
+  Registry reg(path);
+  ASSERT_TRUE(reg.WriteDword(kGpu, 1));
+  ASSERT_TRUE(reg.WriteString("Software\\Other\\text", "a b"));
+  const std::string before = TempDir::Read(path);
+  const int held = ::open(path.c_str(), O_RDONLY);  // the file as it is now, whatever replaces it
+  ASSERT_GE(held, 0);
+  const auto linked = [held] {
+    struct stat st {};
+    return ::fstat(held, &st) == 0 ? st.st_nlink : 0;
+  };
+
+  EXPECT_TRUE(Registry(path).WriteDword(kGpu, 1));
+  EXPECT_TRUE(Registry(path).WriteString("Software\\Other\\text", "a b"));
+  EXPECT_EQ(linked(), 1u) << "the unchanged file was replaced";
+  EXPECT_EQ(TempDir::Read(path), before);
+
+  EXPECT_TRUE(Registry(path).WriteDword(kGpu, 2));
+  EXPECT_EQ(linked(), 0u) << "a changed value must replace the file";
+  EXPECT_EQ(Registry(path).ReadDword(kGpu), 2u);
+  EXPECT_EQ(Registry(path).ReadString("Software\\Other\\text"), "a b");
+  ::close(held);
 }
 
 TEST(Registry, StringAndDwordKindsDoNotMix) {
