@@ -63,7 +63,7 @@ struct Scene {
       shell.main.超级列表框1.InsertTop({std::to_string(3190000000000000000LL + i), "b",
                                        "2026-12-" + std::to_string(16 + i % 14) + " 10:00:00", ""});
     }
-    history.Use(dir, shell.globals.SellerNick);
+    static_cast<void>(history.Use(dir, shell.globals.SellerNick));
   }
   ManualClock clock;
   Shell shell;

@@ -29,7 +29,6 @@
 #include "history/history_table.h"
 #include "history/history_texts.h"
 #include "history/history_xlsx.h"
-#include "platform/atomic_file.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -317,17 +316,18 @@ void HistoryWindow::RefreshCount() {
 
 bool HistoryWindow::ExportCsv(const std::string& path) {
   int rows = 0;
-  const std::string csv = HistoryCsv(history_, model_->Filter(), &rows);
-  return ReportExport(path, WriteWholeFileAtomic(path, csv), rows);
+  const Outcome written = WriteHistoryCsv(history_, model_->Filter(), path, &rows);
+  return ReportExport(path, written, rows);
 }
 
 bool HistoryWindow::ExportXlsx(const std::string& path) {
   int rows = 0;
-  const std::optional<std::string> xlsx = HistoryXlsx(history_, model_->Filter(), &rows);
-  return ReportExport(path, xlsx && WriteWholeFileAtomic(path, *xlsx), rows);
+  const Outcome written = WriteHistoryXlsx(history_, model_->Filter(), path, &rows);
+  return ReportExport(path, written, rows);
 }
 
-bool HistoryWindow::ReportExport(const std::string& path, bool written, int rows) {
+bool HistoryWindow::ReportExport(const std::string& path, const Outcome& outcome, int rows) {
+  const bool written = outcome.Ok();
   const QString shown = QString::fromStdString(path);
   exported_->setText(written ? Text(txt::kHistExported).arg(rows).arg(shown) : Text(txt::kHistExportFailed).arg(shown));
   exported_->setVisible(true);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "history/rating_history.h"
+#include "platform/outcome.h"
 #include "platform/registry.h"
 #include "shell/shell.h"
 
@@ -80,7 +81,7 @@ class HistoryWindow : public QWidget {
   void RefreshCharts();
   void RefreshCount();
   void ScheduleRefresh();
-  bool ReportExport(const std::string& path, bool written, int rows);
+  bool ReportExport(const std::string& path, const Outcome& outcome, int rows);
   void ChooseAndExport(bool xlsx);
   void SizeColumns();
   void ForgetExport();

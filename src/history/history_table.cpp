@@ -2,6 +2,7 @@
 
 #include "history/day_numbers.h"
 #include "history/history_texts.h"
+#include "platform/atomic_file.h"
 #include "text/charset.h"
 #include "text/deal_time.h"
 #include "text/system_texts.h"
@@ -56,6 +57,16 @@ std::string HistoryCsv(const RatingHistory& history, const HistoryFilter& filter
   });
   if (rows) *rows = written;
   return csv;
+}
+
+Outcome WriteHistoryCsv(const RatingHistory& history, const HistoryFilter& filter, const std::string& path,
+                        int* rows) {
+  int written = 0;
+  const std::string csv = HistoryCsv(history, filter, &written);
+  int error = 0;
+  if (!WriteWholeFileAtomic(path, csv, &error)) return Outcome::Failed(error);
+  if (rows) *rows = written;
+  return Outcome::Done();
 }
 
 std::vector<int> RatingWindowEndsPerDay(const OrderList& list, const DateTime& now, int days) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "history/rating_history.h"
+#include "platform/outcome.h"
 #include "shell/order_list.h"
 #include "text/readings.h"
 
@@ -30,6 +31,10 @@ std::array<std::string, kHistoryColumnCount> HistoryCells(const RatingRecord& re
 // reads the Chinese texts), a title line, CRLF line ends. `rows` (when given) gets the number of
 // rows written below the title line.
 [[nodiscard]] std::string HistoryCsv(const RatingHistory& history, const HistoryFilter& filter, int* rows = nullptr);
+// The same CSV written to `path` (UTF-8) whole or not at all; failed with the errno value of the
+// write. `rows` as above, set only when written.
+Outcome WriteHistoryCsv(const RatingHistory& history, const HistoryFilter& filter, const std::string& path,
+                        int* rows = nullptr);
 
 // For each of the `days` days from the day of `now` on, how many orders of `list` (column 2,
 // the deal time) reach the end of their rating window that day. Rows without a readable deal

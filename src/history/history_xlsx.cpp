@@ -4,6 +4,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdlib>
 
@@ -142,6 +143,17 @@ std::optional<std::string> HistoryXlsx(const RatingHistory& history, const Histo
   ::unlink(path.c_str());
   if (bytes && rows) *rows = written;
   return bytes;
+}
+
+Outcome WriteHistoryXlsx(const RatingHistory& history, const HistoryFilter& filter, const std::string& path,
+                         int* rows) {
+  int written = 0;
+  const std::optional<std::string> xlsx = HistoryXlsx(history, filter, &written);
+  if (!xlsx) return Outcome::Failed(EIO);
+  int error = 0;
+  if (!WriteWholeFileAtomic(path, *xlsx, &error)) return Outcome::Failed(error);
+  if (rows) *rows = written;
+  return Outcome::Done();
 }
 
 }  // namespace rovanta

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -180,8 +181,8 @@ std::string RatingHistory::FileNameFor(std::string_view account) {
   return AccountFileName(account, AccountFile::kHistory);
 }
 
-bool RatingHistory::Use(std::string dir, std::string account) {
-  if (db_ && dir == dir_ && account == account_) return true;
+Outcome RatingHistory::Use(std::string dir, std::string account) {
+  if (db_ && dir == dir_ && account == account_) return Outcome::Done();
   Close();
   dir_ = std::move(dir);
   account_ = std::move(account);
@@ -189,7 +190,7 @@ bool RatingHistory::Use(std::string dir, std::string account) {
   problem_.clear();
   const bool ok = OpenFile();
   Notify();
-  return ok;
+  return ok ? Outcome::Done() : Outcome::Failed(problem_);
 }
 
 void RatingHistory::Close() {
@@ -362,8 +363,11 @@ int64_t RatingHistory::Begin(const RatingRecord& r) {
   return -1;
 }
 
-bool RatingHistory::Finish(int64_t id, RatingResult result, std::string_view reason) {
-  if (id <= 0 || !db_ || newerSchema_) return false;
+Outcome RatingHistory::Finish(int64_t id, RatingResult result, std::string_view reason) {
+  // Without a problem to tell, the row is not there (its file was kept aside with it).
+  const auto refused = [this] { return problem_.empty() ? Outcome::Failed(ENOENT) : Outcome::Failed(problem_); };
+  if (!db_ || newerSchema_) return refused();
+  if (id <= 0) return Outcome::Failed(ENOENT);
   int rc = SQLITE_OK;
   {
     SqliteStatement update(db_, "UPDATE ratings SET result = :result, reason = :reason WHERE id = :id");
@@ -375,11 +379,11 @@ bool RatingHistory::Finish(int64_t id, RatingResult result, std::string_view rea
   if (rc != SQLITE_DONE) {
     // A file found corrupt now is kept aside; its row went with it, so nothing is retried.
     Failed(rc);
-    return false;
+    return refused();
   }
   ClearProblem();
   Notify();
-  return sqlite3_changes(db_) == 1;
+  return sqlite3_changes(db_) == 1 ? Outcome::Done() : Outcome::Failed(ENOENT);
 }
 
 }  // namespace rovanta

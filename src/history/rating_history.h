@@ -4,7 +4,8 @@
 // <account>_评价记录.db. WAL journal, schema version in PRAGMA user_version.
 //
 // Nothing here ever holds a rating back: every failure to open or write is kept as a Problem()
-// text for the history window, and the caller goes on. A file that is not a database (or whose
+// text for the history window (the state it shows for as long as it lasts), and the caller goes
+// on; the calls that can fail give their Outcome as well, with the same text as its reason. A file that is not a database (or whose
 // pages are corrupt), or whose schema is not exactly one this program made, is renamed aside,
 // never deleted, and a fresh database takes its place. Nothing stored in the file runs: the
 // connection has triggers and views turned off and trusts nothing in the schema.
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/outcome.h"
 #include "shell/notifier.h"
 
 struct sqlite3;
@@ -77,15 +79,16 @@ class RatingHistory : public Notifier {
   // The file name of an account's history (UTF-8), empty when the name cannot name a file.
   [[nodiscard]] static std::string FileNameFor(std::string_view account);
 
-  // Makes `account`'s history in `dir` the open one (nothing to do when it already is). false,
-  // with Problem() saying why, when it cannot be opened; a later Begin tries again.
-  bool Use(std::string dir, std::string account);
+  // Makes `account`'s history in `dir` the open one (nothing to do when it already is). Failed,
+  // with Problem()'s text as its reason, when it cannot be opened; a later Begin tries again.
+  Outcome Use(std::string dir, std::string account);
   // Closes the database cleanly (the WAL is checkpointed into the file). Safe to call twice.
   void Close();
 
   [[nodiscard]] bool IsOpen() const { return db_ != nullptr; }
   [[nodiscard]] const std::string& Path() const { return path_; }  // UTF-8, empty before Use
-  // Why the history cannot be written now (local text), empty while it can.
+  // Why the history cannot be written now (local text), empty while it can: state the window
+  // shows, set by whichever write met the fault and cleared by the next that succeeds.
   [[nodiscard]] const std::string& Problem() const { return problem_; }
   // The last thing worth telling that is no fault (a corrupt file kept aside), local text.
   [[nodiscard]] const std::string& Notice() const { return notice_; }
@@ -93,8 +96,9 @@ class RatingHistory : public Notifier {
   // Writes the row of a rating about to be posted, result 未知; its id, or -1 when nothing
   // could be written.
   int64_t Begin(const RatingRecord& record);
-  // Sets the result (and for a failure its reason) of the row `id`; false when not written.
-  bool Finish(int64_t id, RatingResult result, std::string_view reason);
+  // Sets the result (and for a failure its reason) of the row `id`. Failed when not written:
+  // with Problem()'s text when the file refused it, ENOENT when there is no such row.
+  Outcome Finish(int64_t id, RatingResult result, std::string_view reason);
 
   // Up to `limit` rows matching `filter` with an id below `beforeId` (0: no bound), newest first.
   std::vector<RatingRecord> Page(const HistoryFilter& filter, int64_t beforeId, int limit) const;

@@ -128,7 +128,7 @@ class HistoryWindowTest : public ::testing::Test {
     for (const char* t : {"2026-12-15 09:00:00", "2026-12-15 21:00:00", "2026-12-18 09:00:00", "2026-12-25 09:00:00"}) {
       shell.main.超级列表框1.InsertTop({"1", "b", t, ""});
     }
-    history.Use(dir.path(), shell.globals.SellerNick);
+    EXPECT_TRUE(history.Use(dir.path(), shell.globals.SellerNick));
   }
 
   void Add(const char* order, const char* time, RatingSource source, RatingResult result, const char* review = "好评",
@@ -142,7 +142,9 @@ class HistoryWindowTest : public ::testing::Test {
     r.reviewText = Utf8ToLocal(review);
     r.source = source;
     const int64_t id = history.Begin(r);
-    if (result != RatingResult::kUnknown) history.Finish(id, result, Utf8ToLocal(reason));
+    if (result != RatingResult::kUnknown) {
+      EXPECT_TRUE(history.Finish(id, result, Utf8ToLocal(reason)));
+    }
   }
 
   void AddSample() {
@@ -487,7 +489,7 @@ TEST_F(HistoryWindowTest, AHistoryThatCannotBeWrittenSaysSoAndWhyInTheOpenWindow
   RatingRecord r;
   r.time = "2026-12-30 10:00:00";
   r.orderNumber = "5";
-  history.Use(dir.path() + "/", shell.globals.SellerNick);
+  static_cast<void>(history.Use(dir.path() + "/", shell.globals.SellerNick));
   EXPECT_EQ(history.Begin(r), -1);
   EXPECT_TRUE(window->ProblemLine()->isVisible());
   EXPECT_TRUE(window->ProblemLine()->text().startsWith(Q("评价记录无法写入，评价照常进行。原因："))) << window->ProblemLine()->text().toStdString();
@@ -507,7 +509,7 @@ TEST_F(HistoryWindowTest, AHistoryFileWithSqlOfItsOwnIsKeptAsideAndTheWindowSays
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
-  history.Use(dir.path(), shell.globals.SellerNick);
+  EXPECT_TRUE(history.Use(dir.path(), shell.globals.SellerNick));
   Add("3188000000000000102", "2026-12-30 09:00:00", RatingSource::kAuto, RatingResult::kFailed, "好评", "李四",
       "回复不是评价成功页面");
   Open();

@@ -47,8 +47,8 @@ TEST(HistoryCsv, ReadsBackInPythonsCsvModuleToTheSameTexts) {
     r.reviewText = Utf8ToLocal(reviews[i]);
     r.source = i % 3 == 0 ? RatingSource::kDoubleClick : i % 3 == 1 ? RatingSource::kBatch : RatingSource::kAuto;
     const int64_t id = history.Begin(r);
-    history.Finish(id, i == 2 ? RatingResult::kFailed : RatingResult::kSucceeded,
-                   i == 2 ? Utf8ToLocal("回复不是评价成功页面") : std::string());
+    EXPECT_TRUE(history.Finish(id, i == 2 ? RatingResult::kFailed : RatingResult::kSucceeded,
+                               i == 2 ? Utf8ToLocal("回复不是评价成功页面") : std::string()));
   }
   const std::string csv = HistoryCsv(history, {});
   ASSERT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u);
@@ -106,7 +106,7 @@ TEST(HistoryCsv, FormulaLikeCellsReadBackWithAQuoteInFront) {
     r.score = "1";
     r.reviewText = Utf8ToLocal(rows[i].review);
     r.source = RatingSource::kDoubleClick;
-    history.Finish(history.Begin(r), RatingResult::kSucceeded, {});
+    EXPECT_TRUE(history.Finish(history.Begin(r), RatingResult::kSucceeded, {}));
   }
   const std::string path = dir.File("history.csv");
   TempDir::Write(path, HistoryCsv(history, {}));
@@ -158,7 +158,7 @@ TEST(HistoryXlsx, OrderNumbersAreTextCellsTimesDateTimesAndNothingAFormula) {
     r.score = "1";
     r.reviewText = Utf8ToLocal(records[i].review);
     r.source = RatingSource::kAuto;
-    history.Finish(history.Begin(r), RatingResult::kSucceeded, {});
+    EXPECT_TRUE(history.Finish(history.Begin(r), RatingResult::kSucceeded, {}));
   }
   int rows = 0;
   const std::optional<std::string> xlsx = HistoryXlsx(history, {}, &rows);

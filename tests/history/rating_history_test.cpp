@@ -77,7 +77,7 @@ void Alter(const std::string& path, const std::string& sql) {
 class RatingHistoryTest : public ::testing::Test {
  protected:
   std::string DbPath() const { return dir.File("星河小铺_评价记录.db"); }
-  bool Use() { return history.Use(dir.path(), Utf8ToLocal("星河小铺")); }
+  bool Use() { return history.Use(dir.path(), Utf8ToLocal("星河小铺")).Ok(); }
   // The name of the file kept aside (not its journals), empty when there is none.
   std::string AsideName() const {
     for (const std::string& e : dir.Entries()) {
@@ -109,7 +109,7 @@ TEST_F(RatingHistoryTest, ARowIsWrittenAsUnknownBeforeThePostAndCompletedAfterIt
 
 TEST_F(RatingHistoryTest, ClosingCheckpointsTheJournalIntoTheFile) {
   ASSERT_TRUE(Use());
-  history.Finish(history.Begin(Record("1")), RatingResult::kSucceeded, {});
+  EXPECT_TRUE(history.Finish(history.Begin(Record("1")), RatingResult::kSucceeded, {}));
   EXPECT_TRUE(std::filesystem::exists(DbPath() + "-wal"));
   history.Close();
   EXPECT_FALSE(std::filesystem::exists(DbPath() + "-wal"));
@@ -148,7 +148,7 @@ TEST_F(RatingHistoryTest, TextsComeBackByteForByte) {
     RatingRecord r = Record("77");
     r.reviewText = c.text;
     r.buyerName = c.text;
-    history.Finish(history.Begin(r), RatingResult::kFailed, c.text);
+    EXPECT_TRUE(history.Finish(history.Begin(r), RatingResult::kFailed, c.text));
     const std::vector<RatingRecord> rows = history.Page({}, 0, 1);
     ASSERT_EQ(rows.size(), 1u) << c.name;
     EXPECT_EQ(rows[0].reviewText, c.text) << c.name;
@@ -176,7 +176,9 @@ TEST_F(RatingHistoryTest, RowsComeNewestFirstAndTheFiltersNarrowThem) {
     RatingRecord rec = Record(r.order, r.time, r.source);
     rec.buyerName = Utf8ToLocal(r.buyer);
     const int64_t id = history.Begin(rec);
-    if (r.result != RatingResult::kUnknown) history.Finish(id, r.result, {});
+    if (r.result != RatingResult::kUnknown) {
+      EXPECT_TRUE(history.Finish(id, r.result, {}));
+    }
   }
   const auto filter = [](auto set) {
     HistoryFilter f;
@@ -268,7 +270,7 @@ TEST_F(RatingHistoryTest, TheSearchFindsWhatAScanOfTheTextsFindsForEveryLength) 
     r.buyerName = Utf8ToLocal(text(8));
     const int64_t id = history.Begin(r);
     ASSERT_GT(id, 0) << LocalToUtf8(history.Problem());
-    history.Finish(id, i % 3 ? RatingResult::kSucceeded : RatingResult::kFailed, {});
+    EXPECT_TRUE(history.Finish(id, i % 3 ? RatingResult::kSucceeded : RatingResult::kFailed, {}));
     values.push_back(r.orderNumber);
     values.push_back(LocalToUtf8(r.buyerName));
   }
@@ -563,7 +565,7 @@ TEST_F(RatingHistoryTest, ACorruptFileIsKeptAsideUnderANewNameAndAFreshOneTakesI
     c.spoil(DbPath());
     const std::string spoilt = TempDir::Read(DbPath());
     RatingHistory h;
-    h.Use(dir.path(), Utf8ToLocal("星河小铺"));
+    EXPECT_TRUE(h.Use(dir.path(), Utf8ToLocal("星河小铺")));
     const int64_t id = h.Begin(Record("5"));
     ASSERT_GT(id, 0) << h.Problem();
     EXPECT_TRUE(h.Problem().empty()) << h.Problem();
@@ -629,7 +631,7 @@ TEST_F(RatingHistoryTest, AFileWhoseSchemaIsNoneOfOursIsKeptAsideUnrunAndAFreshO
     if (c.fromOurs) {
       RatingHistory ours;
       ASSERT_TRUE(ours.Use(dir.path(), Utf8ToLocal("星河小铺")));
-      ours.Finish(ours.Begin(Record("1")), RatingResult::kSucceeded, {});
+      EXPECT_TRUE(ours.Finish(ours.Begin(Record("1")), RatingResult::kSucceeded, {}));
     }
     Alter(DbPath(), c.sql);
     const std::string placed = TempDir::Read(DbPath());
@@ -671,9 +673,9 @@ TEST_F(RatingHistoryTest, ALaterVersionsFileHasItsViewsLeftUnread) {
 // read goes on past them: the table, the search, the filters and the chart's counts.
 TEST_F(RatingHistoryTest, ValuesLongerThanAnyRatingsAreCutWhenRead) {
   ASSERT_TRUE(Use());
-  history.Finish(history.Begin(Record("101", "2026-12-29 08:00:00")), RatingResult::kSucceeded, {});
-  history.Finish(history.Begin(Record("102", "2026-12-29 09:00:00")), RatingResult::kFailed, {});
-  history.Finish(history.Begin(Record("103", "2026-12-30 09:00:00")), RatingResult::kSucceeded, {});
+  EXPECT_TRUE(history.Finish(history.Begin(Record("101", "2026-12-29 08:00:00")), RatingResult::kSucceeded, {}));
+  EXPECT_TRUE(history.Finish(history.Begin(Record("102", "2026-12-29 09:00:00")), RatingResult::kFailed, {}));
+  EXPECT_TRUE(history.Finish(history.Begin(Record("103", "2026-12-30 09:00:00")), RatingResult::kSucceeded, {}));
   history.Close();
   // Three bytes a character: a cut at an arbitrary byte would split one.
   std::string huge;
@@ -734,7 +736,19 @@ TEST_F(RatingHistoryTest, ALockedFileIsReportedWithinTheBoundAndWritingResumesAf
   EXPECT_NE(history.Problem().find(Local(txt::kCauseLocked)), std::string::npos) << LocalToUtf8(history.Problem());
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  EXPECT_GT(history.Begin(Record("2")), 0);
+  const int64_t id = history.Begin(Record("2"));
+  EXPECT_GT(id, 0);
+  EXPECT_TRUE(history.Problem().empty());
+  // Its result, written while the file is locked again, fails with the reason the window shows.
+  ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const Outcome locked = history.Finish(id, RatingResult::kSucceeded, {});
+  EXPECT_FALSE(locked);
+  EXPECT_NE(locked.Reason().find(Local(txt::kCauseLocked)), std::string::npos) << LocalToUtf8(locked.Reason());
+  EXPECT_EQ(locked.Reason(), history.Problem());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(history.Finish(id, RatingResult::kSucceeded, {}));
   EXPECT_TRUE(history.Problem().empty());
 }
 
@@ -763,7 +777,7 @@ TEST_F(RatingHistoryTest, AFileSystemThatTakesNoMoreBytesIsReported) {
     const rlimit limit{64 * 1024, 64 * 1024};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     RatingHistory own;
-    own.Use(dir.path(), Utf8ToLocal("星河小铺"));
+    static_cast<void>(own.Use(dir.path(), Utf8ToLocal("星河小铺")));
     RatingRecord r = Record("1");
     r.reviewText.assign(16 * 1024, 'x');
     int written = 0;
@@ -800,7 +814,7 @@ TEST_F(RatingHistoryTest, AFileOfALaterVersionIsReadButNotWritten) {
   sqlite3_exec(db, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
   sqlite3_close(db);
   RatingHistory later;
-  later.Use(dir.path(), Utf8ToLocal("星河小铺"));
+  EXPECT_TRUE(later.Use(dir.path(), Utf8ToLocal("星河小铺")));  // read, not written
   EXPECT_EQ(later.Begin(Record("2")), -1);
   EXPECT_NE(later.Problem().find(Local(txt::kCauseNewerVersion)), std::string::npos);
   EXPECT_EQ(Orders(later.Page({}, 0, 10)), std::vector<std::string>{"1"});
@@ -828,9 +842,13 @@ TEST_F(RatingHistoryTest, AFileOfALaterVersionIsReadButNotWritten) {
 TEST_F(RatingHistoryTest, AnAccountNameThatCannotNameAFileIsReportedNotWritten) {
   for (const char* nick : {"", "..", "a/b"}) {
     RatingHistory h;
-    EXPECT_FALSE(h.Use(dir.path(), nick)) << nick;
+    const Outcome opened = h.Use(dir.path(), nick);
+    EXPECT_FALSE(opened) << nick;
     EXPECT_EQ(h.Begin(Record("1")), -1) << nick;
     EXPECT_FALSE(h.Problem().empty()) << nick;
+    // The caller is told what the window shows.
+    EXPECT_EQ(opened.Reason(), h.Problem()) << nick;
+    EXPECT_FALSE(h.Finish(1, RatingResult::kSucceeded, {})) << nick;
   }
   EXPECT_TRUE(dir.Entries().empty());
 }
