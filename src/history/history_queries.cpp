@@ -46,19 +46,20 @@ struct StoredRow {
   }
 };
 
-RatingRecord RecordOf(const StoredRow& row) {
+RatingRecord RecordOf(const StoredRow& row, bool local) {
+  const auto text = [local](const std::string& utf8) { return local ? Utf8ToLocal(utf8) : utf8; };
   RatingRecord r;
   r.id = row.id;
   r.time = row["time"];
-  r.account = Utf8ToLocal(row["account"]);
-  r.orderNumber = Utf8ToLocal(row["order_no"]);
-  r.buyerName = Utf8ToLocal(row["buyer"]);
-  r.list = Utf8ToLocal(row["list"]);
-  r.score = Utf8ToLocal(row["score"]);
-  r.reviewText = Utf8ToLocal(row["review"]);
+  r.account = text(row["account"]);
+  r.orderNumber = text(row["order_no"]);
+  r.buyerName = text(row["buyer"]);
+  r.list = text(row["list"]);
+  r.score = text(row["score"]);
+  r.reviewText = text(row["review"]);
   r.source = SourceOfWord(row["source"]).value_or(RatingSource::kDoubleClick);
   r.result = ResultOfWord(row["result"]).value_or(RatingResult::kUnknown);
-  r.reason = Utf8ToLocal(row["reason"]);
+  r.reason = text(row["reason"]);
   return r;
 }
 
@@ -225,7 +226,7 @@ std::string SelectColumns() {
 }  // namespace
 
 void RatingHistory::Query(const HistoryFilter& filter, int64_t beforeId, int limit,
-                          const std::function<bool(const RatingRecord&)>& each) const {
+                          const std::function<bool(const RatingRecord&)>& each, Texts texts) const {
   if (!db_) return;
   const FilterSql where = SqlOf(filter, beforeId, newerSchema_ ? nullptr : db_);
   std::string sql = SelectColumns() + where.from + where.where + where.order;
@@ -240,23 +241,24 @@ void RatingHistory::Query(const HistoryFilter& filter, int64_t beforeId, int lim
     row.id = lastId = q.Int(0);
     for (int c = 0; c < kColumnCount; ++c) row.cells[static_cast<size_t>(c)] = Cut(q.Text(c + 1));
     ++given;
-    if (!each(RecordOf(row))) return;
+    if (!each(RecordOf(row, texts == Texts::kLocal))) return;
   }
   if ((q.Code() & 0xff) != SQLITE_TOOBIG) return;
   // A value too long to read whole: the rest of the rows piece by piece, tested here.
   if (lastId == 0) lastId = beforeId;
-  ReadPieceByPiece(filter, lastId, [&](const RatingRecord& r) { return (limit <= 0 || given++ < limit) && each(r); });
+  ReadPieceByPiece(
+      filter, lastId, [&](const RatingRecord& r) { return (limit <= 0 || given++ < limit) && each(r); }, texts);
 }
 
 void RatingHistory::ReadPieceByPiece(const HistoryFilter& filter, int64_t beforeId,
-                                     const std::function<bool(const RatingRecord&)>& each) const {
+                                     const std::function<bool(const RatingRecord&)>& each, Texts texts) const {
   const FilterSql where = SqlOf(filter, 0, nullptr);
   SqliteStatement ids(db_, "SELECT id FROM ratings WHERE id < :before ORDER BY id DESC");
   ids.Bind(":before", beforeId > 0 ? beforeId : INT64_MAX);
   PieceReader reader(db_);
   while (ids.Step() == SQLITE_ROW) {
     const StoredRow row = reader.Read(ids.Int(0));
-    if (Matches(filter, where, row) && !each(RecordOf(row))) return;
+    if (Matches(filter, where, row) && !each(RecordOf(row, texts == Texts::kLocal))) return;
   }
 }
 
@@ -273,6 +275,11 @@ std::vector<RatingRecord> RatingHistory::Page(const HistoryFilter& filter, int64
 
 void RatingHistory::ForEach(const HistoryFilter& filter, const std::function<bool(const RatingRecord&)>& each) const {
   Query(filter, 0, 0, each);
+}
+
+void RatingHistory::ForEachStored(const HistoryFilter& filter,
+                                  const std::function<bool(const RatingRecord&)>& each) const {
+  Query(filter, 0, 0, each, Texts::kStored);
 }
 
 int64_t RatingHistory::Count(const HistoryFilter& filter) const {

@@ -17,17 +17,21 @@ inline constexpr int kHistoryColumnCount = 7;
 
 // Column titles (local texts): 时间, 订单编号, 买家名称, 评价, 方式, 结果, 评价内容.
 const std::array<std::string, kHistoryColumnCount>& HistoryColumnTitles();
+// The same titles in UTF-8, for the exports.
+const std::array<std::string, kHistoryColumnCount>& StoredHistoryColumnTitles();
 
 // The seven cells of a row (local texts). 评价 reads 好评 / 差评 for the scores "1" / "-1";
 // 结果 carries the reason of a failure after the word: "失败：评价表单缺少字段".
 std::array<std::string, kHistoryColumnCount> HistoryCells(const RatingRecord& record);
+// The same cells in UTF-8, of a row read with its texts as stored (RatingHistory::ForEachStored).
+std::array<std::string, kHistoryColumnCount> StoredHistoryCells(const RatingRecord& stored);
 
 // One CSV field per RFC 4180: quoted when it holds a quote, a comma, CR or LF, quotes doubled.
 // A cell starting with "=", "+", "-", "@", TAB or CR gets a "'" in front, so that a spreadsheet
 // shows it as text instead of running it as a formula.
 [[nodiscard]] std::string CsvField(std::string_view utf8);
 
-// The rows of `filter`, newest first, as UTF-8 CSV with a byte-order mark (so that a spreadsheet
+// The rows of `filter`, newest first, as UTF-8 CSV (the texts as stored, never through code page 936) with a byte-order mark (so that a spreadsheet
 // reads the Chinese texts), a title line, CRLF line ends. `rows` (when given) gets the number of
 // rows written below the title line.
 [[nodiscard]] std::string HistoryCsv(const RatingHistory& history, const HistoryFilter& filter, int* rows = nullptr);

@@ -28,6 +28,8 @@ inline constexpr std::string_view kHistColScore = "评价";
 inline constexpr std::string_view kHistColSource = "方式";
 inline constexpr std::string_view kHistColResult = "结果";
 inline constexpr std::string_view kHistColReview = "评价内容";
+// Between 结果's word and a failure's reason.
+inline constexpr std::string_view kHistReasonSeparator = "：";
 
 // Why the history cannot be written: kHistoryUnwritable + cause.
 inline constexpr std::string_view kHistoryUnwritable = "评价记录无法写入，评价照常进行。原因：";

@@ -106,6 +106,9 @@ class RatingHistory : public Notifier {
   [[nodiscard]] int64_t Count(const HistoryFilter& filter) const;
   // Every row matching `filter`, newest first; stops when `each` returns false.
   void ForEach(const HistoryFilter& filter, const std::function<bool(const RatingRecord&)>& each) const;
+  // The same, each row's texts as stored (UTF-8, not local texts): for the exports, which write
+  // UTF-8, so that no text goes through code page 936 on its way.
+  void ForEachStored(const HistoryFilter& filter, const std::function<bool(const RatingRecord&)>& each) const;
   // Successes and failures per day for the `days` days ending with `lastDay` ("YYYY-MM-DD"),
   // oldest first; days without ratings count 0.
   std::vector<DayCount> PostedPerDay(std::string_view lastDay, int days) const;
@@ -118,12 +121,14 @@ class RatingHistory : public Notifier {
   void SetProblem(std::string cause);
   void ClearProblem();
   bool Failed(int rc);  // records a write failure; true when the file was found corrupt
+  // The texts of the rows a read gives: local texts, or UTF-8 as stored.
+  enum class Texts { kLocal, kStored };
   void Query(const HistoryFilter& filter, int64_t beforeId, int limit,
-             const std::function<bool(const RatingRecord&)>& each) const;
+             const std::function<bool(const RatingRecord&)>& each, Texts texts = Texts::kLocal) const;
   // The rows below `beforeId` (0: all) that match, newest first, each cell read no further than
   // its cut: slow, for a file that holds a value too long to be read whole.
   void ReadPieceByPiece(const HistoryFilter& filter, int64_t beforeId,
-                        const std::function<bool(const RatingRecord&)>& each) const;
+                        const std::function<bool(const RatingRecord&)>& each, Texts texts = Texts::kLocal) const;
 
   sqlite3* db_ = nullptr;
   std::string dir_;
