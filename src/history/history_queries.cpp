@@ -21,8 +21,8 @@ namespace rovanta {
 namespace {
 
 // The stored columns in the order every read selects them, after the id.
-constexpr const char* kColumns[] = {"time", "account", "order_no", "buyer",  "list",
-                                    "score", "review", "source", "result", "reason"};
+constexpr const char* kColumns[] = {"time",   "account", "order_no", "buyer",  "list", "score",
+                                    "review", "source",  "result",   "reason", "rule", "sent"};
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
 // A cell longer than any value a rating has, cut to kMaxCellBytes at a character's start.
@@ -60,6 +60,8 @@ RatingRecord RecordOf(const StoredRow& row, bool local) {
   r.source = SourceOfWord(row["source"]).value_or(RatingSource::kDoubleClick);
   r.result = ResultOfWord(row["result"]).value_or(RatingResult::kUnknown);
   r.reason = text(row["reason"]);
+  r.rule = text(row["rule"]);
+  r.sentText = text(row["sent"]);
   return r;
 }
 
@@ -125,11 +127,13 @@ struct FilterSql {
   std::string order = " ORDER BY ratings.id DESC";
   std::string search;  // UTF-8
   std::string runs;    // what the index is asked for, when it is
+  std::string rule;    // UTF-8
   void BindTo(SqliteStatement& q, const HistoryFilter& filter, int64_t beforeId) const {
     q.Bind(":search", search);
     q.Bind(":runs", runs);
     if (filter.result) q.Bind(":result", ResultWord(*filter.result));
     if (filter.source) q.Bind(":source", SourceWord(*filter.source));
+    q.Bind(":rule", rule);
     q.Bind(":from", filter.fromDay);
     q.Bind(":to", EndOfDay(filter.toDay));
     q.Bind(":before", beforeId);
@@ -141,6 +145,7 @@ struct FilterSql {
 FilterSql SqlOf(const HistoryFilter& filter, int64_t beforeId, sqlite3* db) {
   FilterSql f;
   f.search = LocalToUtf8(filter.search);
+  f.rule = LocalToUtf8(filter.rule);
   f.where = " WHERE 1";
   if (db && CharactersOf(f.search) >= kIndexedSearchChars) {
     f.runs = IndexQuery(db, f.search);
@@ -156,6 +161,7 @@ FilterSql SqlOf(const HistoryFilter& filter, int64_t beforeId, sqlite3* db) {
   }
   if (filter.result) f.where += " AND ratings.result = :result";
   if (filter.source) f.where += " AND ratings.source = :source";
+  if (!f.rule.empty()) f.where += " AND ratings.rule = :rule";
   if (!filter.fromDay.empty()) f.where += " AND ratings.time >= :from";
   if (!filter.toDay.empty()) f.where += " AND ratings.time <= :to";
   if (beforeId > 0) f.where += " AND ratings.id < :before";
@@ -169,6 +175,7 @@ bool Matches(const HistoryFilter& filter, const FilterSql& sql, const StoredRow&
     return false;
   if (filter.result && row["result"] != ResultWord(*filter.result)) return false;
   if (filter.source && row["source"] != SourceWord(*filter.source)) return false;
+  if (!sql.rule.empty() && row["rule"] != sql.rule) return false;
   if (!filter.fromDay.empty() && row["time"] < filter.fromDay) return false;
   if (!filter.toDay.empty() && row["time"] > EndOfDay(filter.toDay)) return false;
   return true;

@@ -18,7 +18,7 @@ std::string Word(std::string_view utf8Constant, bool local) {
 std::array<std::string, kHistoryColumnCount> TitlesIn(bool local) {
   return {Word(txt::kHistColTime, local),   Word(txt::kHistColOrderNumber, local), Word(txt::kHistColBuyerName, local),
           Word(txt::kHistColScore, local),  Word(txt::kHistColSource, local),      Word(txt::kHistColResult, local),
-          Word(txt::kHistColReview, local)};
+          Word(txt::kHistColReview, local), Word(txt::kHistColRule, local),    Word(txt::kHistColSent, local)};
 }
 
 std::array<std::string, kHistoryColumnCount> CellsIn(const RatingRecord& r, bool local) {
@@ -26,7 +26,7 @@ std::array<std::string, kHistoryColumnCount> CellsIn(const RatingRecord& r, bool
   std::string result = Word(ResultWord(r.result), local);
   if (!r.reason.empty()) result += Word(txt::kHistReasonSeparator, local) + r.reason;
   return {r.time, r.orderNumber, r.buyerName, std::move(score), Word(SourceWord(r.source), local), std::move(result),
-          r.reviewText};
+          r.reviewText, r.rule, r.sentText};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // What the history window shows of a row, and the same rows as a CSV file: one definition of
-// the seven columns, so that the export holds exactly what the table shows.
+// the columns, so that the export holds what the table shows, and after it the two columns the
+// table gives as a tooltip or a filter (规则, 发送内容).
 #include <array>
 #include <string>
 #include <string_view>
@@ -13,14 +14,19 @@
 
 namespace rovanta {
 
-inline constexpr int kHistoryColumnCount = 7;
+inline constexpr int kHistoryColumnCount = 9;
+// The table shows the first seven.
+inline constexpr int kHistoryTableColumnCount = 7;
+inline constexpr int kHistoryResultColumn = 5;
+inline constexpr int kHistoryReviewColumn = 6;
+inline constexpr int kHistorySentColumn = 8;
 
-// Column titles (local texts): 时间, 订单编号, 买家名称, 评价, 方式, 结果, 评价内容.
+// Column titles (local texts): 时间, 订单编号, 买家名称, 评价, 方式, 结果, 评价内容, 规则, 发送内容.
 const std::array<std::string, kHistoryColumnCount>& HistoryColumnTitles();
 // The same titles in UTF-8, for the exports.
 const std::array<std::string, kHistoryColumnCount>& StoredHistoryColumnTitles();
 
-// The seven cells of a row (local texts). 评价 reads 好评 / 差评 for the scores "1" / "-1";
+// The cells of a row (local texts). 评价 reads 好评 / 差评 for the scores "1" / "-1";
 // 结果 carries the reason of a failure after the word: "失败：评价表单缺少字段".
 std::array<std::string, kHistoryColumnCount> HistoryCells(const RatingRecord& record);
 // The same cells in UTF-8, of a row read with its texts as stored (RatingHistory::ForEachStored).

@@ -1,7 +1,8 @@
 #pragma once
 // The rating history of one account: every rating the tool posts, one row written before the
-// post (result 未知) and updated after it, in an SQLite database beside the account's files,
-// <account>_评价记录.db. WAL journal, schema version in PRAGMA user_version.
+// post (result 未知) and updated after it, and each held buyer's order that closed un-rated, in
+// an SQLite database beside the account's files, <account>_评价记录.db. WAL journal, schema
+// version in PRAGMA user_version.
 //
 // Nothing here ever holds a rating back: every failure to open or write is kept as a Problem()
 // text for the history window (the state it shows for as long as it lasts), and the caller goes
@@ -25,13 +26,17 @@ struct sqlite3;
 namespace rovanta {
 
 enum class RatingSource { kDoubleClick, kBatch, kAuto };  // 双击, 批量, 自动
-enum class RatingResult { kUnknown, kSucceeded, kFailed };  // 未知, 成功, 失败
+enum class RatingResult { kUnknown, kSucceeded, kFailed, kNotRated };  // 未知, 成功, 失败, 未评价
 
 // The stored words (UTF-8) of a source and a result; nothing for a word that is neither.
 [[nodiscard]] std::string_view SourceWord(RatingSource source);
 [[nodiscard]] std::string_view ResultWord(RatingResult result);
 std::optional<RatingSource> SourceOfWord(std::string_view utf8);
 std::optional<RatingResult> ResultOfWord(std::string_view utf8);
+
+// The rule (local text) under which a rating of `source` is posted: "手动" for a double-click,
+// "批量" for the batch, "到期前 N 天" for the auto-rater with N its threshold `autoRateDays`.
+[[nodiscard]] std::string RuleOf(RatingSource source, int autoRateDays);
 
 struct RatingRecord {
   int64_t id = 0;
@@ -45,6 +50,8 @@ struct RatingRecord {
   RatingSource source = RatingSource::kDoubleClick;
   RatingResult result = RatingResult::kUnknown;
   std::string reason;       // why it failed; empty otherwise
+  std::string rule;         // what made the tool rate (RuleOf), "保留" for a held order; empty in older rows
+  std::string sentText;     // the text posted; empty when nothing was
 };
 
 // What the history window shows. Every set member narrows the rows.
@@ -52,6 +59,7 @@ struct HistoryFilter {
   std::string search;                 // part of the order number or of the buyer name, as typed
   std::optional<RatingResult> result;
   std::optional<RatingSource> source;
+  std::string rule;                   // a rule exactly as stored (local text); empty: every rule
   std::string fromDay;                // "YYYY-MM-DD", inclusive; empty: no lower bound
   std::string toDay;                  // "YYYY-MM-DD", inclusive; empty: no upper bound
 };
@@ -64,7 +72,7 @@ struct DayCount {
 
 class RatingHistory : public Notifier {
  public:
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
   static constexpr int kBusyTimeoutMs = 500;  // a file locked by another program: wait this long
   // No value this program writes comes near either: a value past the first is never read (the
   // row is read piece by piece instead), a cell read is cut to the second.
@@ -96,6 +104,9 @@ class RatingHistory : public Notifier {
   // Writes the row of a rating about to be posted, result 未知; its id, or -1 when nothing
   // could be written.
   int64_t Begin(const RatingRecord& record);
+  // Writes the row of a held buyer's order whose window closed with no rating posted: result
+  // 未评价, rule "保留", nothing sent; the rest as `record` gives it. Failed as Finish is.
+  Outcome RecordUnrated(const RatingRecord& record);
   // Sets the result (and for a failure its reason) of the row `id`. Failed when not written:
   // with Problem()'s text when the file refused it, ENOENT when there is no such row.
   Outcome Finish(int64_t id, RatingResult result, std::string_view reason);
@@ -109,6 +120,9 @@ class RatingHistory : public Notifier {
   // The same, each row's texts as stored (UTF-8, not local texts): for the exports, which write
   // UTF-8, so that no text goes through code page 936 on its way.
   void ForEachStored(const HistoryFilter& filter, const std::function<bool(const RatingRecord&)>& each) const;
+  // The rules the rows hold (local texts): "手动", "批量", each "到期前 N 天" by N, then "保留"
+  // and any other, for the window's rule filter. Rows without a rule add none.
+  [[nodiscard]] std::vector<std::string> Rules() const;
   // Successes and failures per day for the `days` days ending with `lastDay` ("YYYY-MM-DD"),
   // oldest first; days without ratings count 0.
   std::vector<DayCount> PostedPerDay(std::string_view lastDay, int days) const;
@@ -121,6 +135,8 @@ class RatingHistory : public Notifier {
   void SetProblem(std::string cause);
   void ClearProblem();
   bool Failed(int rc);  // records a write failure; true when the file was found corrupt
+  // Writes a new row of `record` with `result`; its id, or -1 (with the problem said).
+  int64_t Insert(const RatingRecord& record, RatingResult result);
   // The texts of the rows a read gives: local texts, or UTF-8 as stored.
   enum class Texts { kLocal, kStored };
   void Query(const HistoryFilter& filter, int64_t beforeId, int limit,

@@ -225,6 +225,8 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
     record.score = score;
     record.reviewText = reviewText;
     record.source = source;
+    record.rule = RuleOf(source, shell.globals.AutoRateDays);
+    record.sentText = reviewText;
     const int64_t id = history.Begin(record);
 
     RatingFailure why = RatingFailure::kNone;

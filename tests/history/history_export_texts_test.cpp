@@ -30,14 +30,15 @@ TEST(HistoryExports, TextsReachTheExportsAsStored) {
   // 😀 and 𠀀 lie outside code page 936; ㈠ and € inside it.
   ASSERT_EQ(sqlite3_exec(db,
                          "INSERT INTO ratings (time, account, order_no, buyer, list, score, review, source, result,"
-                         " reason) VALUES ('2026-12-30 08:00:00', '星河小铺', '3188000000000000001', '😀小铺',"
-                         " '超级列表框1', '1', '𠀀好评㈠€', '双击', '失败', '原因😀')",
+                         " reason, rule, sent) VALUES ('2026-12-30 08:00:00', '星河小铺', '3188000000000000001', '😀小铺',"
+                         " '超级列表框1', '1', '𠀀好评㈠€', '双击', '失败', '原因😀', '手动',"
+                         " '𠀀好评㈠€')",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
 
   const std::string csv = HistoryCsv(history, {});
-  EXPECT_NE(csv.find("\r\n2026-12-30 08:00:00,3188000000000000001,😀小铺,好评,双击,失败：原因😀,𠀀好评㈠€\r\n"),
+  EXPECT_NE(csv.find("\r\n2026-12-30 08:00:00,3188000000000000001,😀小铺,好评,双击,失败：原因😀,𠀀好评㈠€,手动,𠀀好评㈠€\r\n"),
             std::string::npos)
       << csv;
 
@@ -48,6 +49,7 @@ TEST(HistoryExports, TextsReachTheExportsAsStored) {
   EXPECT_EQ(row[2].toObject()["value"].toString().toStdString(), "😀小铺") << out;
   EXPECT_EQ(row[5].toObject()["value"].toString().toStdString(), "失败：原因😀") << out;
   EXPECT_EQ(row[6].toObject()["value"].toString().toStdString(), "𠀀好评㈠€") << out;
+  EXPECT_EQ(row[8].toObject()["value"].toString().toStdString(), "𠀀好评㈠€") << out;
 }
 
 }  // namespace

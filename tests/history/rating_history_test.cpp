@@ -853,5 +853,90 @@ TEST_F(RatingHistoryTest, AnAccountNameThatCannotNameAFileIsReportedNotWritten) 
   EXPECT_TRUE(dir.Entries().empty());
 }
 
+std::string Fixture(const char* name) { return TempDir::Read(std::string(ROVANTA_HISTORY_FIXTURES) + "/" + name); }
+
+// What the window and the exports show of each row: the rule and the text sent, after the order.
+std::vector<std::string> RulesAndTexts(const std::vector<RatingRecord>& rows) {
+  std::vector<std::string> out;
+  for (const auto& r : rows) out.push_back(r.orderNumber + "|" + LocalToUtf8(r.rule) + "|" + LocalToUtf8(r.sentText));
+  return out;
+}
+
+TEST_F(RatingHistoryTest, AFileOfTheVersionBeforeTheRulesIsMigratedAndItsRowsGetWhatCanBeKnown) {
+  Alter(DbPath(), Fixture("history_v2.sql"));
+  ASSERT_TRUE(Use()) << LocalToUtf8(history.Problem());
+  EXPECT_EQ(AsideName(), "");
+  EXPECT_EQ(SqlValue(DbPath(), "PRAGMA user_version"), std::to_string(RatingHistory::kSchemaVersion));
+  // A double-click's and a batch's rule follow from the source; the threshold of an automatic
+  // rating of then is not known. What each posted was its review text.
+  EXPECT_EQ(RulesAndTexts(history.Page({}, 0, 10)),
+            (std::vector<std::string>{"3188000000000011111|批量|互相的！", "3188000000000067890||欢迎光临！",
+                                      "3188000000000012345|手动|欢迎光临！"}));
+  RatingRecord held = Record("3188000000000099999", "2026-12-30 09:00:00", RatingSource::kAuto);
+  held.score.clear();
+  held.reviewText.clear();
+  ASSERT_TRUE(history.RecordUnrated(held));
+  RatingRecord automatic = Record("3188000000000012399", "2026-12-30 10:00:00", RatingSource::kAuto);
+  automatic.rule = RuleOf(RatingSource::kAuto, 5);
+  automatic.sentText = automatic.reviewText;
+  ASSERT_GT(history.Begin(automatic), 0);
+  const std::vector<std::string> rules = [&] {
+    std::vector<std::string> out;
+    for (const std::string& r : history.Rules()) out.push_back(LocalToUtf8(r));
+    return out;
+  }();
+  EXPECT_EQ(rules, (std::vector<std::string>{"手动", "批量", "到期前 5 天", "保留"}));
+  const struct {
+    const char* rule;
+    std::vector<std::string> orders;
+  } cases[] = {
+      {"手动", {"3188000000000012345"}},
+      {"保留", {"3188000000000099999"}},
+      {"到期前 5 天", {"3188000000000012399"}},
+      {"到期前 3 天", {}},
+  };
+  for (const auto& c : cases) {
+    HistoryFilter f;
+    f.rule = Utf8ToLocal(c.rule);
+    EXPECT_EQ(Orders(history.Page(f, 0, 10)), c.orders) << c.rule;
+    EXPECT_EQ(history.Count(f), static_cast<int64_t>(c.orders.size())) << c.rule;
+  }
+  HistoryFilter unrated;
+  unrated.result = RatingResult::kNotRated;
+  const std::vector<RatingRecord> closed = history.Page(unrated, 0, 10);
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(RulesAndTexts(closed), std::vector<std::string>{"3188000000000099999|保留|"});
+  // The search index came along: an old row and a new one found by part of their numbers.
+  HistoryFilter search;
+  search.search = "000012";
+  EXPECT_EQ(Orders(history.Page(search, 0, 10)), (std::vector<std::string>{"3188000000000012399", "3188000000000012345"}));
+  // Opened again, the migrated file is one of ours as it stands.
+  history.Close();
+  ASSERT_TRUE(Use());
+  EXPECT_EQ(AsideName(), "");
+  EXPECT_EQ(history.Count({}), 5);
+}
+
+TEST_F(RatingHistoryTest, AFileOfALaterSchemaShowsItsRulesButIsNotWritten) {
+  Alter(DbPath(), Fixture("history_later.sql"));
+  ASSERT_TRUE(Use());
+  EXPECT_NE(history.Problem().find(Local(txt::kCauseNewerVersion)), std::string::npos);
+  EXPECT_EQ(RulesAndTexts(history.Page({}, 0, 10)),
+            (std::vector<std::string>{"3188000000000000002|保留|", "3188000000000000001|到期前 5 天|张三，欢迎光临！"}));
+  HistoryFilter held;
+  held.rule = Local(txt::kRuleHeld);
+  EXPECT_EQ(Orders(history.Page(held, 0, 10)), std::vector<std::string>{"3188000000000000002"});
+  EXPECT_EQ(history.Page(held, 0, 10).front().result, RatingResult::kNotRated);
+  EXPECT_EQ(history.Begin(Record("3")), -1);
+  const Outcome unrated = history.RecordUnrated(Record("4"));
+  EXPECT_FALSE(unrated);
+  EXPECT_EQ(unrated.Reason(), history.Problem());
+  EXPECT_FALSE(history.Finish(1, RatingResult::kFailed, {}));
+  history.Close();
+  EXPECT_EQ(SqlValue(DbPath(), "PRAGMA user_version"), "4");
+  EXPECT_EQ(SqlValue(DbPath(), "SELECT group_concat(id || result, ',') FROM ratings"), "1成功,2未评价");
+  EXPECT_EQ(AsideName(), "");
+}
+
 }  // namespace
 }  // namespace rovanta
