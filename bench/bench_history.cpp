@@ -33,7 +33,7 @@ void BM_RecordOneRating(benchmark::State& state) {
   const std::string dir = BenchDir("record");
   Fill(dir, 100'000);
   RatingHistory history;
-  history.Use(dir, Nick());
+  static_cast<void>(history.Use(dir, Nick()));
   RatingRecord r;
   r.time = "2026-12-30 10:00:00";
   r.account = Nick();
@@ -45,7 +45,7 @@ void BM_RecordOneRating(benchmark::State& state) {
   r.source = RatingSource::kAuto;
   for (auto _ : state) {
     const int64_t id = history.Begin(r);
-    history.Finish(id, RatingResult::kSucceeded, {});
+    static_cast<void>(history.Finish(id, RatingResult::kSucceeded, {}));
     benchmark::DoNotOptimize(id);
   }
   if (!history.Problem().empty()) state.SkipWithError("the history could not be written");

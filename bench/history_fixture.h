@@ -24,7 +24,7 @@ inline const std::string& Nick() {
 inline void Fill(const std::string& dir, int rows) {
   const int days = std::max(200, rows / 1000);
   RatingHistory history;
-  history.Use(dir, Nick());
+  static_cast<void>(history.Use(dir, Nick()));
   const std::string path = history.Path();
   history.Close();
   sqlite3* db = nullptr;

@@ -65,7 +65,7 @@ struct Scene {
       order.dealTime = DealTime{ReadDateTime(dealTime), dealTime};
       shell.main.超级列表框1.InsertTop(std::move(order));
     }
-    history.Use(dir, shell.globals.SellerNick);
+    static_cast<void>(history.Use(dir, shell.globals.SellerNick));
   }
   ManualClock clock;
   Shell shell;
@@ -85,10 +85,11 @@ void BM_OpenHistoryWindowAgainstBareTable(benchmark::State& state) {
   RatingHistory& history = scene.history;
 
   // The baseline's rows, made before any timing: a copy of the first page's cells.
-  QStandardItemModel copy(0, kHistoryColumnCount);
+  QStandardItemModel copy(0, kHistoryTableColumnCount);
   for (const RatingRecord& r : history.Page({}, 0, HistoryTableModel::kPageRows)) {
     QList<QStandardItem*> items;
-    for (const std::string& cell : HistoryCells(r)) items << new QStandardItem(ToQString(cell));
+    const auto cells = HistoryCells(r);
+    for (int c = 0; c < kHistoryTableColumnCount; ++c) items << new QStandardItem(ToQString(cells[static_cast<size_t>(c)]));
     copy.appendRow(items);
   }
 

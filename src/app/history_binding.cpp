@@ -53,7 +53,8 @@ Rater HistoryBinding::RaterFor(RatingSource source) {
 }
 
 void HistoryBinding::OpenWindow() {
-  if (!shell_.globals.SellerNick.empty()) history_.Use(AccountDir(), shell_.globals.SellerNick);
+  // A history that cannot be opened is shown with its reason in the window itself.
+  if (!shell_.globals.SellerNick.empty()) static_cast<void>(history_.Use(AccountDir(), shell_.globals.SellerNick));
   if (window_) {
     // Opened anew, the window shows everything, whatever the filters were when it was closed.
     if (!window_->isVisible()) window_->ClearFilters();

@@ -26,9 +26,10 @@ void HistoryTableModel::Reload() {
 
 void HistoryTableModel::Append(const std::vector<RatingRecord>& page) {
   for (const RatingRecord& r : page) {
-    Row row{r.id, {}};
+    Row row{r.id, {}, {}};
     const auto cells = HistoryCells(r);
-    for (int c = 0; c < kHistoryColumnCount; ++c) row.cells[static_cast<size_t>(c)] = ToQString(cells[static_cast<size_t>(c)]);
+    for (int c = 0; c < kHistoryTableColumnCount; ++c) row.cells[static_cast<size_t>(c)] = ToQString(cells[static_cast<size_t>(c)]);
+    row.sent = ToQString(cells[kHistorySentColumn]);
     rows_.push_back(std::move(row));
   }
 }
@@ -49,27 +50,31 @@ int HistoryTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int HistoryTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kHistoryColumnCount; }
+int HistoryTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kHistoryTableColumnCount; }
 
 QVariant HistoryTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) || index.column() >= kHistoryColumnCount) {
+  if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()) || index.column() >= kHistoryTableColumnCount) {
     return {};
   }
-  const QString& text = rows_[static_cast<size_t>(index.row())].cells[static_cast<size_t>(index.column())];
+  const Row& row = rows_[static_cast<size_t>(index.row())];
+  const QString& text = row.cells[static_cast<size_t>(index.column())];
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
       return text;
     case Qt::ToolTipRole:
-      // The review text and a failure's reason may be longer than their column.
-      return index.column() >= 5 ? QVariant(text) : QVariant();
+      // A failure's reason may be longer than its column; everywhere else on the row, the text
+      // the rating posted (the review text for a row that does not record it).
+      if (index.column() == kHistoryResultColumn) return text;
+      if (!row.sent.isEmpty()) return row.sent;
+      return index.column() == kHistoryReviewColumn ? QVariant(text) : QVariant();
     default:
       return {};
   }
 }
 
 QVariant HistoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || section >= kHistoryColumnCount) return {};
+  if (orientation != Qt::Horizontal || section < 0 || section >= kHistoryTableColumnCount) return {};
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
   return ToQString(HistoryColumnTitles()[static_cast<size_t>(section)]);
 }

@@ -35,7 +35,8 @@ class HistoryTableModel : public QAbstractTableModel {
  private:
   struct Row {
     int64_t id;
-    std::array<QString, kHistoryColumnCount> cells;
+    std::array<QString, kHistoryTableColumnCount> cells;
+    QString sent;  // the text posted: the row's tooltip
   };
   // The next page after the rows already here; true when it brought any.
   bool FetchPage();

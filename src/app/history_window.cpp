@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
@@ -29,7 +30,6 @@
 #include "history/history_table.h"
 #include "history/history_texts.h"
 #include "history/history_xlsx.h"
-#include "platform/atomic_file.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -58,8 +58,8 @@ QDate ToQDate(const DateTime& t) { return QDate(t.year, t.month, t.day); }
 std::string DayOf(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")).toStdString(); }
 
 bool SameRows(const HistoryFilter& a, const HistoryFilter& b) {
-  return a.search == b.search && a.result == b.result && a.source == b.source && a.fromDay == b.fromDay &&
-         a.toDay == b.toDay;
+  return a.search == b.search && a.result == b.result && a.source == b.source && a.rule == b.rule &&
+         a.fromDay == b.fromDay && a.toDay == b.toDay;
 }
 
 }  // namespace
@@ -121,13 +121,15 @@ QHBoxLayout* HistoryWindow::CreateFilters() {
   search_->setAccessibleName(Text(txt::kHistSearchLabel));
   search_->setAccessibleDescription(Text(txt::kHistSearchHint));
   result_ = FilterBox(QStringLiteral("result"), txt::kHistResultLabel, this);
-  for (RatingResult r : {RatingResult::kSucceeded, RatingResult::kFailed, RatingResult::kUnknown}) {
+  for (RatingResult r : {RatingResult::kSucceeded, RatingResult::kFailed, RatingResult::kUnknown, RatingResult::kNotRated}) {
     result_->addItem(Text(ResultWord(r)), static_cast<int>(r));
   }
   source_ = FilterBox(QStringLiteral("source"), txt::kHistSourceLabel, this);
   for (RatingSource s : {RatingSource::kDoubleClick, RatingSource::kBatch, RatingSource::kAuto}) {
     source_->addItem(Text(SourceWord(s)), static_cast<int>(s));
   }
+  rule_ = FilterBox(QStringLiteral("rule"), txt::kHistRuleLabel, this);
+  rule_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   dateOn_ = new QCheckBox(Text(txt::kHistDateLabel), this);
   dateOn_->setObjectName(QStringLiteral("dateRange"));
   const QDate today = ToQDate(ClockOf(shell_).Now());
@@ -154,6 +156,8 @@ QHBoxLayout* HistoryWindow::CreateFilters() {
   filters->addWidget(result_);
   filters->addWidget(LabelFor(source_, txt::kHistSourceLabel, this));
   filters->addWidget(source_);
+  filters->addWidget(LabelFor(rule_, txt::kHistRuleLabel, this));
+  filters->addWidget(rule_);
   filters->addWidget(dateOn_);
   filters->addWidget(from_);
   filters->addWidget(LabelFor(to_, txt::kHistDateTo, this));
@@ -188,9 +192,9 @@ void HistoryWindow::SizeColumns() {
   const QFontMetrics cell(table_->font());
   const QFontMetrics header(table_->horizontalHeader()->font());
   const int margins = 2 * (table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 1) + 8;
-  const char* widest[kHistoryColumnCount - 1] = {"2026-12-30 00:00:00", "3188000000000000000", "买家名称买家名",
+  const char* widest[kHistoryTableColumnCount - 1] = {"2026-12-30 00:00:00", "3188000000000000000", "买家名称买家名",
                                                  "好评", "双击", "失败：评价页面无回应"};
-  for (int c = 0; c < kHistoryColumnCount - 1; ++c) {
+  for (int c = 0; c < kHistoryTableColumnCount - 1; ++c) {
     const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     const int width = std::max(cell.horizontalAdvance(QString::fromUtf8(widest[c])), header.horizontalAdvance(title));
     table_->setColumnWidth(c, width + margins);
@@ -225,6 +229,7 @@ void HistoryWindow::Connect() {
   connect(search_, &QLineEdit::textChanged, this, &HistoryWindow::ApplyFilter);
   connect(result_, &QComboBox::currentIndexChanged, this, &HistoryWindow::ApplyFilter);
   connect(source_, &QComboBox::currentIndexChanged, this, &HistoryWindow::ApplyFilter);
+  connect(rule_, &QComboBox::currentIndexChanged, this, &HistoryWindow::ApplyFilter);
   connect(dateOn_, &QCheckBox::toggled, this, [this](bool on) {
     from_->setEnabled(on);
     to_->setEnabled(on);
@@ -243,6 +248,7 @@ HistoryFilter HistoryWindow::CurrentFilter() const {
   f.search = FromQString(search_->text());
   if (result_->currentIndex() > 0) f.result = static_cast<RatingResult>(result_->currentData().toInt());
   if (source_->currentIndex() > 0) f.source = static_cast<RatingSource>(source_->currentData().toInt());
+  if (rule_->currentIndex() > 0) f.rule = FromQString(rule_->currentText());
   if (dateOn_->isChecked()) {
     f.fromDay = DayOf(from_->date());
     f.toDay = DayOf(to_->date());
@@ -263,21 +269,23 @@ void HistoryWindow::ForgetExport() {
 
 void HistoryWindow::ClearFilters() {
   const QDate today = ToQDate(ClockOf(shell_).Now());
-  for (QWidget* w : std::initializer_list<QWidget*>{search_, result_, source_, dateOn_, from_, to_}) w->blockSignals(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{search_, result_, source_, rule_, dateOn_, from_, to_}) w->blockSignals(true);
   search_->clear();
   result_->setCurrentIndex(0);
   source_->setCurrentIndex(0);
+  rule_->setCurrentIndex(0);
   dateOn_->setChecked(false);
   from_->setEnabled(false);
   to_->setEnabled(false);
   from_->setDate(today.addDays(-29));
   to_->setDate(today);
-  for (QWidget* w : std::initializer_list<QWidget*>{search_, result_, source_, dateOn_, from_, to_}) w->blockSignals(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{search_, result_, source_, rule_, dateOn_, from_, to_}) w->blockSignals(false);
   ApplyFilter();
 }
 
 void HistoryWindow::Refresh() {
   refresh_->stop();
+  RefreshRules();
   model_->SetFilter(CurrentFilter());
   RefreshStatus();
   RefreshCharts();
@@ -309,6 +317,15 @@ void HistoryWindow::RefreshCharts() {
   charts_->Show(today, ends, threshold, history_.PostedPerDay(today, kChartDaysBack));
 }
 
+void HistoryWindow::RefreshRules() {
+  // The rule chosen stays chosen while the history still holds it.
+  const QString chosen = rule_->currentIndex() > 0 ? rule_->currentText() : QString();
+  const QSignalBlocker quiet(rule_);
+  while (rule_->count() > 1) rule_->removeItem(1);
+  for (const std::string& rule : history_.Rules()) rule_->addItem(ToQString(rule));
+  rule_->setCurrentIndex(chosen.isEmpty() ? 0 : std::max(0, rule_->findText(chosen)));
+}
+
 void HistoryWindow::RefreshCount() {
   const int64_t matching = model_->MatchCount();
   count_->setText(matching == 0 ? Text(txt::kHistNoRows)
@@ -317,17 +334,18 @@ void HistoryWindow::RefreshCount() {
 
 bool HistoryWindow::ExportCsv(const std::string& path) {
   int rows = 0;
-  const std::string csv = HistoryCsv(history_, model_->Filter(), &rows);
-  return ReportExport(path, WriteWholeFileAtomic(path, csv).Ok(), rows);
+  const Outcome written = WriteHistoryCsv(history_, model_->Filter(), path, &rows);
+  return ReportExport(path, written, rows);
 }
 
 bool HistoryWindow::ExportXlsx(const std::string& path) {
   int rows = 0;
-  const std::optional<std::string> xlsx = HistoryXlsx(history_, model_->Filter(), &rows);
-  return ReportExport(path, xlsx && WriteWholeFileAtomic(path, *xlsx).Ok(), rows);
+  const Outcome written = WriteHistoryXlsx(history_, model_->Filter(), path, &rows);
+  return ReportExport(path, written, rows);
 }
 
-bool HistoryWindow::ReportExport(const std::string& path, bool written, int rows) {
+bool HistoryWindow::ReportExport(const std::string& path, const Outcome& outcome, int rows) {
+  const bool written = outcome.Ok();
   const QString shown = QString::fromStdString(path);
   exported_->setText(written ? Text(txt::kHistExported).arg(rows).arg(shown) : Text(txt::kHistExportFailed).arg(shown));
   exported_->setVisible(true);

@@ -1,12 +1,13 @@
 #pragma once
 // The window "评价记录": a normal (not modal) window over the rating history. Above, what keeps
 // the history from being written, if anything, and the two charts; then the search field, the
-// result and source filters and the date range; then the table, newest first, fetched from the
-// database as it scrolls. "导出 CSV" and "导出表格（.xlsx）" write the rows the filters let through.
+// result, source and rule filters and the date range; then the table, newest first, fetched from
+// the database as it scrolls, each row's tooltip the text its rating posted. "导出 CSV" and "导出表格（.xlsx）" write the rows the filters let through.
 #include <QWidget>
 #include <string>
 
 #include "history/rating_history.h"
+#include "platform/outcome.h"
 #include "platform/registry.h"
 #include "shell/shell.h"
 
@@ -37,7 +38,7 @@ class HistoryWindow : public QWidget {
 
   // Reads the history anew: table (first page), charts, the problem line.
   void Refresh();
-  // Back to the rows of every day, result and source, with an empty search: how the window opens.
+  // Back to the rows of every day, result, source and rule, with an empty search: how the window opens.
   void ClearFilters();
   // Writes the rows the filters let through to `path` (UTF-8) as CSV; false, with the reason on
   // the window, when it cannot.
@@ -58,6 +59,7 @@ class HistoryWindow : public QWidget {
   QLineEdit* SearchField() const { return search_; }
   QComboBox* ResultFilter() const { return result_; }
   QComboBox* SourceFilter() const { return source_; }
+  QComboBox* RuleFilter() const { return rule_; }
   QCheckBox* DateRangeOn() const { return dateOn_; }
   QDateEdit* FromDate() const { return from_; }
   QDateEdit* ToDate() const { return to_; }
@@ -79,8 +81,9 @@ class HistoryWindow : public QWidget {
   void RefreshStatus();
   void RefreshCharts();
   void RefreshCount();
+  void RefreshRules();
   void ScheduleRefresh();
-  bool ReportExport(const std::string& path, bool written, int rows);
+  bool ReportExport(const std::string& path, const Outcome& outcome, int rows);
   void ChooseAndExport(bool xlsx);
   void SizeColumns();
   void ForgetExport();
@@ -94,6 +97,7 @@ class HistoryWindow : public QWidget {
   QLineEdit* search_;
   QComboBox* result_;
   QComboBox* source_;
+  QComboBox* rule_;  // 全部, then the rules the history holds
   QCheckBox* dateOn_;
   QDateEdit* from_;
   QDateEdit* to_;

@@ -22,8 +22,8 @@ namespace rovanta {
 namespace {
 
 // The stored columns in the order every read selects them, after the id.
-constexpr const char* kColumns[] = {"time", "account", "order_no", "buyer",  "list",
-                                    "score", "review", "source", "result", "reason"};
+constexpr const char* kColumns[] = {"time",   "account", "order_no", "buyer",  "list", "score",
+                                    "review", "source",  "result",   "reason", "rule", "sent"};
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
 // A cell longer than any value a rating has, cut to kMaxCellBytes at a character's start.
@@ -47,19 +47,22 @@ struct StoredRow {
   }
 };
 
-RatingRecord RecordOf(const StoredRow& row) {
+RatingRecord RecordOf(const StoredRow& row, bool local) {
+  const auto text = [local](const std::string& utf8) { return local ? Utf8ToLocal(utf8) : utf8; };
   RatingRecord r;
   r.id = row.id;
   r.time = row["time"];
-  r.account = Utf8ToLocal(row["account"]);
-  r.orderNumber = Utf8ToLocal(row["order_no"]);
-  r.buyerName = Utf8ToLocal(row["buyer"]);
-  r.list = Utf8ToLocal(row["list"]);
-  r.score = Utf8ToLocal(row["score"]);
-  r.reviewText = Utf8ToLocal(row["review"]);
+  r.account = text(row["account"]);
+  r.orderNumber = text(row["order_no"]);
+  r.buyerName = text(row["buyer"]);
+  r.list = text(row["list"]);
+  r.score = text(row["score"]);
+  r.reviewText = text(row["review"]);
   r.source = SourceOfWord(row["source"]).value_or(RatingSource::kDoubleClick);
   r.result = ResultOfWord(row["result"]).value_or(RatingResult::kUnknown);
-  r.reason = Utf8ToLocal(row["reason"]);
+  r.reason = text(row["reason"]);
+  r.rule = text(row["rule"]);
+  r.sentText = text(row["sent"]);
   return r;
 }
 
@@ -139,6 +142,7 @@ struct FilterSql {
   std::string order = " ORDER BY ratings.id DESC";
   std::string search;  // UTF-8
   std::string runs;    // what the index is asked for, when it is
+  std::string rule;    // UTF-8
   bool commonText = false;  // a text for the index that the table serves better
   bool searchOnly = false;  // nothing but the search narrows the rows
   void BindTo(SqliteStatement& q, const HistoryFilter& filter, int64_t beforeId) const {
@@ -146,6 +150,7 @@ struct FilterSql {
     q.Bind(":runs", runs);
     if (filter.result) q.Bind(":result", ResultWord(*filter.result));
     if (filter.source) q.Bind(":source", SourceWord(*filter.source));
+    q.Bind(":rule", rule);
     q.Bind(":from", filter.fromDay);
     q.Bind(":to", EndOfDay(filter.toDay));
     q.Bind(":before", beforeId);
@@ -157,6 +162,7 @@ struct FilterSql {
 FilterSql SqlOf(const HistoryFilter& filter, int64_t beforeId, sqlite3* db) {
   FilterSql f;
   f.search = LocalToUtf8(filter.search);
+  f.rule = LocalToUtf8(filter.rule);
   f.where = " WHERE 1";
   if (db && CharactersOf(f.search) >= kIndexedSearchChars) {
     f.runs = IndexQuery(db, f.search);
@@ -176,6 +182,7 @@ FilterSql SqlOf(const HistoryFilter& filter, int64_t beforeId, sqlite3* db) {
   const size_t searched = f.where.size();
   if (filter.result) f.where += " AND ratings.result = :result";
   if (filter.source) f.where += " AND ratings.source = :source";
+  if (!f.rule.empty()) f.where += " AND ratings.rule = :rule";
   if (!filter.fromDay.empty()) f.where += " AND ratings.time >= :from";
   if (!filter.toDay.empty()) f.where += " AND ratings.time <= :to";
   if (beforeId > 0) f.where += " AND ratings.id < :before";
@@ -190,6 +197,7 @@ bool Matches(const HistoryFilter& filter, const FilterSql& sql, const StoredRow&
     return false;
   if (filter.result && row["result"] != ResultWord(*filter.result)) return false;
   if (filter.source && row["source"] != SourceWord(*filter.source)) return false;
+  if (!sql.rule.empty() && row["rule"] != sql.rule) return false;
   if (!filter.fromDay.empty() && row["time"] < filter.fromDay) return false;
   if (!filter.toDay.empty() && row["time"] > EndOfDay(filter.toDay)) return false;
   return true;
@@ -247,7 +255,7 @@ std::string SelectColumns() {
 }  // namespace
 
 void RatingHistory::Query(const HistoryFilter& filter, int64_t beforeId, int limit,
-                          const std::function<bool(const RatingRecord&)>& each) const {
+                          const std::function<bool(const RatingRecord&)>& each, Texts texts) const {
   if (!db_) return;
   const FilterSql where = SqlOf(filter, beforeId, newerSchema_ ? nullptr : db_);
   std::string sql = SelectColumns() + where.from + where.where + where.order;
@@ -262,23 +270,24 @@ void RatingHistory::Query(const HistoryFilter& filter, int64_t beforeId, int lim
     row.id = lastId = q.Int(0);
     for (int c = 0; c < kColumnCount; ++c) row.cells[static_cast<size_t>(c)] = Cut(q.Text(c + 1));
     ++given;
-    if (!each(RecordOf(row))) return;
+    if (!each(RecordOf(row, texts == Texts::kLocal))) return;
   }
   if ((q.Code() & 0xff) != SQLITE_TOOBIG) return;
   // A value too long to read whole: the rest of the rows piece by piece, tested here.
   if (lastId == 0) lastId = beforeId;
-  ReadPieceByPiece(filter, lastId, [&](const RatingRecord& r) { return (limit <= 0 || given++ < limit) && each(r); });
+  ReadPieceByPiece(
+      filter, lastId, [&](const RatingRecord& r) { return (limit <= 0 || given++ < limit) && each(r); }, texts);
 }
 
 void RatingHistory::ReadPieceByPiece(const HistoryFilter& filter, int64_t beforeId,
-                                     const std::function<bool(const RatingRecord&)>& each) const {
+                                     const std::function<bool(const RatingRecord&)>& each, Texts texts) const {
   const FilterSql where = SqlOf(filter, 0, nullptr);
   SqliteStatement ids(db_, "SELECT id FROM ratings WHERE id < :before ORDER BY id DESC");
   ids.Bind(":before", beforeId > 0 ? beforeId : INT64_MAX);
   PieceReader reader(db_);
   while (ids.Step() == SQLITE_ROW) {
     const StoredRow row = reader.Read(ids.Int(0));
-    if (Matches(filter, where, row) && !each(RecordOf(row))) return;
+    if (Matches(filter, where, row) && !each(RecordOf(row, texts == Texts::kLocal))) return;
   }
 }
 
@@ -295,6 +304,11 @@ std::vector<RatingRecord> RatingHistory::Page(const HistoryFilter& filter, int64
 
 void RatingHistory::ForEach(const HistoryFilter& filter, const std::function<bool(const RatingRecord&)>& each) const {
   Query(filter, 0, 0, each);
+}
+
+void RatingHistory::ForEachStored(const HistoryFilter& filter,
+                                  const std::function<bool(const RatingRecord&)>& each) const {
+  Query(filter, 0, 0, each, Texts::kStored);
 }
 
 int64_t RatingHistory::Count(const HistoryFilter& filter) const {

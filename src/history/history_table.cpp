@@ -4,26 +4,49 @@
 
 #include "history/day_numbers.h"
 #include "history/history_texts.h"
-#include "text/charset.h"
+#include "platform/atomic_file.h"
 #include "text/deal_time.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
 
+namespace {
+
+// A system text as the record's texts are: local, or UTF-8 as stored.
+std::string Word(std::string_view utf8Constant, bool local) {
+  return local ? Local(utf8Constant) : std::string(utf8Constant);
+}
+
+std::array<std::string, kHistoryColumnCount> TitlesIn(bool local) {
+  return {Word(txt::kHistColTime, local),   Word(txt::kHistColOrderNumber, local), Word(txt::kHistColBuyerName, local),
+          Word(txt::kHistColScore, local),  Word(txt::kHistColSource, local),      Word(txt::kHistColResult, local),
+          Word(txt::kHistColReview, local), Word(txt::kHistColRule, local),    Word(txt::kHistColSent, local)};
+}
+
+std::array<std::string, kHistoryColumnCount> CellsIn(const RatingRecord& r, bool local) {
+  std::string score = r.score == "1" ? Word(txt::kScoreGood, local) : r.score == "-1" ? Word(txt::kScoreBad, local) : r.score;
+  std::string result = Word(ResultWord(r.result), local);
+  if (!r.reason.empty()) result += Word(txt::kHistReasonSeparator, local) + r.reason;
+  return {r.time, r.orderNumber, r.buyerName, std::move(score), Word(SourceWord(r.source), local), std::move(result),
+          r.reviewText, r.rule, r.sentText};
+}
+
+}  // namespace
+
 const std::array<std::string, kHistoryColumnCount>& HistoryColumnTitles() {
-  static const std::array<std::string, kHistoryColumnCount> titles = {
-      Local(txt::kHistColTime),   Local(txt::kHistColOrderNumber), Local(txt::kHistColBuyerName),
-      Local(txt::kHistColScore),  Local(txt::kHistColSource),      Local(txt::kHistColResult),
-      Local(txt::kHistColReview)};
+  static const std::array<std::string, kHistoryColumnCount> titles = TitlesIn(true);
   return titles;
 }
 
-std::array<std::string, kHistoryColumnCount> HistoryCells(const RatingRecord& r) {
-  std::string score = r.score == "1" ? Local(txt::kScoreGood) : r.score == "-1" ? Local(txt::kScoreBad) : r.score;
-  std::string result = Local(ResultWord(r.result));
-  if (!r.reason.empty()) result += "\xA3\xBA" + r.reason;  // full-width colon
-  return {r.time, r.orderNumber, r.buyerName, std::move(score), Local(SourceWord(r.source)), std::move(result),
-          r.reviewText};
+const std::array<std::string, kHistoryColumnCount>& StoredHistoryColumnTitles() {
+  static const std::array<std::string, kHistoryColumnCount> titles = TitlesIn(false);
+  return titles;
+}
+
+std::array<std::string, kHistoryColumnCount> HistoryCells(const RatingRecord& r) { return CellsIn(r, true); }
+
+std::array<std::string, kHistoryColumnCount> StoredHistoryCells(const RatingRecord& stored) {
+  return CellsIn(stored, false);
 }
 
 std::string CsvField(std::string_view utf8) {
@@ -46,18 +69,27 @@ std::string HistoryCsv(const RatingHistory& history, const HistoryFilter& filter
   auto line = [&csv](const std::array<std::string, kHistoryColumnCount>& cells) {
     for (int c = 0; c < kHistoryColumnCount; ++c) {
       if (c > 0) csv += ',';
-      csv += CsvField(LocalToUtf8(cells[c]));
+      csv += CsvField(cells[c]);
     }
     csv += "\r\n";
   };
-  line(HistoryColumnTitles());
-  history.ForEach(filter, [&](const RatingRecord& r) {
-    line(HistoryCells(r));
+  line(StoredHistoryColumnTitles());
+  history.ForEachStored(filter, [&](const RatingRecord& r) {
+    line(StoredHistoryCells(r));
     ++written;
     return true;
   });
   if (rows) *rows = written;
   return csv;
+}
+
+Outcome WriteHistoryCsv(const RatingHistory& history, const HistoryFilter& filter, const std::string& path,
+                        int* rows) {
+  int written = 0;
+  const std::string csv = HistoryCsv(history, filter, &written);
+  Outcome outcome = WriteWholeFileAtomic(path, csv);
+  if (outcome && rows) *rows = written;
+  return outcome;
 }
 
 std::vector<int> RatingWindowEndsPerDay(const OrderList& list, const DateTime& now, int days) {

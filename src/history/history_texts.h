@@ -17,6 +17,8 @@ inline constexpr std::string_view kSourceAuto = "自动";
 inline constexpr std::string_view kResultUnknown = "未知";
 inline constexpr std::string_view kResultSucceeded = "成功";
 inline constexpr std::string_view kResultFailed = "失败";
+// An order whose window closed without a rating: nothing was posted.
+inline constexpr std::string_view kResultNotRated = "未评价";
 inline constexpr std::string_view kScoreGood = "好评";
 inline constexpr std::string_view kScoreBad = "差评";
 
@@ -28,6 +30,11 @@ inline constexpr std::string_view kHistColScore = "评价";
 inline constexpr std::string_view kHistColSource = "方式";
 inline constexpr std::string_view kHistColResult = "结果";
 inline constexpr std::string_view kHistColReview = "评价内容";
+// Only in the exports: the rule that made the tool rate, and the text it posted.
+inline constexpr std::string_view kHistColRule = "规则";
+inline constexpr std::string_view kHistColSent = "发送内容";
+// Between 结果's word and a failure's reason.
+inline constexpr std::string_view kHistReasonSeparator = "：";
 
 // Why the history cannot be written: kHistoryUnwritable + cause.
 inline constexpr std::string_view kHistoryUnwritable = "评价记录无法写入，评价照常进行。原因：";
@@ -51,6 +58,7 @@ inline constexpr std::string_view kHistSearchLabel = "查找";
 inline constexpr std::string_view kHistSearchHint = "订单编号或买家名称";
 inline constexpr std::string_view kHistResultLabel = "结果";
 inline constexpr std::string_view kHistSourceLabel = "方式";
+inline constexpr std::string_view kHistRuleLabel = "规则";
 inline constexpr std::string_view kHistAll = "全部";
 inline constexpr std::string_view kHistDateLabel = "日期";
 inline constexpr std::string_view kHistDateTo = "至";

@@ -4,13 +4,13 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdlib>
 
 #include "history/history_table.h"
 #include "history/history_texts.h"
 #include "platform/atomic_file.h"
-#include "text/charset.h"
 #include "text/readings.h"
 
 namespace rovanta {
@@ -41,8 +41,7 @@ double DisplayWidth(const std::string& utf8) {
 
 // A spreadsheet breaks the lines of a cell at LF; a CR would be kept as a character of its own.
 // A text longer than a cell holds is cut at a character's start.
-std::string CellText(const std::string& local) {
-  std::string utf8 = LocalToUtf8(local);
+std::string CellText(std::string utf8) {
   std::erase(utf8, '\r');
   size_t characters = 0;
   for (size_t i = 0; i < utf8.size(); ++i) {
@@ -123,9 +122,9 @@ std::optional<std::string> HistoryXlsx(const RatingHistory& history, const Histo
           widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], DisplayWidth(utf8));
         }
       };
-      put(0, HistoryColumnTitles(), true);
-      history.ForEach(filter, [&](const RatingRecord& r) {
-        put(static_cast<lxw_row_t>(written + 1), HistoryCells(r), false);
+      put(0, StoredHistoryColumnTitles(), true);
+      history.ForEachStored(filter, [&](const RatingRecord& r) {
+        put(static_cast<lxw_row_t>(written + 1), StoredHistoryCells(r), false);
         if (ok) ++written;
         return ok && written + 1 < static_cast<int>(LXW_ROW_MAX);
       });
@@ -142,6 +141,16 @@ std::optional<std::string> HistoryXlsx(const RatingHistory& history, const Histo
   ::unlink(path.c_str());
   if (bytes && rows) *rows = written;
   return bytes;
+}
+
+Outcome WriteHistoryXlsx(const RatingHistory& history, const HistoryFilter& filter, const std::string& path,
+                         int* rows) {
+  int written = 0;
+  const std::optional<std::string> xlsx = HistoryXlsx(history, filter, &written);
+  if (!xlsx) return Outcome::Failed(EIO);
+  Outcome outcome = WriteWholeFileAtomic(path, *xlsx);
+  if (outcome && rows) *rows = written;
+  return outcome;
 }
 
 }  // namespace rovanta

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "history/rating_history.h"
+#include "platform/outcome.h"
 
 namespace rovanta {
 
@@ -15,5 +16,14 @@ namespace rovanta {
 // the number of rows below the header. nullopt when the workbook could not be made.
 [[nodiscard]] std::optional<std::string> HistoryXlsx(const RatingHistory& history, const HistoryFilter& filter,
                                                      int* rows = nullptr);
+
+}  // namespace rovanta
+
+namespace rovanta {
+
+// The same workbook written to `path` (UTF-8) whole or not at all; failed with the errno value of
+// the write, or EIO when the workbook could not be made. `rows` as above, set only when written.
+Outcome WriteHistoryXlsx(const RatingHistory& history, const HistoryFilter& filter, const std::string& path,
+                         int* rows = nullptr);
 
 }  // namespace rovanta

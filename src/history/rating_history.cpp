@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +88,15 @@ constexpr const char* kMigrations[] = {
     "CREATE INDEX ratings_result ON ratings(result);"
     "CREATE INDEX ratings_source ON ratings(source);"
     "CREATE INDEX ratings_result_source ON ratings(result, source);",
+    // The rule that made the tool rate and the text it posted. Rows of before knew only their
+    // source: a double-click's and a batch's rule follow from it (the words are written out, as
+    // the step must do the same for every file whatever the texts become), the auto-rater's
+    // threshold of then is not known; what they posted was their review text.
+    "ALTER TABLE ratings ADD COLUMN rule TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE ratings ADD COLUMN sent TEXT NOT NULL DEFAULT '';"
+    "UPDATE ratings SET sent = review,"
+    " rule = CASE source WHEN '双击' THEN '手动' WHEN '批量' THEN '批量' ELSE '' END;"
+    "CREATE INDEX ratings_rule ON ratings(rule);",
 };
 static_assert(std::size(kMigrations) == RatingHistory::kSchemaVersion);
 
@@ -156,6 +167,7 @@ std::string_view ResultWord(RatingResult result) {
     case RatingResult::kUnknown: return txt::kResultUnknown;
     case RatingResult::kSucceeded: return txt::kResultSucceeded;
     case RatingResult::kFailed: return txt::kResultFailed;
+    case RatingResult::kNotRated: return txt::kResultNotRated;
   }
   return {};
 }
@@ -168,10 +180,19 @@ std::optional<RatingSource> SourceOfWord(std::string_view utf8) {
 }
 
 std::optional<RatingResult> ResultOfWord(std::string_view utf8) {
-  for (RatingResult r : {RatingResult::kUnknown, RatingResult::kSucceeded, RatingResult::kFailed}) {
+  for (RatingResult r : {RatingResult::kUnknown, RatingResult::kSucceeded, RatingResult::kFailed, RatingResult::kNotRated}) {
     if (ResultWord(r) == utf8) return r;
   }
   return std::nullopt;
+}
+
+std::string RuleOf(RatingSource source, int autoRateDays) {
+  switch (source) {
+    case RatingSource::kDoubleClick: return Local(txt::kRuleManual);
+    case RatingSource::kBatch: return Local(txt::kRuleBatch);
+    case RatingSource::kAuto: break;
+  }
+  return Local(txt::kRuleBeforeDeadlinePrefix) + std::to_string(autoRateDays) + Local(txt::kRuleBeforeDeadlineSuffix);
 }
 
 RatingHistory::~RatingHistory() { Close(); }
@@ -180,8 +201,8 @@ std::string RatingHistory::FileNameFor(std::string_view account) {
   return AccountFileName(account, AccountFile::kHistory);
 }
 
-bool RatingHistory::Use(std::string dir, std::string account) {
-  if (db_ && dir == dir_ && account == account_) return true;
+Outcome RatingHistory::Use(std::string dir, std::string account) {
+  if (db_ && dir == dir_ && account == account_) return Outcome::Done();
   Close();
   dir_ = std::move(dir);
   account_ = std::move(account);
@@ -189,7 +210,7 @@ bool RatingHistory::Use(std::string dir, std::string account) {
   problem_.clear();
   const bool ok = OpenFile();
   Notify();
-  return ok;
+  return ok ? Outcome::Done() : Outcome::Failed(problem_);
 }
 
 void RatingHistory::Close() {
@@ -319,7 +340,17 @@ bool RatingHistory::Failed(int rc) {
   return false;
 }
 
-int64_t RatingHistory::Begin(const RatingRecord& r) {
+int64_t RatingHistory::Begin(const RatingRecord& r) { return Insert(r, RatingResult::kUnknown); }
+
+Outcome RatingHistory::RecordUnrated(const RatingRecord& record) {
+  RatingRecord held = record;
+  held.rule = Local(txt::kRuleHeld);
+  held.sentText.clear();
+  if (Insert(held, RatingResult::kNotRated) > 0) return Outcome::Done();
+  return problem_.empty() ? Outcome::Failed(ENOENT) : Outcome::Failed(problem_);
+}
+
+int64_t RatingHistory::Insert(const RatingRecord& r, RatingResult result) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!db_ && !OpenFile()) return -1;
     if (newerSchema_) return -1;
@@ -330,8 +361,9 @@ int64_t RatingHistory::Begin(const RatingRecord& r) {
     int rc = Exec(db_, "BEGIN IMMEDIATE");
     if (rc == SQLITE_OK) {
       SqliteStatement insert(db_,
-                             "INSERT INTO ratings (time, account, order_no, buyer, list, score, review, source, result)"
-                             " VALUES (:time, :account, :order, :buyer, :list, :score, :review, :source, :result)");
+                             "INSERT INTO ratings (time, account, order_no, buyer, list, score, review, source, result,"
+                             " rule, sent) VALUES (:time, :account, :order, :buyer, :list, :score, :review, :source,"
+                             " :result, :rule, :sent)");
       insert.Bind(":time", r.time);
       insert.Bind(":account", LocalToUtf8(r.account));
       insert.Bind(":order", order);
@@ -340,7 +372,9 @@ int64_t RatingHistory::Begin(const RatingRecord& r) {
       insert.Bind(":score", LocalToUtf8(r.score));
       insert.Bind(":review", LocalToUtf8(r.reviewText));
       insert.Bind(":source", SourceWord(r.source));
-      insert.Bind(":result", ResultWord(RatingResult::kUnknown));
+      insert.Bind(":result", ResultWord(result));
+      insert.Bind(":rule", LocalToUtf8(r.rule));
+      insert.Bind(":sent", LocalToUtf8(r.sentText));
       rc = insert.Step() == SQLITE_DONE ? SQLITE_OK : insert.Code();
     }  // each statement finalised before the file may be closed and kept aside
     if (rc == SQLITE_OK) {
@@ -363,8 +397,11 @@ int64_t RatingHistory::Begin(const RatingRecord& r) {
   return -1;
 }
 
-bool RatingHistory::Finish(int64_t id, RatingResult result, std::string_view reason) {
-  if (id <= 0 || !db_ || newerSchema_) return false;
+Outcome RatingHistory::Finish(int64_t id, RatingResult result, std::string_view reason) {
+  // Without a problem to tell, the row is not there (its file was kept aside with it).
+  const auto refused = [this] { return problem_.empty() ? Outcome::Failed(ENOENT) : Outcome::Failed(problem_); };
+  if (!db_ || newerSchema_) return refused();
+  if (id <= 0) return Outcome::Failed(ENOENT);
   int rc = SQLITE_OK;
   {
     SqliteStatement update(db_, "UPDATE ratings SET result = :result, reason = :reason WHERE id = :id");
@@ -376,11 +413,40 @@ bool RatingHistory::Finish(int64_t id, RatingResult result, std::string_view rea
   if (rc != SQLITE_DONE) {
     // A file found corrupt now is kept aside; its row went with it, so nothing is retried.
     Failed(rc);
-    return false;
+    return refused();
   }
   ClearProblem();
   Notify();
-  return sqlite3_changes(db_) == 1;
+  return sqlite3_changes(db_) == 1 ? Outcome::Done() : Outcome::Failed(ENOENT);
+}
+
+std::vector<std::string> RatingHistory::Rules() const {
+  std::vector<std::string> rules;
+  if (!db_) return rules;
+  {
+    // A value no rule comes near is none of ours: left out, as are rules past the thousandth.
+    SqliteStatement q(db_,
+                      "SELECT DISTINCT rule FROM ratings WHERE rule <> '' AND length(CAST(rule AS BLOB)) <= :max"
+                      " LIMIT 1000");
+    q.Bind(":max", static_cast<int64_t>(kMaxCellBytes));
+    while (q.Step() == SQLITE_ROW) rules.push_back(q.Text(0));
+  }
+  // 手动, 批量, the auto-rater's thresholds from the nearest deadline on, 保留, then the rest.
+  const auto rank = [](const std::string& utf8) -> std::pair<int64_t, std::string> {
+    if (utf8 == txt::kRuleManual) return {0, {}};
+    if (utf8 == txt::kRuleBatch) return {1, {}};
+    const std::string_view prefix = txt::kRuleBeforeDeadlinePrefix, suffix = txt::kRuleBeforeDeadlineSuffix;
+    if (utf8.size() > prefix.size() + suffix.size() && utf8.starts_with(prefix) && utf8.ends_with(suffix)) {
+      const std::string digits = utf8.substr(prefix.size(), utf8.size() - prefix.size() - suffix.size());
+      if (digits.size() <= 9 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return {2 + std::stoll(digits), {}};
+      }
+    }
+    return {utf8 == txt::kRuleHeld ? INT64_MAX - 1 : INT64_MAX, utf8};
+  };
+  std::sort(rules.begin(), rules.end(), [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+  for (std::string& r : rules) r = Utf8ToLocal(r);
+  return rules;
 }
 
 }  // namespace rovanta

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/rule_files.h"
+#include "history/rating_history.h"
 #include "orders/rating_deadlines.h"
 #include "rating/rating_timers.h"
 #include "text/deal_time.h"
@@ -30,7 +31,7 @@ int64_t SecondsOf(const DateTime& d) {
 }  // namespace
 
 std::string ThresholdRuleText(int32_t thresholdDays) {
-  return Local(txt::kRuleBeforeDuePrefix) + std::to_string(thresholdDays) + Local(txt::kRuleBeforeDueSuffix);
+  return RuleOf(RatingSource::kAuto, thresholdDays);
 }
 
 bool DueNow(const PlanOrder& order, const RatingRules& rules, const DateTime& now) {

@@ -150,7 +150,8 @@ std::optional<FormState> SettleUnknownRatings(Shell& shell, RatingHistory& histo
       case FormState::kUnrated: reason = txt::kFailNotSent; break;
       case FormState::kUnreadable: continue;  // tried again later
     }
-    history.Finish(r.id, result, Local(reason));
+    // A row the history cannot complete stays 未知; the history window says why.
+    static_cast<void>(history.Finish(r.id, result, Local(reason)));
     LogEvent(shell, "rating",
              "order=" + r.orderNumber + " settled=" + (result == RatingResult::kSucceeded ? "succeeded" : "failed"));
   }
@@ -163,7 +164,7 @@ std::optional<FormState> SettleUnknownRatings(Shell& shell, RatingHistory& histo
 void SettleAfterEachReading(Shell& shell, RatingHistory& history, std::function<std::string()> accountDir) {
   shell.session.afterReading = [&shell, &history, accountDir = std::move(accountDir)] {
     if (shell.globals.SellerNick.empty()) return;
-    history.Use(accountDir ? accountDir() : AccountDataDir(shell), shell.globals.SellerNick);
+    if (!history.Use(accountDir ? accountDir() : AccountDataDir(shell), shell.globals.SellerNick)) return;
     SettleUnknownRatings(shell, history);
   };
 }
@@ -177,7 +178,8 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
              const Order& order, const std::string& reviewText, const std::string& score) {
     const Clock& clock = ClockOf(shell);
     const std::string& orderNumber = order.number;
-    history.Use(accountDir ? accountDir() : AccountDataDir(shell), shell.globals.SellerNick);
+    // An unwritable history holds no rating back: the post goes on, the window says why.
+    static_cast<void>(history.Use(accountDir ? accountDir() : AccountDataDir(shell), shell.globals.SellerNick));
 
     // An earlier post of the order whose outcome is not known is settled first: a second post
     // could rate the order twice.
@@ -203,6 +205,8 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
     record.score = score;
     record.reviewText = reviewText;
     record.source = source;
+    record.rule = RuleOf(source, shell.globals.AutoRateDays);
+    record.sentText = reviewText;
     const int64_t id = history.Begin(record);
 
     RatingFailure why = RatingFailure::kNone;
@@ -213,10 +217,10 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
       const std::string_view note = why == RatingFailure::kReadBackRated    ? txt::kNoteReplyLost
                                     : why == RatingFailure::kRatedElsewhere ? txt::kNoteRatedElsewhere
                                                                             : std::string_view();
-      history.Finish(id, RatingResult::kSucceeded, note.empty() ? std::string() : Local(note));
+      static_cast<void>(history.Finish(id, RatingResult::kSucceeded, note.empty() ? std::string() : Local(note)));
     } else {
-      history.Finish(id, why == RatingFailure::kUnsettled ? RatingResult::kUnknown : RatingResult::kFailed,
-                     RatingFailureReason(why));
+      static_cast<void>(history.Finish(id, why == RatingFailure::kUnsettled ? RatingResult::kUnknown : RatingResult::kFailed,
+                                       RatingFailureReason(why)));
     }
     LogRating(shell, source, orderNumber, score, result, why, shell.session.lastRating.detail);
     return result;

@@ -97,6 +97,15 @@ inline constexpr std::string_view kReadingRetrySuffix = " 分钟后重试。";
 inline constexpr std::string_view kClockDifferencePrefix = "本机时钟与市场相差 ";
 inline constexpr std::string_view kClockDifferenceSuffix = " 分钟，已按市场时间计算。";
 
+// The rule that made the tool rate an order, as the history records it. The auto-rater's:
+// kRuleBeforeDeadlinePrefix + the threshold in days + kRuleBeforeDeadlineSuffix.
+inline constexpr std::string_view kRuleBeforeDeadlinePrefix = "到期前 ";
+inline constexpr std::string_view kRuleBeforeDeadlineSuffix = " 天";
+inline constexpr std::string_view kRuleManual = "手动";
+inline constexpr std::string_view kRuleBatch = "批量";
+// A held buyer's order, left to the seller.
+inline constexpr std::string_view kRuleHeld = "保留";
+
 // Account files and settings
 inline constexpr std::string_view kSettingsFileName = "Conifg.ini";
 inline constexpr std::string_view kPresetFileSuffix = ".ini";
@@ -160,11 +169,6 @@ inline constexpr std::string_view kUnitMinute = "分";
 inline constexpr std::string_view kUnitSecond = "秒";
 inline constexpr std::string_view kProfilePattern =
     "编辑资料</span>.*?src=\"//(.*?)\">.*?value=\"(.*?)\".*?value=\"(.*?)\"";
-// The rule behind an automatic decision: a rating by the threshold, kRuleBeforeDuePrefix + N +
-// kRuleBeforeDueSuffix, and a held buyer's order left to the seller.
-inline constexpr std::string_view kRuleBeforeDuePrefix = "到期前 ";
-inline constexpr std::string_view kRuleBeforeDueSuffix = " 天";
-inline constexpr std::string_view kRuleHeld = "保留";
 }  // namespace txt
 
 }  // namespace rovanta

@@ -48,6 +48,7 @@
 #include "app/super_button_widget.h"
 #include "app/tray_binding.h"
 #include "history/history_texts.h"
+#include "rating/recording_rater.h"
 #include "support/fakes.h"
 #include "support/manual_clock.h"
 #include "support/python_readers.h"
@@ -129,7 +130,7 @@ class HistoryWindowTest : public ::testing::Test {
     for (const char* t : {"2026-12-15 09:00:00", "2026-12-15 21:00:00", "2026-12-18 09:00:00", "2026-12-25 09:00:00"}) {
       shell.main.超级列表框1.InsertTop(test::DatedOrder("1", "b", t));
     }
-    history.Use(dir.path(), shell.globals.SellerNick);
+    EXPECT_TRUE(history.Use(dir.path(), shell.globals.SellerNick));
   }
 
   void Add(const char* order, const char* time, RatingSource source, RatingResult result, const char* review = "好评",
@@ -142,8 +143,12 @@ class HistoryWindowTest : public ::testing::Test {
     r.score = source == RatingSource::kBatch ? "-1" : "1";
     r.reviewText = Utf8ToLocal(review);
     r.source = source;
+    r.rule = RuleOf(source, shell.globals.AutoRateDays);
+    r.sentText = r.reviewText;
     const int64_t id = history.Begin(r);
-    if (result != RatingResult::kUnknown) history.Finish(id, result, Utf8ToLocal(reason));
+    if (result != RatingResult::kUnknown) {
+      EXPECT_TRUE(history.Finish(id, result, Utf8ToLocal(reason)));
+    }
   }
 
   void AddSample() {
@@ -215,6 +220,85 @@ TEST_F(HistoryWindowTest, TheSearchFieldAndTheFiltersNarrowTheTable) {
   EXPECT_EQ(window->Model()->rowCount(), 4);
 }
 
+// Every rating the raters post records the rule that made it and the text it sent; a held
+// buyer's order that closed un-rated has a row of its own. The open window takes the new rules
+// into its filter as they come, and the row's tooltip gives the text sent.
+TEST_F(HistoryWindowTest, TheRuleFilterAndTheTooltipSayWhichRuleActedAndWhatWasSent) {
+  Open();
+  RecordingOptions options;
+  options.accountDir = [this] { return dir.path(); };
+  options.inner = Explaining([](const Order&, const std::string&, const std::string&) { return 1; });
+  const struct {
+    RatingSource source;
+    int threshold;
+    const char* order;
+    const char* text;
+  } posts[] = {
+      {RatingSource::kDoubleClick, 5, "3188000000000000201", "好评一"},
+      {RatingSource::kBatch, 5, "3188000000000000202", "互相的！"},
+      {RatingSource::kAuto, 5, "3188000000000000203", "好评三"},
+      {RatingSource::kAuto, 3, "3188000000000000204", "好评四"},
+  };
+  for (const auto& p : posts) {
+    shell.globals.AutoRateDays = p.threshold;
+    const Rater rate = RecordingRater(shell, history, p.source, options);
+    EXPECT_EQ(rate(Order{p.order}, Utf8ToLocal(p.text), "1"), 1) << p.order;
+  }
+  RatingRecord held;
+  held.time = "2026-12-30 10:00:00";
+  held.account = shell.globals.SellerNick;
+  held.orderNumber = "3188000000000000205";
+  held.buyerName = Utf8ToLocal("赵六");
+  held.source = RatingSource::kAuto;
+  ASSERT_TRUE(history.RecordUnrated(held));
+
+  QComboBox* rules = window->RuleFilter();
+  const std::vector<QString> expected = {Q("全部"), Q("手动"), Q("批量"), Q("到期前 3 天"), Q("到期前 5 天"), Q("保留")};
+  const auto items = [rules] {
+    std::vector<QString> out;
+    for (int i = 0; i < rules->count(); ++i) out.push_back(rules->itemText(i));
+    return out;
+  };
+  ASSERT_TRUE(test::WaitFor([&] { return items() == expected && window->Model()->rowCount() == 5; }, 5000))
+      << items().size();
+
+  const struct {
+    const char* rule;
+    const char* order;
+    const char* result;
+    const char* tooltip;  // nullptr: none
+  } cases[] = {
+      {"手动", "3188000000000000201", "成功", "好评一"},
+      {"批量", "3188000000000000202", "成功", "互相的！"},
+      {"到期前 5 天", "3188000000000000203", "成功", "好评三"},
+      {"到期前 3 天", "3188000000000000204", "成功", "好评四"},
+      {"保留", "3188000000000000205", "未评价", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    rules->setCurrentIndex(rules->findText(Q(c.rule)));
+    ASSERT_EQ(Column(1), std::vector<QString>{Q(c.order)});
+    EXPECT_EQ(Cell(0, 5), Q(c.result));
+    const QVariant tip = window->Model()->index(0, 1).data(Qt::ToolTipRole);
+    if (c.tooltip) {
+      EXPECT_EQ(tip.toString(), Q(c.tooltip));
+    } else {
+      EXPECT_FALSE(tip.isValid()) << tip.toString().toStdString();
+    }
+  }
+  // The chosen rule stays chosen while new rows (and a new rule) come in.
+  rules->setCurrentIndex(rules->findText(Q("手动")));
+  shell.globals.AutoRateDays = 7;
+  ASSERT_EQ(RecordingRater(shell, history, RatingSource::kAuto, options)(Order{"3188000000000000206"}, Utf8ToLocal("好评六"), "1"), 1);
+  ASSERT_TRUE(test::WaitFor([&] { return rules->findText(Q("到期前 7 天")) > 0; }, 5000));
+  EXPECT_EQ(rules->currentText(), Q("手动"));
+  EXPECT_EQ(Column(1), std::vector<QString>{Q("3188000000000000201")});
+  // 未评价 is a result of its own.
+  rules->setCurrentIndex(0);
+  window->ResultFilter()->setCurrentIndex(window->ResultFilter()->findText(Q("未评价")));
+  EXPECT_EQ(Column(1), std::vector<QString>{Q("3188000000000000205")});
+}
+
 TEST_F(HistoryWindowTest, RowsAreFetchedAPageAtATimeAsTheTableScrolls) {
   for (int i = 0; i < 450; ++i) Add(std::to_string(1000 + i).c_str(), "2026-12-29 12:00:00", RatingSource::kAuto, RatingResult::kSucceeded);
   Open();
@@ -272,9 +356,9 @@ TEST_F(HistoryWindowTest, TheExportHoldsTheRowsTheFiltersLetThrough) {
   const std::string csv = test::TempDir::Read(path);
   EXPECT_EQ(csv,
             "\xEF\xBB\xBF"
-            "时间,订单编号,买家名称,评价,方式,结果,评价内容\r\n"
+            "时间,订单编号,买家名称,评价,方式,结果,评价内容,规则,发送内容\r\n"
             "2026-12-20 09:30:00,3188000000000000102,李四,差评,批量,失败：回复不是评价成功页面,"
-            "\"差评,\"\"理由\"\"\n第二行\"\r\n");
+            "\"差评,\"\"理由\"\"\n第二行\",批量,\"差评,\"\"理由\"\"\n第二行\"\r\n");
   EXPECT_TRUE(window->ExportLine()->text().startsWith(Q("已导出 1 行")));
   // The seller's own document, unlike the files the program keeps: as the umask says.
   const mode_t saved = ::umask(022);
@@ -488,7 +572,7 @@ TEST_F(HistoryWindowTest, AHistoryThatCannotBeWrittenSaysSoAndWhyInTheOpenWindow
   RatingRecord r;
   r.time = "2026-12-30 10:00:00";
   r.orderNumber = "5";
-  history.Use(dir.path() + "/", shell.globals.SellerNick);
+  static_cast<void>(history.Use(dir.path() + "/", shell.globals.SellerNick));
   EXPECT_EQ(history.Begin(r), -1);
   EXPECT_TRUE(window->ProblemLine()->isVisible());
   EXPECT_TRUE(window->ProblemLine()->text().startsWith(Q("评价记录无法写入，评价照常进行。原因："))) << window->ProblemLine()->text().toStdString();
@@ -508,7 +592,7 @@ TEST_F(HistoryWindowTest, AHistoryFileWithSqlOfItsOwnIsKeptAsideAndTheWindowSays
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
-  history.Use(dir.path(), shell.globals.SellerNick);
+  EXPECT_TRUE(history.Use(dir.path(), shell.globals.SellerNick));
   Add("3188000000000000102", "2026-12-30 09:00:00", RatingSource::kAuto, RatingResult::kFailed, "好评", "李四",
       "回复不是评价成功页面");
   Open();

@@ -123,7 +123,7 @@ TEST(CloseWhileWaitingChild, DISABLED_Run) {
                                                                                     : "status other");
     notes.Add("cookies left: " + ReadCookies(app.Cookies(), app.ShellState().endpoints.cookieDomain));
     RatingHistory reopened;
-    reopened.Use(programDir, nick);
+    static_cast<void>(reopened.Use(programDir, nick));
     for (const RatingRecord& r : reopened.Page({}, 0, 10)) {
       notes.Add("history " + r.orderNumber + " " +
                 (r.result == RatingResult::kUnknown ? "unknown" : r.result == RatingResult::kFailed ? "failed" : "succeeded"));

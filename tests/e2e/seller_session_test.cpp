@@ -155,7 +155,7 @@ TEST(SellerSessionChild, DISABLED_Run) {
     const std::string db = history.Records().Path();
     const bool closedWhole = !history.Records().IsOpen() && !std::filesystem::exists(db + "-wal");
     RatingHistory reopened;
-    reopened.Use(programDir, Utf8ToLocal(nick));
+    static_cast<void>(reopened.Use(programDir, Utf8ToLocal(nick)));
     int succeeded = 0;
     for (const RatingRecord& r : reopened.Page({}, 0, 10)) succeeded += r.result == RatingResult::kSucceeded ? 1 : 0;
     notes.Add(closedWhole && succeeded == 2 ? "history closed"

@@ -47,9 +47,11 @@ TEST(HistoryCsv, ReadsBackInPythonsCsvModuleToTheSameTexts) {
     r.score = i % 2 ? "-1" : "1";
     r.reviewText = Utf8ToLocal(reviews[i]);
     r.source = i % 3 == 0 ? RatingSource::kDoubleClick : i % 3 == 1 ? RatingSource::kBatch : RatingSource::kAuto;
+    r.rule = RuleOf(r.source, 5);
+    r.sentText = Utf8ToLocal("发出：" + reviews[i]);
     const int64_t id = history.Begin(r);
-    history.Finish(id, i == 2 ? RatingResult::kFailed : RatingResult::kSucceeded,
-                   i == 2 ? Utf8ToLocal("回复不是评价成功页面") : std::string());
+    EXPECT_TRUE(history.Finish(id, i == 2 ? RatingResult::kFailed : RatingResult::kSucceeded,
+                               i == 2 ? Utf8ToLocal("回复不是评价成功页面") : std::string()));
   }
   const std::string csv = HistoryCsv(history, {});
   ASSERT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u);
@@ -64,19 +66,24 @@ TEST(HistoryCsv, ReadsBackInPythonsCsvModuleToTheSameTexts) {
   ASSERT_EQ(rows.size(), static_cast<qsizetype>(reviews.size() + 1)) << out;
 
   auto cell = [&](int row, int column) { return rows[row].toArray()[column].toString().toStdString(); };
-  const std::vector<std::string> titles = {"时间", "订单编号", "买家名称", "评价", "方式", "结果", "评价内容"};
-  for (int c = 0; c < 7; ++c) EXPECT_EQ(cell(0, c), titles[static_cast<size_t>(c)]);
+  // The old columns in their order, the rule and the text sent after them.
+  const std::vector<std::string> titles = {"时间", "订单编号", "买家名称", "评价", "方式", "结果", "评价内容",
+                                           "规则", "发送内容"};
+  ASSERT_EQ(rows[0].toArray().size(), 9);
+  for (int c = 0; c < 9; ++c) EXPECT_EQ(cell(0, c), titles[static_cast<size_t>(c)]);
   // Newest first: row 1 is the last one written.
   for (size_t i = 0; i < reviews.size(); ++i) {
     const int row = static_cast<int>(reviews.size() - i);
     SCOPED_TRACE(reviews[i]);
-    EXPECT_EQ(rows[row].toArray().size(), 7);
+    EXPECT_EQ(rows[row].toArray().size(), 9);
     EXPECT_EQ(cell(row, 0), "2026-12-30 08:00:0" + std::to_string(i));
     EXPECT_EQ(cell(row, 2), i % 2 ? "买家,\"乙\"" : "张三");
     EXPECT_EQ(cell(row, 3), i % 2 ? "差评" : "好评");
     EXPECT_EQ(cell(row, 4), i % 3 == 0 ? "双击" : i % 3 == 1 ? "批量" : "自动");
     EXPECT_EQ(cell(row, 5), i == 2 ? "失败：回复不是评价成功页面" : "成功");
     EXPECT_EQ(cell(row, 6), reviews[i]);
+    EXPECT_EQ(cell(row, 7), i % 3 == 0 ? "手动" : i % 3 == 1 ? "批量" : "到期前 5 天");
+    EXPECT_EQ(cell(row, 8), "发出：" + reviews[i]);
   }
 }
 
@@ -107,7 +114,7 @@ TEST(HistoryCsv, FormulaLikeCellsReadBackWithAQuoteInFront) {
     r.score = "1";
     r.reviewText = Utf8ToLocal(rows[i].review);
     r.source = RatingSource::kDoubleClick;
-    history.Finish(history.Begin(r), RatingResult::kSucceeded, {});
+    EXPECT_TRUE(history.Finish(history.Begin(r), RatingResult::kSucceeded, {}));
   }
   const std::string path = dir.File("history.csv");
   TempDir::Write(path, HistoryCsv(history, {}));
@@ -159,7 +166,9 @@ TEST(HistoryXlsx, OrderNumbersAreTextCellsTimesDateTimesAndNothingAFormula) {
     r.score = "1";
     r.reviewText = Utf8ToLocal(records[i].review);
     r.source = RatingSource::kAuto;
-    history.Finish(history.Begin(r), RatingResult::kSucceeded, {});
+    r.rule = RuleOf(r.source, 3);
+    r.sentText = r.reviewText;
+    EXPECT_TRUE(history.Finish(history.Begin(r), RatingResult::kSucceeded, {}));
   }
   int rows = 0;
   const std::optional<std::string> xlsx = HistoryXlsx(history, {}, &rows);
@@ -178,14 +187,15 @@ TEST(HistoryXlsx, OrderNumbersAreTextCellsTimesDateTimesAndNothingAFormula) {
     const QString type = cell(row, column)["type"].toString();
     return type == "s" || type == "inlineStr";
   };
-  const std::vector<std::string> titles = {"时间", "订单编号", "买家名称", "评价", "方式", "结果", "评价内容"};
-  for (int c = 0; c < 7; ++c) {
+  const std::vector<std::string> titles = {"时间", "订单编号", "买家名称", "评价", "方式", "结果", "评价内容",
+                                           "规则", "发送内容"};
+  for (int c = 0; c < 9; ++c) {
     EXPECT_EQ(value(0, c), titles[static_cast<size_t>(c)]);
     EXPECT_TRUE(isText(0, c)) << c;
   }
   for (int row = 0; row < 3; ++row) {
-    ASSERT_EQ(sheet[row].toArray().size(), 7) << row;
-    for (int c = 0; c < 7; ++c) EXPECT_FALSE(cell(row, c)["formula"].toBool()) << row << "," << c;
+    ASSERT_EQ(sheet[row].toArray().size(), 9) << row;
+    for (int c = 0; c < 9; ++c) EXPECT_FALSE(cell(row, c)["formula"].toBool()) << row << "," << c;
   }
   // Newest first. All 19 digits as text, and the leading zeros of a short number kept.
   EXPECT_TRUE(isText(1, 1));
@@ -197,6 +207,9 @@ TEST(HistoryXlsx, OrderNumbersAreTextCellsTimesDateTimesAndNothingAFormula) {
   EXPECT_EQ(value(2, 2), "@SUM(1+1)");
   EXPECT_EQ(value(2, 6), "=HYPERLINK(\"http://x\")");
   EXPECT_EQ(value(1, 6), "好评，质量很好！\n下次再来。");  // a spreadsheet's line break
+  EXPECT_EQ(value(2, 7), "到期前 3 天");
+  EXPECT_TRUE(isText(2, 8));
+  EXPECT_EQ(value(2, 8), "=HYPERLINK(\"http://x\")");
   // 2026-12-30 08:00:05 is day 46386 after 1899-12-30, plus 28805 seconds.
   EXPECT_EQ(cell(2, 0)["type"].toString(), "n");
   EXPECT_NEAR(cell(2, 0)["value"].toString().toDouble(), 46386 + 28805.0 / 86400, 1e-6);
@@ -206,7 +219,7 @@ TEST(HistoryXlsx, OrderNumbersAreTextCellsTimesDateTimesAndNothingAFormula) {
   // Wide enough for the longest text of each column: 19 characters of the time and of the order
   // number, the review's longer line of eight CJK characters.
   const QJsonArray widths = book["cols"].toArray();
-  ASSERT_EQ(widths.size(), 7) << out;
+  ASSERT_EQ(widths.size(), 9) << out;
   EXPECT_GE(widths[0].toDouble(), 19);
   EXPECT_GE(widths[1].toDouble(), 19);
   EXPECT_GE(widths[2].toDouble(), 9);

@@ -78,7 +78,7 @@ void Alter(const std::string& path, const std::string& sql) {
 class RatingHistoryTest : public ::testing::Test {
  protected:
   std::string DbPath() const { return dir.File("星河小铺_评价记录.db"); }
-  bool Use() { return history.Use(dir.path(), Utf8ToLocal("星河小铺")); }
+  bool Use() { return history.Use(dir.path(), Utf8ToLocal("星河小铺")).Ok(); }
   // The name of the file kept aside (not its journals), empty when there is none.
   std::string AsideName() const {
     for (const std::string& e : dir.Entries()) {
@@ -110,7 +110,7 @@ TEST_F(RatingHistoryTest, ARowIsWrittenAsUnknownBeforeThePostAndCompletedAfterIt
 
 TEST_F(RatingHistoryTest, ClosingCheckpointsTheJournalIntoTheFile) {
   ASSERT_TRUE(Use());
-  history.Finish(history.Begin(Record("1")), RatingResult::kSucceeded, {});
+  EXPECT_TRUE(history.Finish(history.Begin(Record("1")), RatingResult::kSucceeded, {}));
   EXPECT_TRUE(std::filesystem::exists(DbPath() + "-wal"));
   history.Close();
   EXPECT_FALSE(std::filesystem::exists(DbPath() + "-wal"));
@@ -149,7 +149,7 @@ TEST_F(RatingHistoryTest, TextsComeBackByteForByte) {
     RatingRecord r = Record("77");
     r.reviewText = c.text;
     r.buyerName = c.text;
-    history.Finish(history.Begin(r), RatingResult::kFailed, c.text);
+    EXPECT_TRUE(history.Finish(history.Begin(r), RatingResult::kFailed, c.text));
     const std::vector<RatingRecord> rows = history.Page({}, 0, 1);
     ASSERT_EQ(rows.size(), 1u) << c.name;
     EXPECT_EQ(rows[0].reviewText, c.text) << c.name;
@@ -177,7 +177,9 @@ TEST_F(RatingHistoryTest, RowsComeNewestFirstAndTheFiltersNarrowThem) {
     RatingRecord rec = Record(r.order, r.time, r.source);
     rec.buyerName = Utf8ToLocal(r.buyer);
     const int64_t id = history.Begin(rec);
-    if (r.result != RatingResult::kUnknown) history.Finish(id, r.result, {});
+    if (r.result != RatingResult::kUnknown) {
+      EXPECT_TRUE(history.Finish(id, r.result, {}));
+    }
   }
   const auto filter = [](auto set) {
     HistoryFilter f;
@@ -269,7 +271,7 @@ TEST_F(RatingHistoryTest, TheSearchFindsWhatAScanOfTheTextsFindsForEveryLength) 
     r.buyerName = Utf8ToLocal(text(8));
     const int64_t id = history.Begin(r);
     ASSERT_GT(id, 0) << LocalToUtf8(history.Problem());
-    history.Finish(id, i % 3 ? RatingResult::kSucceeded : RatingResult::kFailed, {});
+    EXPECT_TRUE(history.Finish(id, i % 3 ? RatingResult::kSucceeded : RatingResult::kFailed, {}));
     values.push_back(r.orderNumber);
     values.push_back(LocalToUtf8(r.buyerName));
   }
@@ -323,7 +325,7 @@ TEST_F(RatingHistoryTest, TextsInMostRowsAndRareTextsFindWhatAScanFinds) {
     r.buyerName = Utf8ToLocal(buyers[i % std::size(buyers)]);
     const int64_t id = history.Begin(r);
     ASSERT_GT(id, 0) << LocalToUtf8(history.Problem());
-    history.Finish(id, i % 17 ? RatingResult::kSucceeded : RatingResult::kFailed, {});
+    ASSERT_TRUE(history.Finish(id, i % 17 ? RatingResult::kSucceeded : RatingResult::kFailed, {}));
   }
   const struct {
     const char* kind;
@@ -398,7 +400,7 @@ TEST_F(RatingHistoryTest, TheCountOfATextMostRowsHoldFollowsTheRowsAsTheyChange)
          for (int i = 0; i < 3; ++i) {
            RatingRecord r = Record("3188000000000009999");
            r.buyerName = Utf8ToLocal("买家们张三丰");
-           history.Finish(history.Begin(r), RatingResult::kFailed, "x");
+           ASSERT_TRUE(history.Finish(history.Begin(r), RatingResult::kFailed, "x"));
          }
        }},
       {"an old order number changed by another program",
@@ -672,7 +674,7 @@ TEST_F(RatingHistoryTest, ACorruptFileIsKeptAsideUnderANewNameAndAFreshOneTakesI
     c.spoil(DbPath());
     const std::string spoilt = TempDir::Read(DbPath());
     RatingHistory h;
-    h.Use(dir.path(), Utf8ToLocal("星河小铺"));
+    EXPECT_TRUE(h.Use(dir.path(), Utf8ToLocal("星河小铺")));
     const int64_t id = h.Begin(Record("5"));
     ASSERT_GT(id, 0) << h.Problem();
     EXPECT_TRUE(h.Problem().empty()) << h.Problem();
@@ -738,7 +740,7 @@ TEST_F(RatingHistoryTest, AFileWhoseSchemaIsNoneOfOursIsKeptAsideUnrunAndAFreshO
     if (c.fromOurs) {
       RatingHistory ours;
       ASSERT_TRUE(ours.Use(dir.path(), Utf8ToLocal("星河小铺")));
-      ours.Finish(ours.Begin(Record("1")), RatingResult::kSucceeded, {});
+      EXPECT_TRUE(ours.Finish(ours.Begin(Record("1")), RatingResult::kSucceeded, {}));
     }
     Alter(DbPath(), c.sql);
     const std::string placed = TempDir::Read(DbPath());
@@ -780,9 +782,9 @@ TEST_F(RatingHistoryTest, ALaterVersionsFileHasItsViewsLeftUnread) {
 // read goes on past them: the table, the search, the filters and the chart's counts.
 TEST_F(RatingHistoryTest, ValuesLongerThanAnyRatingsAreCutWhenRead) {
   ASSERT_TRUE(Use());
-  history.Finish(history.Begin(Record("101", "2026-12-29 08:00:00")), RatingResult::kSucceeded, {});
-  history.Finish(history.Begin(Record("102", "2026-12-29 09:00:00")), RatingResult::kFailed, {});
-  history.Finish(history.Begin(Record("103", "2026-12-30 09:00:00")), RatingResult::kSucceeded, {});
+  EXPECT_TRUE(history.Finish(history.Begin(Record("101", "2026-12-29 08:00:00")), RatingResult::kSucceeded, {}));
+  EXPECT_TRUE(history.Finish(history.Begin(Record("102", "2026-12-29 09:00:00")), RatingResult::kFailed, {}));
+  EXPECT_TRUE(history.Finish(history.Begin(Record("103", "2026-12-30 09:00:00")), RatingResult::kSucceeded, {}));
   history.Close();
   // Three bytes a character: a cut at an arbitrary byte would split one.
   std::string huge;
@@ -843,7 +845,19 @@ TEST_F(RatingHistoryTest, ALockedFileIsReportedWithinTheBoundAndWritingResumesAf
   EXPECT_NE(history.Problem().find(Local(txt::kCauseLocked)), std::string::npos) << LocalToUtf8(history.Problem());
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  EXPECT_GT(history.Begin(Record("2")), 0);
+  const int64_t id = history.Begin(Record("2"));
+  EXPECT_GT(id, 0);
+  EXPECT_TRUE(history.Problem().empty());
+  // Its result, written while the file is locked again, fails with the reason the window shows.
+  ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const Outcome locked = history.Finish(id, RatingResult::kSucceeded, {});
+  EXPECT_FALSE(locked);
+  EXPECT_NE(locked.Reason().find(Local(txt::kCauseLocked)), std::string::npos) << LocalToUtf8(locked.Reason());
+  EXPECT_EQ(locked.Reason(), history.Problem());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(history.Finish(id, RatingResult::kSucceeded, {}));
   EXPECT_TRUE(history.Problem().empty());
 }
 
@@ -872,7 +886,7 @@ TEST_F(RatingHistoryTest, AFileSystemThatTakesNoMoreBytesIsReported) {
     const rlimit limit{64 * 1024, 64 * 1024};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     RatingHistory own;
-    own.Use(dir.path(), Utf8ToLocal("星河小铺"));
+    static_cast<void>(own.Use(dir.path(), Utf8ToLocal("星河小铺")));
     RatingRecord r = Record("1");
     r.reviewText.assign(16 * 1024, 'x');
     int written = 0;
@@ -909,7 +923,7 @@ TEST_F(RatingHistoryTest, AFileOfALaterVersionIsReadButNotWritten) {
   sqlite3_exec(db, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
   sqlite3_close(db);
   RatingHistory later;
-  later.Use(dir.path(), Utf8ToLocal("星河小铺"));
+  EXPECT_TRUE(later.Use(dir.path(), Utf8ToLocal("星河小铺")));  // read, not written
   EXPECT_EQ(later.Begin(Record("2")), -1);
   EXPECT_NE(later.Problem().find(Local(txt::kCauseNewerVersion)), std::string::npos);
   EXPECT_EQ(Orders(later.Page({}, 0, 10)), std::vector<std::string>{"1"});
@@ -937,11 +951,100 @@ TEST_F(RatingHistoryTest, AFileOfALaterVersionIsReadButNotWritten) {
 TEST_F(RatingHistoryTest, AnAccountNameThatCannotNameAFileIsReportedNotWritten) {
   for (const char* nick : {"", "..", "a/b"}) {
     RatingHistory h;
-    EXPECT_FALSE(h.Use(dir.path(), nick)) << nick;
+    const Outcome opened = h.Use(dir.path(), nick);
+    EXPECT_FALSE(opened) << nick;
     EXPECT_EQ(h.Begin(Record("1")), -1) << nick;
     EXPECT_FALSE(h.Problem().empty()) << nick;
+    // The caller is told what the window shows.
+    EXPECT_EQ(opened.Reason(), h.Problem()) << nick;
+    EXPECT_FALSE(h.Finish(1, RatingResult::kSucceeded, {})) << nick;
   }
   EXPECT_TRUE(dir.Entries().empty());
+}
+
+std::string Fixture(const char* name) { return TempDir::Read(std::string(ROVANTA_HISTORY_FIXTURES) + "/" + name); }
+
+// What the window and the exports show of each row: the rule and the text sent, after the order.
+std::vector<std::string> RulesAndTexts(const std::vector<RatingRecord>& rows) {
+  std::vector<std::string> out;
+  for (const auto& r : rows) out.push_back(r.orderNumber + "|" + LocalToUtf8(r.rule) + "|" + LocalToUtf8(r.sentText));
+  return out;
+}
+
+TEST_F(RatingHistoryTest, AFileOfTheVersionBeforeTheRulesIsMigratedAndItsRowsGetWhatCanBeKnown) {
+  Alter(DbPath(), Fixture("history_v2.sql"));
+  ASSERT_TRUE(Use()) << LocalToUtf8(history.Problem());
+  EXPECT_EQ(AsideName(), "");
+  EXPECT_EQ(SqlValue(DbPath(), "PRAGMA user_version"), std::to_string(RatingHistory::kSchemaVersion));
+  // A double-click's and a batch's rule follow from the source; the threshold of an automatic
+  // rating of then is not known. What each posted was its review text.
+  EXPECT_EQ(RulesAndTexts(history.Page({}, 0, 10)),
+            (std::vector<std::string>{"3188000000000011111|批量|互相的！", "3188000000000067890||欢迎光临！",
+                                      "3188000000000012345|手动|欢迎光临！"}));
+  RatingRecord held = Record("3188000000000099999", "2026-12-30 09:00:00", RatingSource::kAuto);
+  held.score.clear();
+  held.reviewText.clear();
+  ASSERT_TRUE(history.RecordUnrated(held));
+  RatingRecord automatic = Record("3188000000000012399", "2026-12-30 10:00:00", RatingSource::kAuto);
+  automatic.rule = RuleOf(RatingSource::kAuto, 5);
+  automatic.sentText = automatic.reviewText;
+  ASSERT_GT(history.Begin(automatic), 0);
+  const std::vector<std::string> rules = [&] {
+    std::vector<std::string> out;
+    for (const std::string& r : history.Rules()) out.push_back(LocalToUtf8(r));
+    return out;
+  }();
+  EXPECT_EQ(rules, (std::vector<std::string>{"手动", "批量", "到期前 5 天", "保留"}));
+  const struct {
+    const char* rule;
+    std::vector<std::string> orders;
+  } cases[] = {
+      {"手动", {"3188000000000012345"}},
+      {"保留", {"3188000000000099999"}},
+      {"到期前 5 天", {"3188000000000012399"}},
+      {"到期前 3 天", {}},
+  };
+  for (const auto& c : cases) {
+    HistoryFilter f;
+    f.rule = Utf8ToLocal(c.rule);
+    EXPECT_EQ(Orders(history.Page(f, 0, 10)), c.orders) << c.rule;
+    EXPECT_EQ(history.Count(f), static_cast<int64_t>(c.orders.size())) << c.rule;
+  }
+  HistoryFilter unrated;
+  unrated.result = RatingResult::kNotRated;
+  const std::vector<RatingRecord> closed = history.Page(unrated, 0, 10);
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(RulesAndTexts(closed), std::vector<std::string>{"3188000000000099999|保留|"});
+  // The search index came along: an old row and a new one found by part of their numbers.
+  HistoryFilter search;
+  search.search = "000012";
+  EXPECT_EQ(Orders(history.Page(search, 0, 10)), (std::vector<std::string>{"3188000000000012399", "3188000000000012345"}));
+  // Opened again, the migrated file is one of ours as it stands.
+  history.Close();
+  ASSERT_TRUE(Use());
+  EXPECT_EQ(AsideName(), "");
+  EXPECT_EQ(history.Count({}), 5);
+}
+
+TEST_F(RatingHistoryTest, AFileOfALaterSchemaShowsItsRulesButIsNotWritten) {
+  Alter(DbPath(), Fixture("history_later.sql"));
+  ASSERT_TRUE(Use());
+  EXPECT_NE(history.Problem().find(Local(txt::kCauseNewerVersion)), std::string::npos);
+  EXPECT_EQ(RulesAndTexts(history.Page({}, 0, 10)),
+            (std::vector<std::string>{"3188000000000000002|保留|", "3188000000000000001|到期前 5 天|张三，欢迎光临！"}));
+  HistoryFilter held;
+  held.rule = Local(txt::kRuleHeld);
+  EXPECT_EQ(Orders(history.Page(held, 0, 10)), std::vector<std::string>{"3188000000000000002"});
+  EXPECT_EQ(history.Page(held, 0, 10).front().result, RatingResult::kNotRated);
+  EXPECT_EQ(history.Begin(Record("3")), -1);
+  const Outcome unrated = history.RecordUnrated(Record("4"));
+  EXPECT_FALSE(unrated);
+  EXPECT_EQ(unrated.Reason(), history.Problem());
+  EXPECT_FALSE(history.Finish(1, RatingResult::kFailed, {}));
+  history.Close();
+  EXPECT_EQ(SqlValue(DbPath(), "PRAGMA user_version"), "4");
+  EXPECT_EQ(SqlValue(DbPath(), "SELECT group_concat(id || result, ',') FROM ratings"), "1成功,2未评价");
+  EXPECT_EQ(AsideName(), "");
 }
 
 }  // namespace
