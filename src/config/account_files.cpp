@@ -195,6 +195,12 @@ bool AccountFiles::WriteAutoRateDaysText(std::string_view text, int* error) cons
                    {sellerNick_, Local(txt::kKeyAutoRateDays), Local(txt::kKeyRefreshInterval)}, log_, "settings", error);
 }
 
+bool AccountFiles::WriteRefreshIntervalText(std::string_view text, int* error) const {
+  if (!settingsUsable_) return Refuse(error, kNameUnusable);
+  return UpdateIni(SettingsPath(), sellerNick_, Local(txt::kKeyRefreshInterval), text,
+                   {sellerNick_, Local(txt::kKeyAutoRateDays), Local(txt::kKeyRefreshInterval)}, log_, "settings", error);
+}
+
 std::string AccountFiles::ReadPreset(std::string_view orderNumber) const {
   if (!presetFileUsable_) {
     if (!presetsRead_) return {};

@@ -1,7 +1,7 @@
 #pragma once
 // The files of one seller account in the account directory (the program directory, or the data
 // directory when the program directory cannot be written):
-//   "Conifg.ini"                 settings, section SellerNick, key "自动评价时间"
+//   "Conifg.ini"                 settings, section SellerNick, keys "自动评价时间" and "刷新间隔"
 //   SellerNick + ".ini"          presets, one section per order number, key "差评内容"
 //   SellerNick + "_好评 .TXT"    good-review text, whole content
 //   SellerNick + "_差评 .TXT"    bad-review text, whole content
@@ -68,6 +68,7 @@ class AccountFiles {
   bool WriteAutoRateDaysText(std::string_view text, int* error = nullptr) const;
   // Key "刷新间隔" of section SellerNick in the settings file, as stored.
   [[nodiscard]] std::string ReadRefreshIntervalText() const;
+  bool WriteRefreshIntervalText(std::string_view text, int* error = nullptr) const;
 
   // Key "差评内容" of section orderNumber in the preset file (or the preset memory). Only the
   // first line of a text with line breaks is stored, which is all a read gives back in any case.

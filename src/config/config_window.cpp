@@ -57,17 +57,11 @@ std::string KeptForThisRun(const AccountFiles& files) {
 class StoreOutcome {
  public:
   bool Take(bool written, int error, const std::string& pathUtf8) {
-    if (written) return true;
-    if (error == kNameUnusable) {
-      Note(Local(txt::kKeptForThisRun) + Local(txt::kWhyNameUnusable));
-      return true;
-    }
-    Note(Local(txt::kNotSaved) + Local(txt::kCannotWrite) + FileNameOf(pathUtf8) + Local("（") + Reason(error) +
-         Local("）"));
-    return false;
+    Note(StoreFailureLine(written, error, pathUtf8));
+    return written || error == kNameUnusable;
   }
   void Note(std::string line) {
-    if (line_.empty()) line_ = std::move(line);
+    if (line_.empty()) line_ = std::move(line);  // an empty line leaves it empty
   }
   const std::string& Line() const { return line_; }
 
@@ -76,6 +70,25 @@ class StoreOutcome {
 };
 
 }  // namespace
+
+std::string StoreFailureLine(bool written, int error, const std::string& pathUtf8) {
+  if (written) return {};
+  if (error == kNameUnusable) return Local(txt::kKeptForThisRun) + Local(txt::kWhyNameUnusable);
+  return Local(txt::kNotSaved) + Local(txt::kCannotWrite) + FileNameOf(pathUtf8) + Local("（") + Reason(error) +
+         Local("）");
+}
+
+std::string StoreAutoRateDays(Shell& shell, const std::string& typed) {
+  const AccountFiles files = AccountFilesOf(shell);
+  int error = 0;
+  const bool noDays = typed.empty();
+  const std::string days = noDays ? Local(txt::kDefaultAutoRateDaysText) : typed;
+  // The run takes the new value even when the file could not be written; the line tells the
+  // seller that it will not survive a restart.
+  const bool written = files.WriteAutoRateDaysText(days, &error);
+  shell.globals.AutoRateDays = noDays ? 5 : ReadInteger(days);
+  return StoreFailureLine(written, error, files.SettingsPath());
+}
 
 EditBox::EditBox(Entry entry, bool multiLine, size_t maxBytes, size_t maxChars)
     : entry_(entry), multiLine_(multiLine), maxBytes_(maxBytes), maxChars_(maxChars) {}
@@ -154,6 +167,9 @@ void OnConfigWindowCreated(Shell& shell, ConfigWindowModel& window) {
   window.编辑框3.SetText(shell.globals.GeneralGoodReview);
   window.编辑框4.SetText(shell.globals.GeneralBadReview);
   window.编辑框5.SetText(std::to_string(shell.globals.AutoRateDays));
+  window.thresholdWatch = shell.accountStorage.thresholdStored.Subscribe([&shell, &window] {
+    if (shell.accountStorage.thresholdStored.By() != &window) window.编辑框5.SetText(std::to_string(shell.globals.AutoRateDays));
+  });
   window.filesLocation.SetCaption(Local(txt::kFilesAt) + Utf8ToLocal(AccountDataDir(shell)));
 }
 
@@ -162,13 +178,10 @@ void On按钮13Clicked(Shell& shell, ConfigWindowModel& window) {
   Globals& g = shell.globals;
   StoreOutcome outcome;
   int error = 0;
-  const bool noDays = window.编辑框5.Empty();
-  const std::string days = noDays ? Local(txt::kDefaultAutoRateDaysText) : window.编辑框5.Text();
   // The run takes the new values even when a file could not be written; the line below the
   // controls tells the seller that they will not survive a restart.
-  bool written = files.WriteAutoRateDaysText(days, &error);
-  outcome.Take(written, error, files.SettingsPath());
-  g.AutoRateDays = noDays ? 5 : ReadInteger(days);
+  outcome.Note(StoreAutoRateDays(shell, window.编辑框5.Text()));
+  bool written = false;
   if (!window.编辑框3.Empty()) {
     written = files.WriteGoodReview(window.编辑框3.Text(), &error);
     outcome.Take(written, error, files.GoodReviewPath());
@@ -180,6 +193,8 @@ void On按钮13Clicked(Shell& shell, ConfigWindowModel& window) {
     g.GeneralBadReview = window.编辑框4.Text();
   }
   window.saveFailure.SetCaption(outcome.Line().empty() ? Local(txt::kSaved) : outcome.Line());
+  // Once the good text too is in place: the rules window's preview shows it.
+  shell.accountStorage.thresholdStored.Stored(&window);
 }
 
 void On按钮12Clicked(Shell& shell, ConfigWindowModel& window) {
