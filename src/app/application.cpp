@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/qt_host.h"
 #include "app/qt_translations.h"
+#include "app/rules_binding.h"
 #include "app/secondary_window.h"
 #include "app/single_copy.h"
 #include "app/start_up.h"
@@ -194,6 +195,7 @@ Application::Application(ApplicationOptions options)
 Application::~Application() {
   if (shell_.globals.HttpRequester) shell_.globals.HttpRequester->SetWaiter(nullptr);
   shell_.services = Services{};
+  rules_.reset();
   history_.reset();
   timer1_.reset();
   timer2_.reset();
@@ -227,6 +229,7 @@ void Application::Start() {
   shell_.services.超文本浏览框1 = mainWindow_->超文本浏览框1;
   tray_ = std::make_unique<TrayBinding>(shell_.main.托盘图标1);
   history_ = std::make_unique<HistoryBinding>(shell_, *mainWindow_, *tray_, options_.registryPath);
+  rules_ = std::make_unique<RulesBinding>(shell_, *mainWindow_, *history_->TrayMenu());
   timer1_ = std::make_unique<TimerBinding>(shell_.main.时钟1, [this] { On时钟1Timer(shell_); });
   timer2_ = std::make_unique<TimerBinding>(shell_.main.时钟2,
                                            [this] { On时钟2Timer(shell_, history_->RaterFor(RatingSource::kAuto)); });

@@ -23,6 +23,7 @@ class MainWindow;
 class QtClipboard;
 class QtEventLoop;
 class QtTranslations;
+class RulesBinding;
 class SecondaryWindow;
 class SingleCopy;
 class TimerBinding;
@@ -67,6 +68,7 @@ class Application {
   WebBrowser* MainBrowser() const;
   TrayBinding* Tray() const { return tray_.get(); }
   HistoryBinding* History() const { return history_.get(); }
+  RulesBinding* Rules() const { return rules_.get(); }
   // While open, else null.
   SecondaryWindow* SecondaryWidget() const { return secondary_; }
   ConfigDialog* ConfigWidget() const { return config_; }
@@ -98,6 +100,7 @@ class Application {
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<TrayBinding> tray_;
   std::unique_ptr<HistoryBinding> history_;
+  std::unique_ptr<RulesBinding> rules_;  // its items follow the history's in both menus
   std::unique_ptr<TimerBinding> timer1_;
   std::unique_ptr<TimerBinding> timer2_;
   std::unique_ptr<TimerBinding> timer3_;  // the refresh of the lists

@@ -268,6 +268,10 @@ Outcome AccountFiles::WriteGoodReviewPlace(size_t place) const {
   return WriteSetting(Local(txt::kKeyGoodReviewPlace), std::to_string(place));
 }
 
+Outcome AccountFiles::WriteRefreshIntervalText(std::string_view text) const {
+  return WriteSetting(Local(txt::kKeyRefreshInterval), text);
+}
+
 std::string AccountFiles::ReadPreset(std::string_view orderNumber) const {
   if (!presetFileUsable_) {
     if (!presetsRead_) return {};

@@ -1,7 +1,7 @@
 #pragma once
 // The files of one seller account in the account directory (the program directory, or the data
 // directory when the program directory cannot be written):
-//   "Conifg.ini"                 settings, section SellerNick, key "自动评价时间"
+//   "Conifg.ini"                 settings, section SellerNick, keys "自动评价时间" and "刷新间隔"
 //   SellerNick + ".ini"          presets, one section per order number, key "差评内容"
 //   SellerNick + "_好评 .TXT"    good-review text, whole content
 //   SellerNick + "_差评 .TXT"    bad-review text, whole content
@@ -74,6 +74,7 @@ class AccountFiles {
   [[nodiscard]] Outcome WriteAutoRateDaysText(std::string_view text) const;
   // Key "刷新间隔" of section SellerNick in the settings file, as stored.
   [[nodiscard]] std::string ReadRefreshIntervalText() const;
+  [[nodiscard]] Outcome WriteRefreshIntervalText(std::string_view text) const;
 
   // The buyers whose orders are not rated automatically; missing, unreadable or unusable file:
   // nobody.

@@ -4,7 +4,6 @@
 
 #include "config/account_dir.h"
 #include "config/account_files.h"
-#include "config/rule_files.h"
 #include "text/ascii.h"
 #include "text/charset.h"
 #include "text/readings.h"
@@ -58,18 +57,11 @@ std::string KeptForThisRun(const AccountFiles& files) {
 class StoreOutcome {
  public:
   bool Take(const Outcome& written, const std::string& pathUtf8) {
-    if (written) return true;
-    const int error = written.Error();
-    if (error == kNameUnusable) {
-      Note(Local(txt::kKeptForThisRun) + Local(txt::kWhyNameUnusable));
-      return true;
-    }
-    Note(Local(txt::kNotSaved) + Local(txt::kCannotWrite) + FileNameOf(pathUtf8) + Local("（") + Reason(error) +
-         Local("）"));
-    return false;
+    Note(StoreFailureLine(written, pathUtf8));
+    return written || written.Error() == kNameUnusable;
   }
   void Note(std::string line) {
-    if (line_.empty()) line_ = std::move(line);
+    if (line_.empty()) line_ = std::move(line);  // an empty line leaves it empty
   }
   const std::string& Line() const { return line_; }
 
@@ -78,6 +70,25 @@ class StoreOutcome {
 };
 
 }  // namespace
+
+std::string StoreFailureLine(const Outcome& written, const std::string& pathUtf8) {
+  if (written) return {};
+  const int error = written.Error();
+  if (error == kNameUnusable) return Local(txt::kKeptForThisRun) + Local(txt::kWhyNameUnusable);
+  return Local(txt::kNotSaved) + Local(txt::kCannotWrite) + FileNameOf(pathUtf8) + Local("（") + Reason(error) +
+         Local("）");
+}
+
+std::string StoreAutoRateDays(Shell& shell, const std::string& typed) {
+  const AccountFiles files = AccountFilesOf(shell);
+  const bool noDays = typed.empty();
+  const std::string days = noDays ? Local(txt::kDefaultAutoRateDaysText) : typed;
+  // The run takes the new value even when the file could not be written; the line tells the
+  // seller that it will not survive a restart.
+  const Outcome written = files.WriteAutoRateDaysText(days);
+  shell.globals.AutoRateDays = noDays ? 5 : ReadInteger(days);
+  return StoreFailureLine(written, files.SettingsPath());
+}
 
 EditBox::EditBox(Entry entry, bool multiLine, size_t maxBytes, size_t maxChars)
     : entry_(entry), multiLine_(multiLine), maxBytes_(maxBytes), maxChars_(maxChars) {}
@@ -144,7 +155,7 @@ ConfigWindowModel::ConfigWindowModel()
     : window(Local(txt::kConfigTitle)),
       编辑框1(EditBox::Entry::kInteger, false, 0, 0),
       编辑框2(EditBox::Entry::kAny, true, 254, 0),
-      编辑框3(EditBox::Entry::kAny, true, kGoodReviewMaxBytes, 0),
+      编辑框3(EditBox::Entry::kAny, true, 255, 0),
       编辑框4(EditBox::Entry::kAny, true, 255, 0),
       编辑框5(EditBox::Entry::kDecimal, false, 0, 3) {}
 
@@ -156,6 +167,9 @@ void OnConfigWindowCreated(Shell& shell, ConfigWindowModel& window) {
   window.编辑框3.SetText(shell.globals.GeneralGoodReview);
   window.编辑框4.SetText(shell.globals.GeneralBadReview);
   window.编辑框5.SetText(std::to_string(shell.globals.AutoRateDays));
+  window.thresholdWatch = shell.accountStorage.thresholdStored.Subscribe([&shell, &window] {
+    if (shell.accountStorage.thresholdStored.By() != &window) window.编辑框5.SetText(std::to_string(shell.globals.AutoRateDays));
+  });
   window.filesLocation.SetCaption(Local(txt::kFilesAt) + Utf8ToLocal(AccountDataDir(shell)));
 }
 
@@ -163,12 +177,9 @@ void On按钮13Clicked(Shell& shell, ConfigWindowModel& window) {
   const AccountFiles files = AccountFilesOf(shell);
   Globals& g = shell.globals;
   StoreOutcome outcome;
-  const bool noDays = window.编辑框5.Empty();
-  const std::string days = noDays ? Local(txt::kDefaultAutoRateDaysText) : window.编辑框5.Text();
   // The run takes the new values even when a file could not be written; the line below the
   // controls tells the seller that they will not survive a restart.
-  outcome.Take(files.WriteAutoRateDaysText(days), files.SettingsPath());
-  g.AutoRateDays = noDays ? 5 : ReadInteger(days);
+  outcome.Note(StoreAutoRateDays(shell, window.编辑框5.Text()));
   if (!window.编辑框3.Empty()) {
     outcome.Take(files.WriteGoodReview(window.编辑框3.Text()), files.GoodReviewPath());
     g.GeneralGoodReview = window.编辑框3.Text();
@@ -178,6 +189,8 @@ void On按钮13Clicked(Shell& shell, ConfigWindowModel& window) {
     g.GeneralBadReview = window.编辑框4.Text();
   }
   window.saveFailure.SetCaption(outcome.Line().empty() ? Local(txt::kSaved) : outcome.Line());
+  // Once the good text too is in place: the rules window's preview shows it.
+  shell.accountStorage.thresholdStored.Stored(&window);
 }
 
 void On按钮12Clicked(Shell& shell, ConfigWindowModel& window) {

@@ -9,6 +9,8 @@
 #include "shell/notifier.h"
 #include "shell/shell.h"
 
+#include "platform/outcome.h"
+
 namespace rovanta {
 
 // An edit box's text (local text) and what the user may type into it.
@@ -68,11 +70,24 @@ struct ConfigWindowModel {
   // Set when the window closed itself on creation (no seller logged in); the app then
   // destroys the window at once.
   bool closed = false;
+  // While open, a threshold another window stores is shown in 编辑框5.
+  Subscription thresholdWatch;
 };
+
+// The line a window shows after a store that did not reach the file `pathUtf8` (UTF-8): empty
+// when `written`; for an account name that cannot name the file, that the value is kept for the
+// run; otherwise that it was not saved, naming the file and why.
+[[nodiscard]] std::string StoreFailureLine(const Outcome& written, const std::string& pathUtf8);
+
+// Stores the threshold as typed ("5" when empty) in the account's section of the settings file
+// and its whole days in AutoRateDays, the latter also when the file did not take it. Returns
+// StoreFailureLine's line. The caller then tells the other open windows
+// (accountStorage.thresholdStored).
+std::string StoreAutoRateDays(Shell& shell, const std::string& typed);
 
 // Window created: before a login the window closes itself and nothing is read; otherwise the
 // review texts and the threshold fill 编辑框3 to 编辑框5, and filesLocation names the account
-// directory.
+// directory; while it is open, a threshold the rules window stores replaces 编辑框5's text.
 void OnConfigWindowCreated(Shell& shell, ConfigWindowModel& window);
 
 // 按钮13 "提交配置": threshold ("5" when empty), then the good and bad review texts when

@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "shell/globals.h"
 #include "shell/main_window.h"
+#include "shell/notifier.h"
 #include "shell/session.h"
 #include "text/clock.h"
 #include "text/market_clock.h"
@@ -32,6 +33,21 @@ struct Services {
   MarketClock* marketClock = nullptr;
 };
 
+// Tells the open windows that show a setting that one of them stored it. `By()` names the one
+// that did while the notice runs: it keeps what its seller typed.
+class SettingStored : public Notifier {
+ public:
+  void Stored(const void* by) {
+    by_ = by;
+    Notify();
+    by_ = nullptr;
+  }
+  [[nodiscard]] const void* By() const { return by_; }
+
+ private:
+  const void* by_ = nullptr;
+};
+
 // Where this run keeps the account files, chosen at start-up, and the presets of an account
 // whose preset file is not used, which last for the run only.
 struct AccountStorage {
@@ -41,6 +57,8 @@ struct AccountStorage {
   // (a local text); empty when all can be used.
   std::string notice;
   bool dataDirIsLink = false;  // the data directory was refused: a symbolic link in its place
+  // The threshold (自动评价时间) was stored by the configuration window or the rules window.
+  SettingStored thresholdStored;
 };
 
 struct Shell {

@@ -169,6 +169,32 @@ inline constexpr std::string_view kUnitMinute = "分";
 inline constexpr std::string_view kUnitSecond = "秒";
 inline constexpr std::string_view kProfilePattern =
     "编辑资料</span>.*?src=\"//(.*?)\">.*?value=\"(.*?)\".*?value=\"(.*?)\"";
+// The window "评价规则": its menu item and title, its captions and buttons, the preview's columns
+// and what each entry does ("好评：" + the text, or "保留：" + when the order's window closes).
+inline constexpr std::string_view kMenuRules = "评价规则";
+inline constexpr std::string_view kRulesThreshold = "自动评价时间（天）";
+inline constexpr std::string_view kRulesRefresh = "刷新间隔（分钟，0 为不刷新）";
+inline constexpr std::string_view kRulesSave = "保存";
+inline constexpr std::string_view kRulesHeldBuyers = "保留买家（不自动评价）";
+inline constexpr std::string_view kRulesPool = "好评库（轮流使用）";
+inline constexpr std::string_view kRulesPreview = "预览：未来 7 天内将要执行的评价";
+inline constexpr std::string_view kRulesAdd = "添加";
+inline constexpr std::string_view kRulesEdit = "修改";
+inline constexpr std::string_view kRulesRemove = "删除";
+inline constexpr std::string_view kRulesUp = "上移";
+inline constexpr std::string_view kRulesDown = "下移";
+inline constexpr std::string_view kRulesColumnWhen = "时间";
+inline constexpr std::string_view kRulesColumnOrder = "订单号";
+inline constexpr std::string_view kRulesColumnBuyer = "买家";
+inline constexpr std::string_view kRulesColumnWhat = "操作";
+inline constexpr std::string_view kRulesColumnWhy = "原因";
+inline constexpr std::string_view kRulesWhatGood = "好评：";
+inline constexpr std::string_view kRulesWhatHeld = "保留：";
+inline constexpr std::string_view kRulesWindowCloses = " 到期";
+inline constexpr std::string_view kRulesNothingPlanned = "未来 7 天内没有要执行的评价。";
+inline constexpr std::string_view kRulesPoolEmpty = "好评库为空，使用通用好评：";
+// A held buyer or pool text kept by this version for the run only: kKeptForThisRun + this.
+inline constexpr std::string_view kWhyNotFiledYet = "此版本尚不写入该文件，评价也暂不采用";
 }  // namespace txt
 
 }  // namespace rovanta

@@ -219,19 +219,20 @@ TEST_F(Wired, TheMenuSystemAndTheTrayMenuOpenTheRatingHistory) {
   app->ShellState().globals.SellerNick = Utf8ToLocal("星河小铺");
   QMenu* menu = app->MainWidget()->系统;
   const QList<QAction*> items = menu->actions();
-  ASSERT_GE(items.size(), 5);
-  EXPECT_EQ(items.last()->text(), QString::fromUtf8("评价记录"));
-  EXPECT_TRUE(items.at(items.size() - 2)->isSeparator());
-  items.last()->trigger();
+  ASSERT_GE(items.size(), 6);
+  EXPECT_EQ(items.at(items.size() - 2)->text(), QString::fromUtf8("评价记录"));
+  EXPECT_TRUE(items.at(items.size() - 3)->isSeparator());
+  items.at(items.size() - 2)->trigger();
   ASSERT_TRUE(test::WaitFor([&] { return app->History()->Window() && app->History()->Window()->isVisible(); }, 3000));
   EXPECT_FALSE(app->History()->Window()->isModal());
   app->History()->Window()->close();
 
   QMenu* tray = app->Tray()->Icon()->contextMenu();
   ASSERT_TRUE(tray);
-  ASSERT_EQ(tray->actions().size(), 2);
+  ASSERT_EQ(tray->actions().size(), 3);
   EXPECT_EQ(tray->actions().at(0)->text(), QString::fromUtf8("显示主窗口"));
   EXPECT_EQ(tray->actions().at(1)->text(), QString::fromUtf8("评价记录"));
+  EXPECT_EQ(tray->actions().at(2)->text(), QString::fromUtf8("评价规则"));
   app->ShellState().main.window.SetVisible(false);
   tray->actions().at(0)->trigger();
   EXPECT_TRUE(app->MainWidget()->isVisible());
@@ -291,7 +292,7 @@ TEST_F(Wired, QtsOwnTextsAreChineseInTheEditMenusAndTheFileDialog) {
   EXPECT_TRUE(menuTexts.last().startsWith(QString::fromUtf8("全选"))) << menuTexts.last().toStdString();
 
   QStringList dialogTexts;
-  app->MainWidget()->系统->actions().last()->trigger();
+  app->History()->MenuItem()->trigger();
   ASSERT_TRUE(WaitFor([&] { return app->History()->Window() && app->History()->Window()->isVisible(); }, 3000));
   auto dialog = WhenReady([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, [&] {
     auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

@@ -1,0 +1,151 @@
+#include "app/rules_binding.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMetaObject>
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "app/order_list_view.h"
+#include "app/qt_text.h"
+#include "app/rules_dialog.h"
+#include "app/timer_binding.h"
+#include "rating/rating_plan.h"
+#include "text/system_texts.h"
+
+namespace rovanta {
+
+namespace {
+
+std::string TimeText(const DateTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+  return text;
+}
+
+RulesPreviewEntry EntryOf(const PlannedRating& step) {
+  RulesPreviewEntry e;
+  e.when = step.when;
+  e.number = step.orderNumber;
+  e.buyer = step.buyer;
+  e.what = step.action == PlanAction::kGood ? Local(txt::kRulesWhatGood) + step.text
+                                            : Local(txt::kRulesWhatHeld) + TimeText(step.windowCloses) +
+                                                  Local(txt::kRulesWindowCloses);
+  e.why = step.rule;
+  return e;
+}
+
+// Kept for this run: the window's own lists, until their files are read and written.
+RulesStored KeepForRun(std::vector<std::string>& kept, const std::vector<std::string>& items) {
+  kept = items;
+  return {true, Local(txt::kKeptForThisRun) + Local(txt::kWhyNotFiledYet)};
+}
+
+}  // namespace
+
+std::vector<RulesPreviewEntry> PreviewOfList(const Shell& shell, const DateTime& now) {
+  std::vector<PlanOrder> orders;
+  const OrderList& list = shell.main.超级列表框1;
+  orders.reserve(static_cast<size_t>(list.RowCount()));
+  for (int r = 0; r < list.RowCount(); ++r) {
+    const Order& listed = list.At(r);
+    PlanOrder order;
+    order.number = listed.number;
+    order.buyer = listed.buyer;
+    if (listed.dealTime) order.dealTime = listed.dealTime->when;
+    if (listed.autoRate) order.retry = RetryWait{listed.autoRate->lastTry, listed.autoRate->waitMinutes};
+    orders.push_back(std::move(order));
+  }
+  RatingRules rules;
+  rules.thresholdDays = shell.globals.AutoRateDays;
+  rules.goodText = shell.globals.GeneralGoodReview;
+  // The auto-rater's next run, due on the shell's clock, moved onto the marketplace's.
+  std::optional<DateTime> nextRun;
+  if (shell.session.autoRateDue && shell.main.时钟2.Interval() > 0) {
+    const double days = DaysBetween(*shell.session.autoRateDue, ClockOf(shell).Now());
+    nextRun = AddSeconds(now, static_cast<int64_t>(days * 86400 + (days < 0 ? -0.5 : 0.5)));
+  }
+  std::vector<RulesPreviewEntry> entries;
+  for (const PlannedRating& step : PlanRatings(orders, rules, 0, now, kPreviewHorizonSeconds, nextRun)) {
+    entries.push_back(EntryOf(step));
+  }
+  return entries;
+}
+
+RulesBinding::RulesBinding(Shell& shell, MainWindow& main, QMenu& trayMenu) : shell_(shell), main_(main) {
+  menuItem_ = main.系统->addAction(ToQString(Local(txt::kMenuRules)));
+  menuItem_->setObjectName(QStringLiteral("评价规则"));
+  connect(menuItem_, &QAction::triggered, this, [this] {
+    // After the menu's own event has ended, as the menu's other commands run.
+    QMetaObject::invokeMethod(this, [this] { OpenWindow(); }, Qt::QueuedConnection);
+  });
+  trayItem_ = trayMenu.addAction(ToQString(Local(txt::kMenuRules)));
+  trayItem_->setObjectName(QStringLiteral("评价规则"));
+  connect(trayItem_, &QAction::triggered, this, [this] { OpenWindow(); });
+}
+
+RulesBinding::~RulesBinding() {
+  for (const QMetaObject::Connection& c : listWatch_) disconnect(c);
+  timer_.reset();
+  window_.reset();
+  model_.reset();
+}
+
+void RulesBinding::OpenWindow() {
+  if (window_) {
+    window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
+    return;
+  }
+  auto model = std::make_unique<RulesWindowModel>();
+  Shell& shell = shell_;
+  model->hooks.loadHeldBuyers = [this] { return heldBuyers_; };
+  model->hooks.saveHeldBuyers = [this](const std::vector<std::string>& items) { return KeepForRun(heldBuyers_, items); };
+  model->hooks.loadPool = [this] { return pool_; };
+  model->hooks.savePool = [this](const std::vector<std::string>& items) { return KeepForRun(pool_, items); };
+  model->hooks.preview = [&shell](const DateTime& now) { return PreviewOfList(shell, now); };
+  OnRulesWindowCreated(shell, *model);
+  if (model->closed) return;
+  RulesWindowModel& m = *model;
+  model_ = std::move(model);
+  window_ = std::make_unique<RulesDialog>(m);
+  RulesDialog::Handlers h;
+  h.saveClicked = [&shell, &m] { OnRulesSaveClicked(shell, m); };
+  h.addHeldClicked = [&shell, &m] { OnRulesAddHeldClicked(shell, m); };
+  h.removeHeldClicked = [&shell, &m] { OnRulesRemoveHeldClicked(shell, m); };
+  h.heldRowChosen = [&m](int row) { m.heldBuyers.SetCurrentRow(row); };
+  h.poolRowChosen = [&shell, &m](int row) { OnRulesPoolRowChosen(shell, m, row); };
+  h.addPoolClicked = [&shell, &m] { OnRulesAddPoolClicked(shell, m); };
+  h.editPoolClicked = [&shell, &m] { OnRulesEditPoolClicked(shell, m); };
+  h.removePoolClicked = [&shell, &m] { OnRulesRemovePoolClicked(shell, m); };
+  h.movePoolClicked = [&shell, &m](int by) { OnRulesMovePoolClicked(shell, m, by); };
+  // Closed: the window and its model go once the close event has returned.
+  h.closed = [this] { QMetaObject::invokeMethod(this, [this] { CloseWindow(); }, Qt::QueuedConnection); };
+  window_->SetHandlers(std::move(h));
+  timer_ = std::make_unique<TimerBinding>(m.previewTimer, [&shell, &m] { OnRulesPreviewTimer(shell, m); });
+  for (OrderListView* view : {main_.超级列表框1, main_.超级列表框2}) {
+    QAbstractItemModel* rows = view->ListModel();
+    auto changed = [&m] { OnRulesListsChanged(m); };
+    listWatch_.push_back(connect(rows, &QAbstractItemModel::rowsInserted, this, changed));
+    listWatch_.push_back(connect(rows, &QAbstractItemModel::rowsRemoved, this, changed));
+    listWatch_.push_back(connect(rows, &QAbstractItemModel::dataChanged, this, changed));
+    listWatch_.push_back(connect(rows, &QAbstractItemModel::modelReset, this, changed));
+    listWatch_.push_back(connect(rows, &QAbstractItemModel::layoutChanged, this, changed));
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void RulesBinding::CloseWindow() {
+  // A window opened again since its close was asked for stays.
+  if (window_ && window_->isVisible()) return;
+  for (const QMetaObject::Connection& c : listWatch_) disconnect(c);
+  listWatch_.clear();
+  timer_.reset();
+  window_.reset();
+  model_.reset();
+}
+
+}  // namespace rovanta
