@@ -4,12 +4,16 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <cstdio>
+#include <set>
 
 #include "app/main_window.h"
 #include "app/order_list_view.h"
 #include "app/qt_text.h"
 #include "app/rules_dialog.h"
 #include "app/timer_binding.h"
+#include "config/account_dir.h"
+#include "config/account_files.h"
+#include "config/config_window.h"
 #include "rating/rating_plan.h"
 #include "text/system_texts.h"
 
@@ -35,10 +39,31 @@ RulesPreviewEntry EntryOf(const PlannedRating& step) {
   return e;
 }
 
-// Kept for this run: the window's own lists, until their files are read and written.
-RulesStored KeepForRun(std::vector<std::string>& kept, const std::vector<std::string>& items) {
-  kept = items;
-  return {true, Local(txt::kKeptForThisRun) + Local(txt::kWhyNotFiledYet)};
+// The held buyers as the window lists them, changed in the file (under its lock) and then read
+// back, so that the session holds what the file holds even when the write failed.
+RulesStored StoreHeldBuyers(Shell& shell, const std::vector<std::string>& items) {
+  const AccountFiles files = AccountFilesOf(shell);
+  std::set<std::string>& held = shell.session.rules.heldBuyers;
+  const std::set<std::string> wanted(items.begin(), items.end());
+  std::vector<std::string> added, removed;
+  for (const std::string& name : wanted) {
+    if (!held.contains(name)) added.push_back(name);
+  }
+  for (const std::string& name : held) {
+    if (!wanted.contains(name)) removed.push_back(name);
+  }
+  Outcome written;
+  if (!added.empty()) written = files.AddHeldBuyers(added);
+  if (written && !removed.empty()) written = files.RemoveHeldBuyers(removed);
+  held = files.ReadHeldBuyers();
+  return {written.Ok(), StoreFailureLine(written, files.HeldBuyersPath())};
+}
+
+RulesStored StorePool(Shell& shell, const std::vector<std::string>& items) {
+  const AccountFiles files = AccountFilesOf(shell);
+  const Outcome written = files.WriteGoodReviewPool(items);
+  if (written) shell.session.rules.goodPool = items;
+  return {written.Ok(), StoreFailureLine(written, files.GoodReviewPoolPath())};
 }
 
 }  // namespace
@@ -59,6 +84,8 @@ std::vector<RulesPreviewEntry> PreviewOfList(const Shell& shell, const DateTime&
   RatingRules rules;
   rules.thresholdDays = shell.globals.AutoRateDays;
   rules.goodText = shell.globals.GeneralGoodReview;
+  rules.heldBuyers = shell.session.rules.heldBuyers;
+  rules.pool = shell.session.rules.goodPool;
   // The auto-rater's next run, due on the shell's clock, moved onto the marketplace's.
   std::optional<DateTime> nextRun;
   if (shell.session.autoRateDue && shell.main.时钟2.Interval() > 0) {
@@ -66,7 +93,8 @@ std::vector<RulesPreviewEntry> PreviewOfList(const Shell& shell, const DateTime&
     nextRun = AddSeconds(now, static_cast<int64_t>(days * 86400 + (days < 0 ? -0.5 : 0.5)));
   }
   std::vector<RulesPreviewEntry> entries;
-  for (const PlannedRating& step : PlanRatings(orders, rules, 0, now, kPreviewHorizonSeconds, nextRun)) {
+  for (const PlannedRating& step : PlanRatings(orders, rules, static_cast<int64_t>(shell.session.rules.goodPoolPlace), now,
+                                                       kPreviewHorizonSeconds, nextRun)) {
     entries.push_back(EntryOf(step));
   }
   return entries;
@@ -100,10 +128,13 @@ void RulesBinding::OpenWindow() {
   }
   auto model = std::make_unique<RulesWindowModel>();
   Shell& shell = shell_;
-  model->hooks.loadHeldBuyers = [this] { return heldBuyers_; };
-  model->hooks.saveHeldBuyers = [this](const std::vector<std::string>& items) { return KeepForRun(heldBuyers_, items); };
-  model->hooks.loadPool = [this] { return pool_; };
-  model->hooks.savePool = [this](const std::vector<std::string>& items) { return KeepForRun(pool_, items); };
+  model->hooks.loadHeldBuyers = [&shell] {
+    const std::set<std::string>& held = shell.session.rules.heldBuyers;
+    return std::vector<std::string>(held.begin(), held.end());
+  };
+  model->hooks.saveHeldBuyers = [&shell](const std::vector<std::string>& items) { return StoreHeldBuyers(shell, items); };
+  model->hooks.loadPool = [&shell] { return shell.session.rules.goodPool; };
+  model->hooks.savePool = [&shell](const std::vector<std::string>& items) { return StorePool(shell, items); };
   model->hooks.preview = [&shell](const DateTime& now) { return PreviewOfList(shell, now); };
   OnRulesWindowCreated(shell, *model);
   if (model->closed) return;

@@ -47,8 +47,6 @@ class RulesBinding : public QObject {
   QAction* menuItem_ = nullptr;
   QAction* trayItem_ = nullptr;
   // The held buyers and the pool as the window last stored them, for this run.
-  std::vector<std::string> heldBuyers_;
-  std::vector<std::string> pool_;
   std::unique_ptr<RulesWindowModel> model_;
   std::unique_ptr<RulesDialog> window_;  // before the model it shows goes
   std::unique_ptr<TimerBinding> timer_;

@@ -193,8 +193,6 @@ inline constexpr std::string_view kRulesWhatHeld = "保留：";
 inline constexpr std::string_view kRulesWindowCloses = " 到期";
 inline constexpr std::string_view kRulesNothingPlanned = "未来 7 天内没有要执行的评价。";
 inline constexpr std::string_view kRulesPoolEmpty = "好评库为空，使用通用好评：";
-// A held buyer or pool text kept by this version for the run only: kKeptForThisRun + this.
-inline constexpr std::string_view kWhyNotFiledYet = "此版本尚不写入该文件，评价也暂不采用";
 }  // namespace txt
 
 }  // namespace rovanta

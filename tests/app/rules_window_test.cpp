@@ -9,6 +9,8 @@
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "app/application.h"
 #include "app/config_dialog.h"
@@ -18,6 +20,8 @@
 #include "app/rules_binding.h"
 #include "app/rules_dialog.h"
 #include "app/tray_binding.h"
+#include "config/account_dir.h"
+#include "config/account_files.h"
 #include "support/listed_orders.h"
 #include "support/qt_wait.h"
 #include "support/temp_dir.h"
@@ -127,6 +131,50 @@ TEST_F(RulesWindowApp, ThePreviewShowsTheDueOrdersAndFollowsTheThreshold) {
   // A row the reading adds shows up without a change of the rules.
   AddRow("3003", "买家丙", 14.5);
   EXPECT_TRUE(WaitFor([&] { return table->rowCount() == 3; }, 3000));
+}
+
+// What the seller adds in the window is in the account's files at once, reaches the session the
+// auto-rater reads, and shows in the preview: a held buyer's order as 保留, the others with the
+// pool's texts in turn, the buyer's name put in.
+TEST_F(RulesWindowApp, HeldBuyersAndPoolTextsGoToTheirFilesAndIntoThePreview) {
+  AddRow("3101", "买家甲", 11.0);
+  AddRow("3102", "难缠的买家", 11.5);
+  AddRow("3103", "买家丙", 12.0);
+  app->Rules()->OpenWindow();
+  RulesDialog* w = Window();
+  ASSERT_TRUE(w);
+  w->heldBuyerName->insert(Q("难缠的买家"));
+  QTest::mouseClick(w->addHeld, Qt::LeftButton);
+  for (const char* text : {"谢谢{买家}！", "第二句"}) {
+    w->poolText->setPlainText(Q(text));
+    QTest::mouseClick(w->addPool, Qt::LeftButton);
+  }
+  Shell& shell = app->ShellState();
+  const AccountFiles files = AccountFilesOf(shell);
+  EXPECT_EQ(files.ReadHeldBuyers(), std::set<std::string>{Utf8ToLocal("难缠的买家")}) << LocalToUtf8(w->heldLine->text().toStdString());
+  EXPECT_EQ(files.ReadGoodReviewPool(), (std::vector<std::string>{Utf8ToLocal("谢谢{买家}！"), Utf8ToLocal("第二句")}));
+  EXPECT_TRUE(shell.session.rules.heldBuyers.contains(Utf8ToLocal("难缠的买家")));
+  EXPECT_EQ(shell.session.rules.goodPool.size(), 2u);
+
+  QTableWidget* table = w->preview;
+  ASSERT_TRUE(WaitFor([&] { return table->rowCount() == 3; }, 3000));
+  std::map<QString, QString> what;
+  for (int r = 0; r < table->rowCount(); ++r) what[table->item(r, 1)->text()] = table->item(r, 3)->text();
+  EXPECT_TRUE(what[QStringLiteral("3102")].startsWith(Q("保留："))) << what[QStringLiteral("3102")].toStdString();
+  // The two rated orders take the pool's first and second text, in the list's order.
+  EXPECT_EQ(what[QStringLiteral("3103")], Q("好评：谢谢买家丙！"));
+  EXPECT_EQ(what[QStringLiteral("3101")], Q("好评：第二句"));
+
+  // Removed again: the file and the preview follow.
+  w->heldBuyers->setCurrentRow(0);
+  QTest::mouseClick(w->removeHeld, Qt::LeftButton);
+  EXPECT_TRUE(files.ReadHeldBuyers().empty());
+  ASSERT_TRUE(WaitFor([&] {
+    for (int r = 0; r < table->rowCount(); ++r) {
+      if (table->item(r, 1)->text() == QStringLiteral("3102")) return table->item(r, 3)->text().startsWith(Q("好评："));
+    }
+    return false;
+  }, 3000));
 }
 
 TEST_F(RulesWindowApp, Screenshot) {
