@@ -184,6 +184,7 @@ TEST_F(RulesWindowApp, Screenshot) {
   AddRow("2300000000000004", "买家甲", 8.9);
   AddRow("2300000000000005", "旅行者", 6.1);
   AddRow("2300000000000006", "海边的人", 4.7);
+  AddRow("2300000000000007", "难缠的买家", 11.0);
   app->ShellState().globals.AutoRateDays = 6;
   app->Rules()->OpenWindow();
   RulesDialog* w = Window();
