@@ -64,8 +64,7 @@ class StoreOutcome {
       Note(Local(txt::kKeptForThisRun) + Local(txt::kWhyNameUnusable));
       return true;
     }
-    Note(Local(txt::kNotSaved) + Local(txt::kCannotWrite) + FileNameOf(pathUtf8) + Local("（") + Reason(error) +
-         Local("）"));
+    Note(NotSavedLine(pathUtf8, error));
     return false;
   }
   void Note(std::string line) {
@@ -78,6 +77,12 @@ class StoreOutcome {
 };
 
 }  // namespace
+
+std::string NotSavedLine(const std::string& pathUtf8, int error) {
+  if (error == kNameUnusable) return Local(txt::kNotSaved) + Local(txt::kWhyNameUnusable);
+  return Local(txt::kNotSaved) + Local(txt::kCannotWrite) + FileNameOf(pathUtf8) + Local("（") + Reason(error) +
+         Local("）");
+}
 
 EditBox::EditBox(Entry entry, bool multiLine, size_t maxBytes, size_t maxChars)
     : entry_(entry), multiLine_(multiLine), maxBytes_(maxBytes), maxChars_(maxChars) {}

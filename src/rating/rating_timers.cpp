@@ -9,9 +9,11 @@
 #include "account/login_watch.h"
 #include "platform/endpoints.h"
 #include "platform/http_requester.h"
+#include "rating/held_orders.h"
 #include "rating/submit_rating.h"
 #include "shell/activity.h"
 #include "shell/chrome.h"
+#include "shell/held_buyers.h"
 #include "shell/requests.h"
 #include "text/ascii.h"
 #include "text/deal_time.h"
@@ -98,7 +100,7 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
     const double d = LeadingDecimal(FormatDaysLeft(when, clock));
     const auto known = failures.find(orderNumber);
     const bool waiting = known != failures.end() && !WaitIsOver(known->second, now);
-    if (d - shell.globals.AutoRateDays < -0.0000001 && !waiting) {
+    if (d - shell.globals.AutoRateDays < -0.0000001 && !waiting && !IsHeldBuyer(shell.session, list.Text(r, 1))) {
       shell.session.lastRating = RatingEnd{};
       if (rater(orderNumber, shell.globals.GeneralGoodReview, std::string(kGoodScore)) == 1) {
         toRemove.push_front(r);
@@ -136,6 +138,7 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
   // The lost-login warning is the one balloon to see then; the timers stay stopped.
   if (login.IsLost()) return;
   ShowRunSummary(shell, rated, failed);
+  WarnOfHeldOrdersDue(shell);
   ArmFromNow(shell, shell.main.时钟2, shell.session.autoRateDue, kAutoRateIntervalMs);
 }
 
