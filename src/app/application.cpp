@@ -15,6 +15,7 @@
 #include "app/ca_trust.h"
 #include "app/config_dialog.h"
 #include "app/cookie_sync.h"
+#include "app/held_buyers_binding.h"
 #include "app/history_binding.h"
 #include "app/main_window.h"
 #include "app/qt_host.h"
@@ -196,6 +197,7 @@ Application::~Application() {
   if (shell_.globals.HttpRequester) shell_.globals.HttpRequester->SetWaiter(nullptr);
   shell_.services = Services{};
   rules_.reset();
+  heldBuyers_.reset();
   history_.reset();
   timer1_.reset();
   timer2_.reset();
@@ -229,6 +231,7 @@ void Application::Start() {
   shell_.services.超文本浏览框1 = mainWindow_->超文本浏览框1;
   tray_ = std::make_unique<TrayBinding>(shell_.main.托盘图标1);
   history_ = std::make_unique<HistoryBinding>(shell_, *mainWindow_, *tray_, options_.registryPath);
+  heldBuyers_ = std::make_unique<HeldBuyersBinding>(shell_, *mainWindow_);
   rules_ = std::make_unique<RulesBinding>(shell_, *mainWindow_, *history_->TrayMenu());
   timer1_ = std::make_unique<TimerBinding>(shell_.main.时钟1, [this] { On时钟1Timer(shell_); });
   timer2_ = std::make_unique<TimerBinding>(shell_.main.时钟2,

@@ -18,6 +18,7 @@ class ConfigDialog;
 class CookieStore;
 class CookieSync;
 class DiagnosticLog;
+class HeldBuyersBinding;
 class HistoryBinding;
 class MainWindow;
 class QtClipboard;
@@ -101,6 +102,7 @@ class Application {
   std::unique_ptr<TrayBinding> tray_;
   std::unique_ptr<HistoryBinding> history_;
   std::unique_ptr<RulesBinding> rules_;  // its items follow the history's in both menus
+  std::unique_ptr<HeldBuyersBinding> heldBuyers_;
   std::unique_ptr<TimerBinding> timer1_;
   std::unique_ptr<TimerBinding> timer2_;
   std::unique_ptr<TimerBinding> timer3_;  // the refresh of the lists

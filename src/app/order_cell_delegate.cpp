@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QToolTip>
 
 namespace rovanta {
@@ -42,7 +43,14 @@ void OrderCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   const bool selected = opt.state & QStyle::State_Selected;
   painter->save();
   painter->setFont(opt.font);
-  painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+  QColor pen = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+  if (selected && index.data(Qt::ForegroundRole).isValid()) {
+    // A muted row stays muted when selected: its text takes on some of the highlight's colour.
+    const QColor under = opt.palette.color(group, QPalette::Highlight);
+    pen = QColor((pen.red() * 3 + under.red() * 2) / 5, (pen.green() * 3 + under.green() * 2) / 5,
+                 (pen.blue() * 3 + under.blue() * 2) / 5);
+  }
+  painter->setPen(pen);
   const QRect area = opt.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
   painter->drawText(area, static_cast<int>(opt.displayAlignment) | Qt::TextSingleLine,
                     ShownText(text, QFontMetrics(opt.font), opt.rect.width()));
@@ -55,8 +63,13 @@ bool OrderCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     return QStyledItemDelegate::helpEvent(event, view, option, index);
   }
   const QString text = index.data(Qt::DisplayRole).toString();
-  if (ShownText(text, QFontMetrics(option.font), option.rect.width()) != text) {
-    QToolTip::showText(event->globalPos(), text, view, option.rect);
+  // The whole text of an elided cell, then what the row's own tooltip says (a held buyer's).
+  QStringList lines;
+  if (ShownText(text, QFontMetrics(option.font), option.rect.width()) != text) lines << text;
+  const QString rowTip = index.data(Qt::ToolTipRole).toString();
+  if (!rowTip.isEmpty()) lines << rowTip;
+  if (!lines.isEmpty()) {
+    QToolTip::showText(event->globalPos(), lines.join(QLatin1Char('\n')), view, option.rect);
   } else {
     QToolTip::hideText();
   }

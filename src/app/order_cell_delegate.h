@@ -3,7 +3,8 @@
 // small 9-point face the lists were laid out for, so that a 19-digit order number and a deal
 // time to the second fit their columns; a text that still does not fit is elided in the middle
 // (both ends of an order number tell orders apart) and shown whole in a tooltip. The row, not
-// the cell, carries the focus.
+// the cell, carries the focus. A row the model gives a text colour of its own (a held buyer's) is
+// drawn in it, and keeps a muted text when selected; its tooltip adds the model's words.
 #include <QFont>
 #include <QStyledItemDelegate>
 

@@ -11,12 +11,15 @@
 
 #include "app/order_cell_delegate.h"
 #include "app/qt_text.h"
+#include "text/system_texts.h"
 
 namespace rovanta {
 
 namespace {
 
 const QColor kListBackground(206, 232, 255);
+// A held buyer's rows: set apart from the black of the others, still readable on the background.
+const QColor kHeldText(96, 96, 96);
 
 // Deletions within one turn of the event loop passed on one by one before the rest are gathered.
 constexpr int kRemovalsPassedOnAtOnce = 1;
@@ -149,6 +152,17 @@ void OrderListModel::RecountFilled() {
   }
 }
 
+void OrderListModel::ShowHeldBuyers(const std::set<std::string>* held) {
+  held_ = held;
+  HeldBuyersChanged();
+}
+
+void OrderListModel::HeldBuyersChanged() {
+  if (list_.RowCount() == 0) return;
+  emit dataChanged(index(0, 0), index(list_.RowCount() - 1, list_.ColumnCount() - 1),
+                   {Qt::ForegroundRole, Qt::ToolTipRole});
+}
+
 int OrderListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : list_.RowCount(); }
 
 int OrderListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : list_.ColumnCount(); }
@@ -161,6 +175,14 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
       return ToQString(list_.Text(index.row(), index.column()));
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(columns_[static_cast<size_t>(index.column())].alignment);
+    case Qt::ForegroundRole:
+    case Qt::ToolTipRole: {
+      if (!held_ || list_.ColumnCount() < 2) return {};
+      const std::string& buyer = list_.Text(index.row(), 1);
+      if (buyer.empty() || held_->count(buyer) == 0) return {};
+      if (role == Qt::ForegroundRole) return QBrush(kHeldText);
+      return ToQString(Local(txt::kHeldRowTip));
+    }
     default:
       return {};
   }

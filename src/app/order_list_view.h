@@ -5,6 +5,8 @@
 #include <QTableView>
 #include <deque>
 #include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "shell/order_list.h"
@@ -38,6 +40,11 @@ class OrderListModel : public QAbstractTableModel {
   bool InChange() const { return inChange_ || !stale_.empty(); }
   // Passes on the deletions that wait, if any: the views see the list as it is.
   void FlushRemovals();
+  // Rows whose buyer (column 1) is in `held` are drawn in a muted colour, with a tooltip that says
+  // why; null: none. The set must outlive the model.
+  void ShowHeldBuyers(const std::set<std::string>* held);
+  // The held buyers changed: every row is drawn anew.
+  void HeldBuyersChanged();
 
  signals:
   void listSelectionChanged();
@@ -53,6 +60,7 @@ class OrderListModel : public QAbstractTableModel {
   OrderList& list_;
   std::vector<ListColumn> columns_;
   int countedColumn_;
+  const std::set<std::string>* held_ = nullptr;
   std::deque<bool> filledRows_;
   int filled_ = 0;
   bool inChange_ = false;

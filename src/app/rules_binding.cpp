@@ -56,7 +56,8 @@ RulesStored StoreHeldBuyers(Shell& shell, const std::vector<std::string>& items)
   if (!added.empty()) written = files.AddHeldBuyers(added);
   if (written && !removed.empty()) written = files.RemoveHeldBuyers(removed);
   held = files.ReadHeldBuyers();
-  return {written.Ok(), StoreFailureLine(written, files.HeldBuyersPath())};
+  // Nothing is kept for the run when the file cannot be named: the held set is the file's.
+  return {written.Ok(), written ? std::string() : NotSavedLine(files.HeldBuyersPath(), written.Error())};
 }
 
 RulesStored StorePool(Shell& shell, const std::vector<std::string>& items) {
@@ -132,7 +133,11 @@ void RulesBinding::OpenWindow() {
     const std::set<std::string>& held = shell.session.rules.heldBuyers;
     return std::vector<std::string>(held.begin(), held.end());
   };
-  model->hooks.saveHeldBuyers = [&shell](const std::vector<std::string>& items) { return StoreHeldBuyers(shell, items); };
+  model->hooks.saveHeldBuyers = [this, &shell](const std::vector<std::string>& items) {
+    RulesStored stored = StoreHeldBuyers(shell, items);
+    for (OrderListView* view : {main_.超级列表框1, main_.超级列表框2}) view->ListModel()->HeldBuyersChanged();
+    return stored;
+  };
   model->hooks.loadPool = [&shell] { return shell.session.rules.goodPool; };
   model->hooks.savePool = [&shell](const std::vector<std::string>& items) { return StorePool(shell, items); };
   model->hooks.preview = [&shell](const DateTime& now) { return PreviewOfList(shell, now); };

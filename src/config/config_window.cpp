@@ -71,12 +71,16 @@ class StoreOutcome {
 
 }  // namespace
 
-std::string StoreFailureLine(const Outcome& written, const std::string& pathUtf8) {
-  if (written) return {};
-  const int error = written.Error();
-  if (error == kNameUnusable) return Local(txt::kKeptForThisRun) + Local(txt::kWhyNameUnusable);
+std::string NotSavedLine(const std::string& pathUtf8, int error) {
+  if (error == kNameUnusable) return Local(txt::kNotSaved) + Local(txt::kWhyNameUnusable);
   return Local(txt::kNotSaved) + Local(txt::kCannotWrite) + FileNameOf(pathUtf8) + Local("（") + Reason(error) +
          Local("）");
+}
+
+std::string StoreFailureLine(const Outcome& written, const std::string& pathUtf8) {
+  if (written) return {};
+  if (written.Error() == kNameUnusable) return Local(txt::kKeptForThisRun) + Local(txt::kWhyNameUnusable);
+  return NotSavedLine(pathUtf8, written.Error());
 }
 
 std::string StoreAutoRateDays(Shell& shell, const std::string& typed) {

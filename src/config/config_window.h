@@ -107,4 +107,8 @@ void On按钮12Clicked(Shell& shell, ConfigWindowModel& window);
 // its text.
 void On按钮11Clicked(Shell& shell, ConfigWindowModel& window);
 
+// The line after a write of the account file at `pathUtf8` (UTF-8) that failed with `error` (an
+// errno value or kNameUnusable): "修改未保存：无法写入 <file name>（<why>）".
+[[nodiscard]] std::string NotSavedLine(const std::string& pathUtf8, int error);
+
 }  // namespace rovanta

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "orders/rating_deadlines.h"
+#include "shell/held_buyers.h"
 #include "text/ascii.h"
 
 namespace rovanta {
@@ -17,7 +18,7 @@ using OrderSet = std::unordered_set<std::string>;
 // whose order was read into the other list goes at once; one whose order the reading missed goes
 // only when the reading before missed it too (`missedOnce`, which keeps this reading's misses):
 // an order that moved from a page not yet read to one already read is missing from one reading.
-void RemoveRowsMissedTwice(OrderList& list, const OrderSet& here, const OrderSet& there,
+void RemoveRowsMissedTwice(Shell& shell, OrderList& list, const OrderSet& here, const OrderSet& there,
                            std::unordered_set<std::string>& missedOnce) {
   std::unordered_set<std::string> missed;
   for (int r = list.RowCount() - 1; r >= 0; --r) {
@@ -27,6 +28,7 @@ void RemoveRowsMissedTwice(OrderList& list, const OrderSet& here, const OrderSet
       missed.insert(order);
       continue;
     }
+    if (there.count(order) == 0) NoteRowLeavingUnrated(shell, list, r);
     list.DeleteRow(r);
   }
   missedOnce = std::move(missed);
@@ -60,8 +62,8 @@ void RefreshSoldOrdersWith(Shell& shell, const SoldItemsFetch& fetch) {
   }
   // A row stays where a fresh reading would put it: an order the buyer has rated since leaves
   // 超级列表框1 for 超级列表框2.
-  RemoveRowsMissedTwice(shell.main.超级列表框1, unrated, buyerRated, shell.session.missedOnce1);
-  RemoveRowsMissedTwice(shell.main.超级列表框2, buyerRated, unrated, shell.session.missedOnce2);
+  RemoveRowsMissedTwice(shell, shell.main.超级列表框1, unrated, buyerRated, shell.session.missedOnce1);
+  RemoveRowsMissedTwice(shell, shell.main.超级列表框2, buyerRated, unrated, shell.session.missedOnce2);
   for (SoldItemsPage& page : pages) FillListsFromPage(shell, std::move(page));
   if (shell.session.afterReading) shell.session.afterReading();
   ReadRatingDeadlines(shell);

@@ -9,9 +9,11 @@
 #include "account/login_watch.h"
 #include "platform/endpoints.h"
 #include "platform/http_requester.h"
+#include "rating/held_orders.h"
 #include "rating/submit_rating.h"
 #include "shell/activity.h"
 #include "shell/chrome.h"
+#include "shell/held_buyers.h"
 #include "shell/requests.h"
 #include "text/deal_time.h"
 #include "text/system_texts.h"
@@ -65,7 +67,7 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
     const int64_t daysLeft = DaysLeftTenths(list.At(r).dealTime->when, now);
     const std::optional<AutoRateRetry>& retry = list.At(r).autoRate;
     const bool waiting = retry && !WaitIsOver(*retry, now);
-    if (daysLeft < thresholdTenths && !waiting) {
+    if (daysLeft < thresholdTenths && !waiting && !IsHeldBuyer(shell.session, list.At(r).buyer)) {
       // The rater's own copy: nothing it sets off can pull the order from under it.
       const Order order = list.At(r);
       shell.session.lastRating = RatingEnd{};
@@ -107,6 +109,7 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
   // The lost-login warning is the one balloon to see then; the timers stay stopped.
   if (login.IsLost()) return;
   ShowRunSummary(shell, rated, failed);
+  WarnOfHeldOrdersDue(shell);
   ArmFromNow(shell, shell.main.时钟2, shell.session.autoRateDue, kAutoRateIntervalMs);
 }
 

@@ -19,6 +19,8 @@ inline constexpr int kAutoRateBackoffMinutes[] = {1, 5, 15, 60};
 // A rating that finds the login gone ends the run without counting, and the timer stays stopped.
 // A run that rated anything, met an order's first failure or gave an order up sums it up in one
 // tray balloon; a retry that fails again is not told again.
+// A held buyer's orders (Session::rules.heldBuyers) are never rated here, only their days left
+// refreshed; one in its last day is told after the run (rating/held_orders.h).
 void On时钟2Timer(Shell& shell, const Rater& rate = {});
 
 // 时钟1 fired: one GET of the sold-items page, re-armed with 600 000 ms unless the reply ended on

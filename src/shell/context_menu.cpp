@@ -1,5 +1,8 @@
 #include "shell/context_menu.h"
 
+#include <unordered_set>
+
+#include "shell/held_buyers.h"
 #include "text/system_texts.h"
 
 namespace rovanta {
@@ -30,6 +33,19 @@ void On复制订单号Chosen(Shell& shell) {
   std::string orderNumber = list->At(list->CurrentRow()).number;
   if (shell.services.clipboard) shell.services.clipboard->SetText(orderNumber);
   shell.main.状态条1.SetText(1, orderNumber + Local(txt::kCopiedSuffix));
+}
+
+std::vector<std::string> SelectedBuyers(Shell& shell, bool held) {
+  std::vector<std::string> buyers;
+  std::unordered_set<std::string> seen;
+  const OrderList* list = ListNamed(shell, shell.globals.ActiveListName);
+  if (!list) return buyers;
+  for (int row : list->SelectedRows()) {
+    const std::string& buyer = list->At(row).buyer;
+    if (buyer.empty() || IsHeldBuyer(shell.session, buyer) != held) continue;
+    if (seen.insert(buyer).second) buyers.push_back(buyer);
+  }
+  return buyers;
 }
 
 }  // namespace rovanta

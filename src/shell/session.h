@@ -114,6 +114,10 @@ struct Session {
   int refreshBusyWaits = 0;
   Activity activity;
   RatingRuleState rules;
+  // Listed held orders whose window's near end a balloon has told in this run.
+  std::unordered_set<std::string> heldDueTold;
+  // A held order's row left the lists unrated after its rating window had closed; may be empty.
+  std::function<void(const std::string& number, const std::string& buyer)> heldOrderClosed;
 };
 
 // Marks the session busy for its lifetime.

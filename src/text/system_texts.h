@@ -43,6 +43,16 @@ inline constexpr std::string_view kLabelBadReview = "通用差评";
 inline constexpr std::string_view kLabelAutoRateDays = "自动评价时限";
 inline constexpr std::string_view kLabelAutoRateNote = "天。（注:当少于这个时间后程序将自动评价）";
 inline constexpr std::string_view kTrayBalloon = "软件已经缩小到这里了，要使用时请点击此处打开！";
+// The lists' pop-up items for held buyers, and the tooltip of a held buyer's rows
+inline constexpr std::string_view kMenuHoldBuyer = "保留此买家";
+inline constexpr std::string_view kMenuReleaseBuyer = "取消保留";
+inline constexpr std::string_view kHeldRowTip = "保留：不自动评价";
+// A held order near its window's end: kHeldDueBuyer + buyer + kHeldDueOrder + order number +
+// kHeldDueIn + whole hours left + kHeldDueHours.
+inline constexpr std::string_view kHeldDueBuyer = "保留买家 ";
+inline constexpr std::string_view kHeldDueOrder = " 的订单 ";
+inline constexpr std::string_view kHeldDueIn = " 将在 ";
+inline constexpr std::string_view kHeldDueHours = " 小时后到期，请手动评价。";
 
 // List names kept in ActiveListName
 inline constexpr std::string_view kList1Name = "超级列表1";

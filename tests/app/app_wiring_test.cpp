@@ -214,15 +214,30 @@ TEST_F(Wired, TheSecondaryWindowShowsThePendingAddressAndClearsItWhenClosed) {
   EXPECT_EQ(app->SecondaryWidget(), nullptr);
 }
 
+// The item "评价记录" of the pop-up menu 系统.
+QAction* HistoryItem(QMenu* menu) {
+  for (QAction* item : menu->actions()) {
+    if (item->objectName() == QStringLiteral("评价记录")) return item;
+  }
+  return nullptr;
+}
+
 // The rating history's ways in, and a rating it records.
 TEST_F(Wired, TheMenuSystemAndTheTrayMenuOpenTheRatingHistory) {
   app->ShellState().globals.SellerNick = Utf8ToLocal("星河小铺");
   QMenu* menu = app->MainWidget()->系统;
   const QList<QAction*> items = menu->actions();
   ASSERT_GE(items.size(), 6);
-  EXPECT_EQ(items.at(items.size() - 2)->text(), QString::fromUtf8("评价记录"));
-  EXPECT_TRUE(items.at(items.size() - 3)->isSeparator());
-  items.at(items.size() - 2)->trigger();
+  // After the menu's own items, behind a separator (items of later features follow it).
+  const qsizetype at = items.indexOf(HistoryItem(menu));
+  ASSERT_GE(at, 4);
+  EXPECT_EQ(items.at(at)->text(), QString::fromUtf8("评价记录"));
+  EXPECT_TRUE(items.at(at - 1)->isSeparator());
+  // The held-buyer items follow, and the rules window's item closes the menu.
+  EXPECT_EQ(items.at(items.size() - 3)->objectName(), QStringLiteral("保留此买家"));
+  EXPECT_EQ(items.at(items.size() - 2)->objectName(), QStringLiteral("取消保留"));
+  EXPECT_EQ(items.last()->objectName(), QStringLiteral("评价规则"));
+  items.at(at)->trigger();
   ASSERT_TRUE(test::WaitFor([&] { return app->History()->Window() && app->History()->Window()->isVisible(); }, 3000));
   EXPECT_FALSE(app->History()->Window()->isModal());
   app->History()->Window()->close();
@@ -292,7 +307,7 @@ TEST_F(Wired, QtsOwnTextsAreChineseInTheEditMenusAndTheFileDialog) {
   EXPECT_TRUE(menuTexts.last().startsWith(QString::fromUtf8("全选"))) << menuTexts.last().toStdString();
 
   QStringList dialogTexts;
-  app->History()->MenuItem()->trigger();
+  HistoryItem(app->MainWidget()->系统)->trigger();
   ASSERT_TRUE(WaitFor([&] { return app->History()->Window() && app->History()->Window()->isVisible(); }, 3000));
   auto dialog = WhenReady([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, [&] {
     auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());

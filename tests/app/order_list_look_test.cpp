@@ -2,7 +2,7 @@
 // whole in their columns, longer texts elided in the middle with the whole text in a tooltip and
 // for a screen reader, the focus on the whole row after a rating, the headers' colour to their
 // right end; and what a screen reader calls the lists and the title strip's buttons, and the
-// window's icon.
+// window's icon; a held buyer's rows, muted with a tooltip, and the menu items that hold buyers.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 #include <QToolTip>
 #include <QWebEngineProfile>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/held_buyers_binding.h"
 #include "app/main_window.h"
 #include "app/order_cell_delegate.h"
 #include "app/order_list_view.h"
@@ -27,7 +29,10 @@
 #include "support/listed_orders.h"
 #include "support/qt_wait.h"
 #include "app/web_browser.h"
+#include "config/account_files.h"
+#include "shell/context_menu.h"
 #include "shell/shell.h"
+#include "support/temp_dir.h"
 #include "test_paths.h"
 #include "text/charset.h"
 
@@ -235,6 +240,170 @@ TEST_F(ListLook, TheWindowShowsTheInstalledIconsPicture) {
   EXPECT_EQ(icon, installed);
   const QImage strip = window->图片框1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(strip, installed);
+}
+
+// The darkest (or lightest) pixel of a cell as the view draws it, each pixel counted by its
+// lightest (or darkest) channel: the colour of its text at full cover.
+int Extreme(OrderListView* view, int row, int column, bool darkest) {
+  const QImage shot = view->viewport()->grab().toImage();
+  const QRect cell = view->visualRect(view->model()->index(row, column));
+  int found = darkest ? 255 : 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y) {
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+      const QRgb p = shot.pixel(x, y);
+      found = darkest ? std::min(found, std::max({qRed(p), qGreen(p), qBlue(p)}))
+                      : std::max(found, std::min({qRed(p), qGreen(p), qBlue(p)}));
+    }
+  }
+  return found;
+}
+int DarkestIn(OrderListView* view, int row, int column) { return Extreme(view, row, column, true); }
+int LightestIn(OrderListView* view, int row, int column) { return Extreme(view, row, column, false); }
+
+// Black text, as every row has it but a held buyer's.
+bool DrawnBlack(OrderListView* view, int row) { return DarkestIn(view, row, 1) < 40; }
+// Grey text, lighter than black, still far darker than the background.
+bool DrawnMuted(OrderListView* view, int row) {
+  const int d = DarkestIn(view, row, 1);
+  return d >= 70 && d <= 130;
+}
+
+TEST_F(ListLook, AHeldBuyersRowsAreMutedWithATooltipSayingWhyTheirTextsUnchanged) {
+  HeldBuyersBinding binding(shell, *window);
+  const std::string held = L(QString::fromUtf8("张三")), other = L(QString::fromUtf8("李四"));
+  shell.session.rules.heldBuyers = {held};
+  shell.main.超级列表框1.InsertTop(test::DatedOrder(L(kOrderNumber), held, L(kDealTime), 15));
+  shell.main.超级列表框1.InsertTop(test::DatedOrder("3188000000000000001", other, L(kDealTime), 15));
+  shell.main.超级列表框2.InsertTop(test::BuyerRatedOrder(L(kOrderNumber), held));
+  shell.main.超级列表框2.InsertTop(test::BuyerRatedOrder("3188000000000000001", other));
+  const QString tip = QString::fromUtf8("保留：不自动评价");
+  // Row 1 is the held buyer's. The other rows' cells have no tooltip (asked before any tooltip has
+  // shown: one shown lingers a while).
+  for (OrderListView* view : {window->超级列表框1, window->超级列表框2}) {
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+      EXPECT_EQ(TooltipOver(view, 0, column), QString()) << view->objectName().toStdString() << " " << column;
+    }
+  }
+  for (OrderListView* view : {window->超级列表框1, window->超级列表框2}) {
+    SCOPED_TRACE(view->objectName().toStdString());
+    EXPECT_TRUE(DrawnMuted(view, 1)) << DarkestIn(view, 1, 1);
+    EXPECT_TRUE(DrawnBlack(view, 0)) << DarkestIn(view, 0, 1);
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+      SCOPED_TRACE(column);
+      EXPECT_EQ(TooltipOver(view, 1, column), tip);
+      EXPECT_EQ(view->ShownText(1, column), ToQString(view->ListModel()->List().Text(1, column)));
+    }
+  }
+  // Selected, the held row's text is still set apart from the white of the others.
+  shell.main.超级列表框1.SetSelected(0, true);
+  shell.main.超级列表框1.SetSelected(1, true);
+  EXPECT_GT(LightestIn(window->超级列表框1, 0, 1), 235);
+  EXPECT_LT(LightestIn(window->超级列表框1, 1, 1), 215) << LightestIn(window->超级列表框1, 1, 1);
+  shell.main.超级列表框1.ClearSelection();
+
+  // A held row whose text is cut shows both the whole text and why it is muted.
+  const QString longName = QString::fromUtf8("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑寅卯");
+  shell.session.rules.heldBuyers.insert(L(longName));
+  shell.main.超级列表框1.InsertTop(test::DatedOrder("3188000000000000002", L(longName), L(kDealTime), 25));
+  EXPECT_EQ(TooltipOver(window->超级列表框1, 0, 1), longName + QLatin1Char('\n') + tip);
+}
+
+// The pop-up menu of either list, opened on a selection as the seller does: "保留此买家" applies to
+// the selected buyers not held, "取消保留" to those held. A click changes the file at once, the
+// rows' look with it; a write that fails says so on the status bar and holds what the file holds.
+TEST_F(ListLook, HoldAndReleaseItemsActOnTheSelectedBuyersAndTheFile) {
+  HeldBuyersBinding binding(shell, *window);
+  test::TempDir dir;
+  shell.programDir = dir.path();
+  shell.globals.SellerNick = L(QString::fromUtf8("卖家"));
+  const AccountFiles files(dir.path(), shell.globals.SellerNick);
+  const std::string a = L(QString::fromUtf8("甲")), b = L(QString::fromUtf8("乙")), c = L(QString::fromUtf8("丙"));
+  ASSERT_TRUE(files.AddHeldBuyers({a, c}));
+  shell.session.rules.heldBuyers = files.ReadHeldBuyers();
+  OrderList& list1 = shell.main.超级列表框1;
+  OrderList& list2 = shell.main.超级列表框2;
+  // Rows 0..4 of 超级列表框1: 甲 (held), 乙, 丙 (held), 乙 again, no buyer.
+  for (const std::string& buyer : {std::string(), b, c, b, a}) list1.InsertTop(test::DatedOrder("31880000000000000" + std::to_string(list1.RowCount() + 10), buyer, L(kDealTime), 30));
+  list2.InsertTop(test::BuyerRatedOrder("3188000000000000099", b));
+
+  auto open = [&](OrderList& list, const std::vector<int>& rows) {
+    list1.ClearSelection();
+    list2.ClearSelection();
+    for (int r : rows) list.SetSelected(r, true);
+    if (&list == &list1) On超级列表框1ContextMenu(shell);
+    else On超级列表框2ContextMenu(shell);
+    window->系统->popup(QPoint(10, 10));
+    window->系统->hide();
+  };
+  struct Selection {
+    const char* why;
+    OrderList* list;
+    std::vector<int> rows;
+    bool hold, release;
+  };
+  const Selection selections[] = {
+      {"one held buyer", &list1, {0}, false, true},
+      {"one buyer not held", &list1, {1}, true, false},
+      {"held and not held", &list1, {0, 1}, true, true},
+      {"two held buyers", &list1, {0, 2}, false, true},
+      {"the same buyer twice", &list1, {1, 3}, true, false},
+      {"a row without a buyer", &list1, {4}, false, false},
+      {"the other list", &list2, {0}, true, false},
+  };
+  for (const Selection& s : selections) {
+    SCOPED_TRACE(s.why);
+    open(*s.list, s.rows);
+    EXPECT_EQ(binding.HoldItem()->isEnabled(), s.hold);
+    EXPECT_EQ(binding.ReleaseItem()->isEnabled(), s.release);
+    EXPECT_EQ(binding.HoldItem()->text(), QString::fromUtf8("保留此买家"));
+    EXPECT_EQ(binding.ReleaseItem()->text(), QString::fromUtf8("取消保留"));
+  }
+  // The two items come after the menu's own.
+  const QList<QAction*> items = window->系统->actions();
+  ASSERT_GE(items.size(), 2);
+  EXPECT_EQ(items[items.size() - 2], binding.HoldItem());
+  EXPECT_EQ(items.back(), binding.ReleaseItem());
+
+  auto click = [&](QAction* item) {
+    item->trigger();
+    QCoreApplication::processEvents();
+    // The rows clicked on stay selected; selected, a held row is muted in the highlight's way.
+    list1.ClearSelection();
+    list2.ClearSelection();
+  };
+  OrderListView* view1 = window->超级列表框1;
+  OrderListView* view2 = window->超级列表框2;
+  ASSERT_TRUE(DrawnBlack(view1, 1));
+  open(list1, {0, 1, 3});
+  click(binding.HoldItem());
+  EXPECT_EQ(files.ReadHeldBuyers(), (std::set<std::string>{a, b, c}));
+  EXPECT_EQ(shell.session.rules.heldBuyers, (std::set<std::string>{a, b, c}));
+  EXPECT_TRUE(DrawnMuted(view1, 1)) << DarkestIn(view1, 1, 1);
+  EXPECT_TRUE(DrawnMuted(view1, 3));
+  EXPECT_TRUE(DrawnMuted(view2, 0)) << "the other list's rows of the buyer too";
+
+  open(list1, {0, 1});
+  click(binding.ReleaseItem());
+  EXPECT_EQ(files.ReadHeldBuyers(), std::set<std::string>{c});
+  EXPECT_EQ(shell.session.rules.heldBuyers, std::set<std::string>{c});
+  EXPECT_TRUE(DrawnBlack(view1, 0));
+  EXPECT_TRUE(DrawnBlack(view2, 0));
+  EXPECT_TRUE(DrawnMuted(view1, 2));
+  const std::string statusBefore = shell.main.状态条1.Text(1);
+
+  // The file cannot be replaced (a symbolic link stands in its place): the status bar says so in
+  // the configuration window's words, and the run holds what the file holds (nobody: a link is
+  // not read).
+  std::filesystem::remove(files.HeldBuyersPath());
+  std::filesystem::create_symlink(dir.path() + "/elsewhere.txt", files.HeldBuyersPath());
+  open(list1, {1});
+  click(binding.HoldItem());
+  EXPECT_EQ(shell.main.状态条1.Text(1), L(QString::fromUtf8("修改未保存：无法写入 卖家_保留买家.TXT（没有写入权限）")));
+  EXPECT_NE(shell.main.状态条1.Text(1), statusBefore);
+  EXPECT_TRUE(shell.session.rules.heldBuyers.empty());
+  EXPECT_TRUE(DrawnBlack(view1, 1));
+  EXPECT_TRUE(DrawnBlack(view1, 2));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/elsewhere.txt"));
 }
 
 }  // namespace

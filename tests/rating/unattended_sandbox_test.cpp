@@ -330,20 +330,6 @@ struct FailingRating {
 
 void PrintTo(const FailingRating& f, std::ostream* os) { *os << f.name; }
 
-DateTime MinutesLater(const DateTime& t, int minutes) {
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute + minutes;
-  tm.tm_sec = t.second;
-  const std::time_t at = timegm(&tm);  // normalises the minutes; no zone in between
-  std::tm out{};
-  gmtime_r(&at, &out);
-  return DateTime{out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min, out.tm_sec};
-}
-
 class FailingAutoRatingTest : public UnattendedTest, public testing::WithParamInterface<FailingRating> {};
 
 TEST_P(FailingAutoRatingTest, RowStaysUntilItsRatingGoesThrough) {
@@ -405,7 +391,7 @@ TEST_F(UnattendedTest, AutoRatingEndsWhenTheFormSaysTheWindowHasClosed) {
 
   // Two days on, at the marketplace and here.
   const DateTime later = MinutesLater(start, 2 * 24 * 60);
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", later.year, later.month, later.day, later.hour,
                 later.minute, later.second);
   ASSERT_EQ(sb->Command(std::string("clock ") + text).rfind("ok", 0), 0u);

@@ -192,8 +192,8 @@ void Soak::AfterAutoRun(const std::set<std::string>& due) {
   };
   const Session& session = shell.session;
   const int rows1 = shell.main.超级列表框1.RowCount(), rows2 = shell.main.超级列表框2.RowCount();
-  perOrderExcess =
-      std::max({perOrderExcess, excess(session.missedOnce1.size(), rows1), excess(session.missedOnce2.size(), rows2)});
+  perOrderExcess = std::max({perOrderExcess, excess(session.missedOnce1.size(), rows1), excess(session.missedOnce2.size(), rows2),
+                             excess(session.heldDueTold.size(), rows1)});
 }
 
 // The rating posts of the sandbox's request log, per order, before the log is cleared.
