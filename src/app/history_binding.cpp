@@ -38,10 +38,12 @@ HistoryBinding::HistoryBinding(Shell& shell, MainWindow& main, TrayBinding& tray
   tray.Icon()->setContextMenu(trayMenu_.get());
 
   SettleAfterEachReading(shell_, history_, [this] { return AccountDir(); });
+  RecordHeldOrdersClosed(shell_, history_, [this] { return AccountDir(); });
 }
 
 HistoryBinding::~HistoryBinding() {
   StopSettlingAfterReadings(shell_);
+  shell_.session.heldOrderClosed = nullptr;
   window_.reset();
   Close();
 }

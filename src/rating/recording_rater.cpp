@@ -171,6 +171,25 @@ void SettleAfterEachReading(Shell& shell, RatingHistory& history, std::function<
 
 void StopSettlingAfterReadings(Shell& shell) { shell.session.afterReading = nullptr; }
 
+void RecordHeldOrdersClosed(Shell& shell, RatingHistory& history, std::function<std::string()> accountDir) {
+  shell.session.heldOrderClosed = [&shell, &history, accountDir = std::move(accountDir)](const std::string& number,
+                                                                                       const std::string& buyer) {
+    if (shell.globals.SellerNick.empty()) return;
+    // An unwritable history shows in its window; the list goes on without the row.
+    if (!history.Use(accountDir ? accountDir() : AccountDataDir(shell), shell.globals.SellerNick)) return;
+    RatingRecord record;
+    record.time = TimeText(ClockOf(shell).Now());
+    record.account = shell.globals.SellerNick;
+    record.orderNumber = number;
+    record.buyerName = buyer;
+    record.list = ListName(OrderListId::k超级列表框1);
+    record.score = std::string(kGoodScore);
+    record.source = RatingSource::kAuto;
+    static_cast<void>(history.RecordUnrated(record));
+    LogEvent(shell, "rating", "order=" + number + " closed-unrated=held");
+  };
+}
+
 Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, RecordingOptions options) {
   ExplainingRater inner = options.inner ? std::move(options.inner) : ShellExplainingRater(shell);
   std::function<std::string()> accountDir = std::move(options.accountDir);

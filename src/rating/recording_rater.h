@@ -68,6 +68,10 @@ std::optional<FormState> SettleUnknownRatings(Shell& shell, RatingHistory& histo
 // that failed is tried again at the next reading. `shell` and `history` must outlive it, or
 // StopSettlingAfterReadings must be called first.
 void SettleAfterEachReading(Shell& shell, RatingHistory& history, std::function<std::string()> accountDir);
+
+// A held buyer's order that leaves 超级列表框1 after its window closed un-rated gets its row in the
+// history: result 未评价, rule 保留, nothing sent.
+void RecordHeldOrdersClosed(Shell& shell, RatingHistory& history, std::function<std::string()> accountDir);
 void StopSettlingAfterReadings(Shell& shell);
 
 }  // namespace rovanta

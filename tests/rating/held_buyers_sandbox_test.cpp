@@ -16,6 +16,8 @@
 #include "orders/refresh_orders.h"
 #include "rating/rating_commands.h"
 #include "rating/rating_timers.h"
+#include "rating/recording_rater.h"
+#include "history/rating_history.h"
 #include "support/manual_clock.h"
 #include "support/reliability_fixture.h"
 #include "test_paths.h"
@@ -192,6 +194,30 @@ TEST_F(HeldBuyersTest, AHeldOrderLeavingUnratedAfterItsWindowClosedIsReported) {
     const Reports expected = c.reported ? Reports{{SeedOrder(c.order), SeedBuyer(c.order)}} : Reports{};
     EXPECT_EQ(reported, expected);
   }
+}
+
+// The application's hook: such an order gets its history row, 未评价 by the rule 保留, nothing sent.
+TEST_F(HeldBuyersTest, TheHistoryRecordsAHeldOrderThatClosedUnrated) {
+  ASSERT_NO_FATAL_FAILURE(LogInHolding({SeedBuyer(14)}));
+  RatingHistory history;
+  RecordHeldOrdersClosed(shell, history, [this] { return programDir.path(); });
+  const DateTime start = clock.Now();
+  ManualClock manual(start);
+  shell.services.clock = &manual;
+  manual.Set(MinutesLater(start, 36 * 60));
+  ASSERT_EQ(sb->Command("hide-order " + SeedOrder(14)), "ok");
+  RefreshSoldOrders(shell);
+  RefreshSoldOrders(shell);
+  ASSERT_FALSE(shell.main.超级列表框1.ContainsOrder(SeedOrder(14)));
+  const std::vector<RatingRecord> rows = history.Page(HistoryFilter{}, 0, 10);
+  ASSERT_EQ(rows.size(), 1u) << LocalToUtf8(history.Problem());
+  EXPECT_EQ(rows[0].orderNumber, SeedOrder(14));
+  EXPECT_EQ(rows[0].buyerName, SeedBuyer(14));
+  EXPECT_EQ(rows[0].result, RatingResult::kNotRated);
+  EXPECT_EQ(rows[0].rule, Local(txt::kRuleHeld));
+  EXPECT_TRUE(rows[0].sentText.empty());
+  EXPECT_TRUE(sb->RatedOrders().empty()) << "nothing was posted for it";
+  shell.session.heldOrderClosed = nullptr;
 }
 
 }  // namespace
