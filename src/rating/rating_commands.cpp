@@ -80,6 +80,15 @@ Rater ShellRater(Shell& shell) {
 
 Rater RaterOrShell(Shell& shell, const Rater& rate) { return rate ? rate : ShellRater(shell); }
 
+RatingRules RatingRulesOf(const Shell& shell) {
+  RatingRules rules;
+  rules.thresholdDays = shell.globals.AutoRateDays;
+  rules.heldBuyers = shell.session.rules.heldBuyers;
+  rules.pool = shell.session.rules.goodPool;
+  rules.goodText = shell.globals.GeneralGoodReview;
+  return rules;
+}
+
 std::string BadReviewFor(const Shell& shell, std::string_view orderNumber) {
   if (IsOrderNumber(orderNumber)) {
     std::string preset = AccountFilesOf(shell).ReadPreset(orderNumber);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "rating/rating_plan.h"
 #include "shell/order.h"
 #include "shell/shell.h"
 
@@ -18,6 +19,10 @@ using Rater = std::function<int32_t(const Order& order, const std::string& revie
 [[nodiscard]] Rater ShellRater(Shell& shell);
 // `rate`, or ShellRater when it is empty: what every command and timer posts through.
 [[nodiscard]] Rater RaterOrShell(Shell& shell, const Rater& rate);
+
+// The rules as the session holds them now: AutoRateDays, the held buyers, the pool of good texts
+// and GeneralGoodReview.
+[[nodiscard]] RatingRules RatingRulesOf(const Shell& shell);
 
 // The preset of the order from the account's preset file, else GeneralBadReview. An order
 // number that is not digits has no preset.

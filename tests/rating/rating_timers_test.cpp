@@ -2,9 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
+#include <set>
+#include <tuple>
+
+#include "config/account_dir.h"
+#include "orders/rating_deadlines.h"
+#include "rating/rating_plan.h"
 #include "support/list_columns.h"
 #include "support/listed_orders.h"
 #include "support/manual_clock.h"
+#include "support/temp_dir.h"
+#include "text/charset.h"
 #include "text/deal_time.h"
 #include "text/system_texts.h"
 
@@ -111,6 +121,22 @@ TEST_F(AutoRatingTest, RowsOneAndThreeRatedInOneRunAndExactlyThoseRemoved) {
   EXPECT_EQ(rated, (std::vector<std::string>{"11", "13"}));
   EXPECT_EQ(removed, (std::vector<int>{3, 1}));
   EXPECT_EQ(Orders(), (std::vector<std::string>{"10", "12", "14"}));
+}
+
+// A held buyer's orders are never due, however few days they have left; their days are still
+// shown anew, and the other buyers' due orders are rated in the same run.
+TEST_F(AutoRatingTest, HeldBuyersOrdersAreLeftListedWhileOthersAreRated) {
+  shell.globals.AutoRateDays = 5;
+  shell.session.rules.heldBuyers = {"held"};
+  for (const auto& [number, buyer, dealTime] : {std::tuple{"3", "held", kLeftMinus0_1}, std::tuple{"2", "buyer", kLeft4_9},
+                                                std::tuple{"1", "held", kLeft4_9}}) {
+    shell.main.超级列表框1.InsertTop(test::DatedOrder(number, buyer, dealTime, kStaleTenths));
+  }
+  On时钟2Timer(shell, Recorder());
+  EXPECT_EQ(rated, std::vector<std::string>{"2"});
+  EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(shell.main.超级列表框1.Text(0, 3), Days("4.9天"));
+  EXPECT_EQ(shell.main.时钟2.Interval(), 60'000);
 }
 
 // A failing order keeps its row and is tried on each run up to the third failure; from then on
