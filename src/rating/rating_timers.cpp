@@ -64,7 +64,7 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
       // The rater's own copy: nothing it sets off can pull the order from under it.
       const Order order = list.At(r);
       shell.session.lastRating = RatingEnd{};
-      if (rater(order, shell.globals.GeneralGoodReview, std::string(kGoodScore)) == 1) {
+      if (RateGood(shell, rater, order) == 1) {
         toRemove.push_front(r);
         NoteAutoRating(shell, order.number, true);
         ++rated;

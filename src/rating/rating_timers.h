@@ -11,7 +11,7 @@ namespace rovanta {
 // 60, then hourly. A failure of the transport starts the backoff again at its first step.
 inline constexpr int kAutoRateBackoffMinutes[] = {1, 5, 15, 60};
 
-// 时钟2 fired: stop it, rate (good) every row of 超级列表框1 that DueNow says is due (a
+// 时钟2 fired: stop it, rate (good, RateGood) every row of 超级列表框1 that DueNow says is due (a
 // deal time whose days left, as shown to a tenth of a day, are below AutoRateDays; a buyer not
 // held; no retry wait running) and remove the rows whose rating went through,
 // refresh the days left of the other dated rows, restart it. A failed rating keeps its row, and the order is tried again after its
