@@ -109,6 +109,8 @@ inline constexpr std::string_view kNoteReplyLost = "回复丢失，市场显示�
 inline constexpr std::string_view kNoteReadBack = "经核对，市场显示已评价";
 // Rated before the tool posted anything: not counted among the tool's ratings.
 inline constexpr std::string_view kNoteRatedElsewhere = "市场显示已在别处评价";
+// A pool text longer than a good text may be, sent cut between two characters.
+inline constexpr std::string_view kNoteTextCut = "好评库文字过长，已截断发送";
 inline constexpr std::string_view kFailUnknown = "评价未成功";
 
 }  // namespace rovanta::txt

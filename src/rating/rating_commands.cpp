@@ -24,11 +24,14 @@ void ShowBatchProgress(StatusBar& status, int k, int n) {
   status.SetProgress(k, n);
 }
 
+// Posts one rating of an order and gives 1 or 0; the command chooses its text and score.
+using PostRating = std::function<int32_t(const Order&)>;
+
 // Rates the selected rows from the last to the first, removing the rated ones; gives the
 // number of ratings that failed and, through `succeeded`, of those that went through. The
 // status bar counts the orders meanwhile; the caller writes the closing text.
-int RateSelectedRows(OrderList& list, StatusBar& status, const std::function<std::string(const std::string&)>& reviewFor,
-                     std::string_view score, const Rater& rate, const LoginState& login, int& succeeded) {
+int RateSelectedRows(OrderList& list, StatusBar& status, const PostRating& post, const LoginState& login,
+                     int& succeeded) {
   const std::vector<int> rows = list.SelectedRows();
   const int n = static_cast<int>(rows.size());
   int failed = 0;
@@ -38,7 +41,7 @@ int RateSelectedRows(OrderList& list, StatusBar& status, const std::function<std
     if (login.IsLost()) break;  // the rows not tried stay listed
     ShowBatchProgress(status, ++k, n);
     const Order order = list.At(*it);
-    if (rate(order, reviewFor(order.number), std::string(score)) == 1) {
+    if (post(order) == 1) {
       // Rows below were handled already, rows above have not moved.
       list.DeleteRow(*it);
       ++succeeded;
@@ -80,6 +83,36 @@ Rater ShellRater(Shell& shell) {
 
 Rater RaterOrShell(Shell& shell, const Rater& rate) { return rate ? rate : ShellRater(shell); }
 
+RatingRules RatingRulesOf(const Shell& shell) {
+  RatingRules rules;
+  rules.thresholdDays = shell.globals.AutoRateDays;
+  rules.heldBuyers = shell.session.rules.heldBuyers;
+  rules.pool = shell.session.rules.goodPool;
+  rules.goodText = shell.globals.GeneralGoodReview;
+  return rules;
+}
+
+PoolText GoodTextFor(const Shell& shell, const Order& order) {
+  return PoolTextFor(RatingRulesOf(shell), static_cast<int64_t>(shell.session.rules.goodPoolPlace), order.buyer,
+                     order.number);
+}
+
+int32_t RateGood(Shell& shell, const Rater& rate, const Order& order) {
+  const int32_t result = rate(order, GoodTextFor(shell, order).text, std::string(kGoodScore));
+  RatingRuleState& rules = shell.session.rules;
+  if (result != 1 || rules.goodPool.empty()) return result;
+  // Kept counted round the pool, so that the stored number stays small however long the tool runs.
+  rules.goodPoolPlace = (rules.goodPoolPlace % rules.goodPool.size() + 1) % rules.goodPool.size();
+  const Outcome stored = AccountFilesOf(shell).WriteGoodReviewPlace(rules.goodPoolPlace);
+  // This run goes on from the place it holds; only a restart would go back to the stored one.
+  if (!stored) {
+    LogEvent(shell, "rating",
+             "good-review-place=" + std::to_string(rules.goodPoolPlace) + " stored=no error=" +
+                 std::to_string(stored.Error()));
+  }
+  return result;
+}
+
 std::string BadReviewFor(const Shell& shell, std::string_view orderNumber) {
   if (IsOrderNumber(orderNumber)) {
     std::string preset = AccountFilesOf(shell).ReadPreset(orderNumber);
@@ -101,17 +134,16 @@ struct RatedRow {
   std::string orderNumber;
 };
 
-// What both double-clicks do first: the current row's order rated with `review` and `score`.
-// Gives the row and its order when the rating went through; otherwise says why and gives nothing.
-// The caller holds the session busy for the whole command.
-std::optional<RatedRow> RateCurrentRow(Shell& shell, OrderList& list, std::string_view listName, const Rater& rate,
-                                       const std::function<std::string(const std::string&)>& review,
-                                       std::string_view score) {
+// What both double-clicks do first: the current row's order rated through `post`. Gives the row
+// and its order when the rating went through; otherwise says why and gives nothing. The caller
+// holds the session busy for the whole command.
+std::optional<RatedRow> RateCurrentRow(Shell& shell, OrderList& list, std::string_view listName,
+                                       const PostRating& post) {
   const int row = list.CurrentRow();
   if (row < 0 || shell.session.login.IsLost()) return std::nullopt;
   Order order = NameListAndTakeOrder(shell, list, row, listName);
   shell.session.lastRating = RatingEnd{};
-  if (RaterOrShell(shell, rate)(order, review(order.number), std::string(score)) != 1) {
+  if (post(order) != 1) {
     ShowRatingFailed(shell);
     return std::nullopt;
   }
@@ -123,9 +155,9 @@ std::optional<RatedRow> RateCurrentRow(Shell& shell, OrderList& list, std::strin
 void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate) {
   OrderList& list = shell.main.超级列表框1;
   const BusyScope busy(shell.session);
-  const auto rated = RateCurrentRow(
-      shell, list, txt::kList1Name, rate, [&shell](const std::string&) { return shell.globals.GeneralGoodReview; },
-      kGoodScore);
+  const Rater rater = RaterOrShell(shell, rate);
+  const auto rated = RateCurrentRow(shell, list, txt::kList1Name,
+                                    [&](const Order& order) { return RateGood(shell, rater, order); });
   if (!rated) return;
   list.DeleteRow(rated->row);
   shell.main.状态条1.SetText(1, Local(txt::kRated));
@@ -133,9 +165,10 @@ void On超级列表框1DoubleClicked(Shell& shell, const Rater& rate) {
 void On超级列表框2DoubleClicked(Shell& shell, const Rater& rate) {
   OrderList& list = shell.main.超级列表框2;
   const BusyScope busy(shell.session);
-  const auto rated = RateCurrentRow(
-      shell, list, txt::kList2Name, rate,
-      [&shell](const std::string& orderNumber) { return BadReviewFor(shell, orderNumber); }, kBadScore);
+  const Rater rater = RaterOrShell(shell, rate);
+  const auto rated = RateCurrentRow(shell, list, txt::kList2Name, [&](const Order& order) {
+    return rater(order, BadReviewFor(shell, order.number), std::string(kBadScore));
+  });
   if (!rated) return;
   const std::string& orderNumber = rated->orderNumber;
   // SubmitRating gives 1 only for a digits order number, so the address holds nothing else.
@@ -156,15 +189,15 @@ void On评价选中订单Chosen(Shell& shell, const Rater& rate) {
   if (login.IsLost()) {
     // Nothing is rated without a login; the status keeps saying so.
   } else if (active == Local(txt::kList1Name)) {
-    const std::string good = shell.globals.GeneralGoodReview;
     const int failed = RateSelectedRows(
-        shell.main.超级列表框1, shell.main.状态条1, [&](const std::string&) { return good; }, kGoodScore, rater,
+        shell.main.超级列表框1, shell.main.状态条1, [&](const Order& order) { return RateGood(shell, rater, order); },
         login, succeeded);
     if (!login.IsLost()) shell.main.状态条1.SetText(1, failed == 0 ? Local(txt::kBatchGoodDone) : FailedMessage(failed));
   } else if (active == Local(txt::kList2Name)) {
     const int failed = RateSelectedRows(
-        shell.main.超级列表框2, shell.main.状态条1, [&](const std::string& n) { return BadReviewFor(shell, n); },
-        kBadScore, rater, login, succeeded);
+        shell.main.超级列表框2, shell.main.状态条1,
+        [&](const Order& order) { return rater(order, BadReviewFor(shell, order.number), std::string(kBadScore)); },
+        login, succeeded);
     if (!login.IsLost()) {
       shell.main.状态条1.SetText(1, failed == 0 ? Local(txt::kBatchBadDone) : FailedMessage(failed));
       // Nothing to look at when every rating failed; an empty selection still shows the overview.

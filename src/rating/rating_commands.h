@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "rating/rating_plan.h"
 #include "shell/order.h"
 #include "shell/shell.h"
 
@@ -18,6 +19,21 @@ using Rater = std::function<int32_t(const Order& order, const std::string& revie
 [[nodiscard]] Rater ShellRater(Shell& shell);
 // `rate`, or ShellRater when it is empty: what every command and timer posts through.
 [[nodiscard]] Rater RaterOrShell(Shell& shell, const Rater& rate);
+
+// The rules as the session holds them now: AutoRateDays, the held buyers, the pool of good texts
+// and GeneralGoodReview.
+[[nodiscard]] RatingRules RatingRulesOf(const Shell& shell);
+
+// The good text `order` gets now, whichever command or timer rates it: the pool's text at the
+// session's place (PoolTextFor), or GeneralGoodReview as it stands when the pool is empty. The
+// place moves only once a post has gone through, so a rater asking while it posts gets the text
+// it was given, and whether it was cut.
+[[nodiscard]] PoolText GoodTextFor(const Shell& shell, const Order& order);
+
+// A good rating of `order` through `rate` with GoodTextFor. When it goes through and the pool
+// holds texts, the place moves to the next text and is stored in the account's settings at once;
+// a failed or unsettled post leaves its text to the next rating.
+[[nodiscard]] int32_t RateGood(Shell& shell, const Rater& rate, const Order& order);
 
 // The preset of the order from the account's preset file, else GeneralBadReview. An order
 // number that is not digits has no preset.

@@ -30,6 +30,13 @@ int64_t SecondsOf(const DateTime& d) {
 
 }  // namespace
 
+PlanOrder PlanOrderOf(const Order& order) {
+  PlanOrder out{order.number, order.buyer, std::nullopt, std::nullopt};
+  if (order.dealTime) out.dealTime = order.dealTime->when;
+  if (order.autoRate) out.retry = RetryWait{order.autoRate->lastTry, order.autoRate->waitMinutes};
+  return out;
+}
+
 std::string ThresholdRuleText(int32_t thresholdDays) {
   return RuleOf(RatingSource::kAuto, thresholdDays);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/rule_files.h"
+#include "shell/order.h"
 #include "text/readings.h"
 
 namespace rovanta {
@@ -31,6 +32,10 @@ struct PlanOrder {
   std::optional<DateTime> dealTime;  // none until the deadline reader has filled it
   std::optional<RetryWait> retry;    // after a failed automatic rating
 };
+
+// What the plan needs of a listed order: its number, buyer, deal time and the auto-rater's retry
+// state.
+[[nodiscard]] PlanOrder PlanOrderOf(const Order& order);
 
 struct RatingRules {
   int32_t thresholdDays = 0;         // AutoRateDays: rated once fewer days than this are left

@@ -10,10 +10,10 @@
 #include "platform/endpoints.h"
 #include "platform/http_requester.h"
 #include "rating/held_orders.h"
+#include "rating/rating_plan.h"
 #include "rating/submit_rating.h"
 #include "shell/activity.h"
 #include "shell/chrome.h"
-#include "shell/held_buyers.h"
 #include "shell/requests.h"
 #include "text/deal_time.h"
 #include "text/system_texts.h"
@@ -21,10 +21,6 @@
 namespace rovanta {
 
 namespace {
-
-bool WaitIsOver(const AutoRateRetry& retry, const DateTime& now) {
-  return DaysBetween(now, retry.lastTry) * 24 * 60 >= retry.waitMinutes;
-}
 
 // The next wait of an order whose rating has just failed the way `end` says.
 void NoteFailure(AutoRateRetry& retry, const RatingEnd& end, const DateTime& now) {
@@ -55,7 +51,7 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
   const Clock& clock = MarketClockOf(shell);
 
   OrderList& list = shell.main.超级列表框1;
-  const int64_t thresholdTenths = int64_t{shell.globals.AutoRateDays} * 10;
+  const RatingRules rules = RatingRulesOf(shell);
   const int n = list.RowCount();
   std::deque<int> toRemove;  // highest row first
   int rated = 0;
@@ -63,15 +59,13 @@ void On时钟2Timer(Shell& shell, const Rater& rate) {
   for (int r = 0; r < n; ++r) {
     if (!list.At(r).dealTime) continue;
     const DateTime now = clock.Now();
-    // Worked out once, as the list shows it: an order whose days show as 5.0 is not below 5.
+    // Shown as the plan reads it: an order whose days show as 5.0 is not below 5.
     const int64_t daysLeft = DaysLeftTenths(list.At(r).dealTime->when, now);
-    const std::optional<AutoRateRetry>& retry = list.At(r).autoRate;
-    const bool waiting = retry && !WaitIsOver(*retry, now);
-    if (daysLeft < thresholdTenths && !waiting && !IsHeldBuyer(shell.session, list.At(r).buyer)) {
+    if (DueNow(PlanOrderOf(list.At(r)), rules, now)) {
       // The rater's own copy: nothing it sets off can pull the order from under it.
       const Order order = list.At(r);
       shell.session.lastRating = RatingEnd{};
-      if (rater(order, shell.globals.GeneralGoodReview, std::string(kGoodScore)) == 1) {
+      if (RateGood(shell, rater, order) == 1) {
         toRemove.push_front(r);
         NoteAutoRating(shell, order.number, true);
         ++rated;

@@ -11,8 +11,9 @@ namespace rovanta {
 // 60, then hourly. A failure of the transport starts the backoff again at its first step.
 inline constexpr int kAutoRateBackoffMinutes[] = {1, 5, 15, 60};
 
-// 时钟2 fired: stop it, rate (good) every row of 超级列表框1 with a deal time whose days left are
-// below AutoRateDays (as shown, to a tenth of a day) and remove the rows whose rating went through,
+// 时钟2 fired: stop it, rate (good, RateGood) every row of 超级列表框1 that DueNow says is due (a
+// deal time whose days left, as shown to a tenth of a day, are below AutoRateDays; a buyer not
+// held; no retry wait running) and remove the rows whose rating went through,
 // refresh the days left of the other dated rows, restart it. A failed rating keeps its row, and the order is tried again after its
 // backoff, as long as the marketplace does not say otherwise: however many days are left, until
 // its form says it is rated (the row goes as rated) or its window closed (the row goes, given up).

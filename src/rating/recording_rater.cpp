@@ -226,6 +226,9 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
     record.source = source;
     record.rule = RuleOf(source, shell.globals.AutoRateDays);
     record.sentText = reviewText;
+    // The pool's place moves on only after the post, so the text chosen now is the one sent.
+    const PoolText chosen = GoodTextFor(shell, order);
+    const bool cut = score == kGoodScore && chosen.cut && chosen.text == reviewText;
     const int64_t id = history.Begin(record);
 
     RatingFailure why = RatingFailure::kNone;
@@ -235,6 +238,7 @@ Rater RecordingRater(Shell& shell, RatingHistory& history, RatingSource source, 
     if (result == 1) {
       const std::string_view note = why == RatingFailure::kReadBackRated    ? txt::kNoteReplyLost
                                     : why == RatingFailure::kRatedElsewhere ? txt::kNoteRatedElsewhere
+                                    : cut                                   ? txt::kNoteTextCut
                                                                             : std::string_view();
       static_cast<void>(history.Finish(id, RatingResult::kSucceeded, note.empty() ? std::string() : Local(note)));
     } else {

@@ -2,9 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
+#include <set>
+#include <tuple>
+
+#include "config/account_dir.h"
+#include "orders/rating_deadlines.h"
+#include "rating/rating_plan.h"
 #include "support/list_columns.h"
 #include "support/listed_orders.h"
 #include "support/manual_clock.h"
+#include "support/temp_dir.h"
+#include "text/charset.h"
 #include "text/deal_time.h"
 #include "text/system_texts.h"
 
@@ -111,6 +121,22 @@ TEST_F(AutoRatingTest, RowsOneAndThreeRatedInOneRunAndExactlyThoseRemoved) {
   EXPECT_EQ(rated, (std::vector<std::string>{"11", "13"}));
   EXPECT_EQ(removed, (std::vector<int>{3, 1}));
   EXPECT_EQ(Orders(), (std::vector<std::string>{"10", "12", "14"}));
+}
+
+// A held buyer's orders are never due, however few days they have left; their days are still
+// shown anew, and the other buyers' due orders are rated in the same run.
+TEST_F(AutoRatingTest, HeldBuyersOrdersAreLeftListedWhileOthersAreRated) {
+  shell.globals.AutoRateDays = 5;
+  shell.session.rules.heldBuyers = {"held"};
+  for (const auto& [number, buyer, dealTime] :
+       {std::tuple{"3", "held", kLeftMinus0_1}, std::tuple{"2", "buyer", kLeft4_9}, std::tuple{"1", "held", kLeft4_9}}) {
+    shell.main.超级列表框1.InsertTop(test::DatedOrder(number, buyer, dealTime, kStaleTenths));
+  }
+  On时钟2Timer(shell, Recorder());
+  EXPECT_EQ(rated, std::vector<std::string>{"2"});
+  EXPECT_EQ(Orders(), (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(shell.main.超级列表框1.Text(0, 3), Days("4.9天"));
+  EXPECT_EQ(shell.main.时钟2.Interval(), 60'000);
 }
 
 // A failing order keeps its row and is tried on each run up to the third failure; from then on
@@ -248,6 +274,116 @@ TEST_F(AutoRatingTest, EmptyListRestartsTimerAtOnce) {
   On时钟2Timer(shell, Recorder());
   EXPECT_EQ(shell.main.时钟2.Interval(), 60'000);
   EXPECT_EQ(shell.main.时钟2.Restarts(), before + 2);  // stopped, then started again
+}
+
+// A day left alone: the timer fires every minute on lists no reading changes, with held buyers, a
+// pool of three texts and orders whose days left cross the threshold at all hours. Every rating it
+// posts is the one the plan taken at the start shows, at the same minute, with the same text; the
+// held orders are shown and never posted.
+TEST(AutoRatingDay, EveryRatingIsTheOneThePlanTakenAtTheStartShows) {
+  const DateTime start{2024, 3, 20, 12, 0, 17};
+  ManualClock clock(start);
+  test::TempDir dir;
+  Shell shell;
+  shell.services.clock = &clock;
+  shell.programDir = dir.path();
+  shell.globals.SellerNick = Local("可靠小铺");
+  shell.globals.GeneralGoodReview = Local("欢迎光临！");
+  shell.globals.AutoRateDays = 5;
+  shell.session.rules.heldBuyers = {Local("阿强"), Local("老周")};
+  shell.session.rules.goodPool = {Local("谢谢{买家}！"), Local("订单{订单号}已好评"), Local("{买家}，欢迎再来（{订单号}）")};
+  shell.session.rules.goodPoolPlace = 2;
+
+  // Below 5.0 days shown from 10.05 days (868 320 s) after the deal: a deal time that crosses the
+  // threshold `seconds` after the start.
+  const auto crossesAfter = [&](int64_t seconds) {
+    const DateTime d = AddSeconds(start, seconds - 868'320);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
+                  d.second);
+    return std::string(text);
+  };
+  struct Row {
+    const char* number;
+    const char* buyer;
+    int64_t crosses;  // seconds after the start; INT64_MIN: no deal time yet
+    std::optional<AutoRateRetry> retry;
+  };
+  constexpr int64_t kUndated = INT64_MIN;
+  const Row rows[] = {
+      {"9001", "小明", -3600, std::nullopt},                                   // due at the first run
+      {"9002", "阿强", -3600, std::nullopt},                                   // held, due all day
+      {"9003", "小红", 90 * 60 + 30, std::nullopt},                            // two in one run
+      {"9004", "小刚", 90 * 60 + 40, std::nullopt},
+      {"9005", "老周", 5 * 3600, std::nullopt},                                // held, due from 17:00
+      {"9006", "小丽", -600, AutoRateRetry{2, AddSeconds(start, -150), 15}},  // waits for its retry
+      {"9007", "小芳", 86'400 - 10, std::nullopt},                             // the day's last run
+      {"9008", "小军", 86'400 + 120, std::nullopt},                            // tomorrow
+      {"9009", "小亮", kUndated, std::nullopt},
+      {"9010", "小兰", 700 * 60, AutoRateRetry{1, AddSeconds(start, -7200), 5}},  // its wait long over
+      {"9011", "小明", 1000 * 60 + 59, std::nullopt},
+  };
+  OrderList& list = shell.main.超级列表框1;
+  for (auto it = std::rbegin(rows); it != std::rend(rows); ++it) {
+    const std::string dealTime = it->crosses == kUndated ? "" : crossesAfter(it->crosses);
+    list.InsertTop(test::DatedOrder(it->number, Local(it->buyer), dealTime));
+    if (it->retry) list.Change(0, [&](Order& o) { o.autoRate = it->retry; });
+  }
+  ArmFromNow(shell, shell.main.时钟2, shell.session.autoRateDue, kAutoRateIntervalMs);
+
+  std::vector<PlanOrder> orders;
+  for (int r = 0; r < list.RowCount(); ++r) orders.push_back(PlanOrderOf(list.At(r)));
+  const std::vector<PlannedRating> plan =
+      PlanRatings(orders, RatingRulesOf(shell), static_cast<int64_t>(shell.session.rules.goodPoolPlace), start,
+                  86'400, shell.session.autoRateDue);
+
+  // One line per rating: order, minute, text.
+  const auto line = [](const std::string& order, const DateTime& when, const std::string& text) {
+    char minute[32];
+    std::snprintf(minute, sizeof minute, "%04d-%02d-%02d %02d:%02d", when.year, when.month, when.day, when.hour,
+                  when.minute);
+    return order + " " + minute + " " + LocalToUtf8(text);
+  };
+  std::vector<std::string> posted;
+  const Rater acceptsEveryPost = [&](const Order& order, const std::string& text, const std::string& score) {
+    EXPECT_EQ(score, "1");
+    posted.push_back(line(order.number, clock.Now(), text));
+    return 1;
+  };
+  const DateTime end = AddSeconds(start, 86'400);
+  while (*shell.session.autoRateDue <= end) {
+    clock.Set(*shell.session.autoRateDue);
+    On时钟2Timer(shell, acceptsEveryPost);
+    ASSERT_EQ(shell.main.时钟2.Interval(), kAutoRateIntervalMs);
+  }
+
+  std::vector<std::string> planned;
+  std::set<std::string> held;
+  for (const PlannedRating& step : plan) {
+    if (step.action == PlanAction::kHold) {
+      EXPECT_EQ(step.rule, Local("保留")) << step.orderNumber;
+      held.insert(step.orderNumber);
+      continue;
+    }
+    EXPECT_EQ(step.rule, Local("到期前 5 天")) << step.orderNumber;
+    planned.push_back(line(step.orderNumber, step.when, step.text));
+  }
+  EXPECT_EQ(posted, planned);
+  // And both are what the fixture was made for: the pool from place 2, two orders in one run, a
+  // retry's wait, the day's last run.
+  EXPECT_EQ(posted, (std::vector<std::string>{
+                        "9001 2024-03-20 12:01 小明，欢迎再来（9001）",
+                        "9006 2024-03-20 12:13 谢谢小丽！",
+                        "9003 2024-03-20 13:31 订单9003已好评",
+                        "9004 2024-03-20 13:31 小刚，欢迎再来（9004）",
+                        "9010 2024-03-20 23:41 谢谢小兰！",
+                        "9011 2024-03-21 04:41 订单9011已好评",
+                        "9007 2024-03-21 12:00 小芳，欢迎再来（9007）",
+                    }));
+  EXPECT_EQ(held, (std::set<std::string>{"9002", "9005"}));
+  EXPECT_EQ(test::Column(list, 0), (std::vector<std::string>{"9002", "9005", "9008", "9009"}));
+  EXPECT_EQ(shell.session.rules.goodPoolPlace, 0u);
+  EXPECT_EQ(AccountFilesOf(shell).ReadGoodReviewPlace(), shell.session.rules.goodPoolPlace);
 }
 
 TEST(KeepAlive, WithoutRequesterTimerIsStillRearmed) {
