@@ -14,6 +14,7 @@
 #include "config/account_dir.h"
 #include "config/account_files.h"
 #include "config/config_window.h"
+#include "rating/rating_commands.h"
 #include "rating/rating_plan.h"
 #include "text/system_texts.h"
 
@@ -73,20 +74,9 @@ std::vector<RulesPreviewEntry> PreviewOfList(const Shell& shell, const DateTime&
   std::vector<PlanOrder> orders;
   const OrderList& list = shell.main.超级列表框1;
   orders.reserve(static_cast<size_t>(list.RowCount()));
-  for (int r = 0; r < list.RowCount(); ++r) {
-    const Order& listed = list.At(r);
-    PlanOrder order;
-    order.number = listed.number;
-    order.buyer = listed.buyer;
-    if (listed.dealTime) order.dealTime = listed.dealTime->when;
-    if (listed.autoRate) order.retry = RetryWait{listed.autoRate->lastTry, listed.autoRate->waitMinutes};
-    orders.push_back(std::move(order));
-  }
-  RatingRules rules;
-  rules.thresholdDays = shell.globals.AutoRateDays;
-  rules.goodText = shell.globals.GeneralGoodReview;
-  rules.heldBuyers = shell.session.rules.heldBuyers;
-  rules.pool = shell.session.rules.goodPool;
+  for (int r = 0; r < list.RowCount(); ++r) orders.push_back(PlanOrderOf(list.At(r)));
+  // The rules the auto-rater decides by, so that the preview shows what it will do.
+  const RatingRules rules = RatingRulesOf(shell);
   // The auto-rater's next run, due on the shell's clock, moved onto the marketplace's.
   std::optional<DateTime> nextRun;
   if (shell.session.autoRateDue && shell.main.时钟2.Interval() > 0) {
