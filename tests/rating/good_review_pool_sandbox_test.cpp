@@ -46,14 +46,7 @@ class GoodReviewPoolTest : public MarketShellTest {
   // The seller's login as the browser brings it: the home page reads the account's files and the
   // lists.
   void LogIn() {
-    shell.globals.SellerNick.clear();
-    shell.globals.SellerUserId.clear();
-    const std::string home = sb->Url(SandboxHost::kHome, "/my_taobao.htm");
-    browser.address = home;
-    OnMainBeforeNavigate(shell);
-    browser.Load(home, HomePage());
-    OnMainDocumentLoaded(shell);
-    ASSERT_EQ(Status(), Local(txt::kReadingDone));
+    ASSERT_NO_FATAL_FAILURE(LogInThroughHomePage());
     for (int r = 0; r < shell.main.超级列表框1.RowCount(); ++r) {
       buyers[shell.main.超级列表框1.At(r).number] = shell.main.超级列表框1.At(r).buyer;
     }

@@ -44,14 +44,7 @@ class HeldBuyersTest : public MarketShellTest {
     std::ofstream file(programDir.path() + "/" + sb->SellerNick() + "_保留买家.TXT", std::ios::binary);
     for (const std::string& b : buyers) file << b << "\r\n\r\n";
     file.close();
-    shell.globals.SellerNick.clear();
-    shell.globals.SellerUserId.clear();
-    const std::string home = sb->Url(SandboxHost::kHome, "/my_taobao.htm");
-    browser.address = home;
-    OnMainBeforeNavigate(shell);
-    browser.Load(home, HomePage());
-    OnMainDocumentLoaded(shell);
-    ASSERT_EQ(Status(), Local(txt::kReadingDone));
+    ASSERT_NO_FATAL_FAILURE(LogInThroughHomePage());
     ASSERT_EQ(shell.session.rules.heldBuyers, std::set<std::string>(buyers.begin(), buyers.end()));
   }
 

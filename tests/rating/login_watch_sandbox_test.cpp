@@ -34,14 +34,7 @@ class LoginWatchTest : public MarketShellTest {
     if (HasFatalFailure()) return;
     WatchLogin(shell);
     // A first login as the browser brings it: profile, query, deadline reader, timers.
-    shell.globals.SellerNick.clear();
-    shell.globals.SellerUserId.clear();
-    const std::string home = sb->Url(SandboxHost::kHome, "/my_taobao.htm");
-    browser.address = home;
-    OnMainBeforeNavigate(shell);
-    browser.Load(home, HomePage());
-    OnMainDocumentLoaded(shell);
-    ASSERT_EQ(Status(), Local(txt::kReadingDone));
+    ASSERT_NO_FATAL_FAILURE(LogInThroughHomePage());
     browser.navigations.clear();
     browser.calls.clear();
     shell.globals.AutoRateDays = 5;  // four orders of the seed are due

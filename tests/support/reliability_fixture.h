@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "account/login_pages.h"
 #include "platform/cookie_store.h"
 #include "platform/http_requester.h"
 #include "shell/shell.h"
@@ -68,6 +69,19 @@ class MarketShellTest : public testing::Test {
   }
 
   std::string Status() const { return shell.main.状态条1.Text(1); }
+
+  // The seller's login as the browser brings it: the home page reads the profile and the
+  // account's files, queries the sold orders, reads their deadlines and starts the timers.
+  void LogInThroughHomePage() {
+    shell.globals.SellerNick.clear();
+    shell.globals.SellerUserId.clear();
+    const std::string home = sb->Url(SandboxHost::kHome, "/my_taobao.htm");
+    browser.address = home;
+    OnMainBeforeNavigate(shell);
+    browser.Load(home, HomePage());
+    OnMainDocumentLoaded(shell);
+    ASSERT_EQ(Status(), Local(txt::kReadingDone));
+  }
 
   std::unique_ptr<SandboxProcess> sb;
   TempDir programDir;
