@@ -20,6 +20,11 @@ constexpr size_t kRefreshDigits = 5;
 std::string DefaultRefreshText() { return std::to_string(kDefaultRefreshMinutes); }
 
 void ComputePreview(Shell& shell, RulesWindowModel& window) {
+  // The held buyers may have changed elsewhere too (the lists' menu): the window follows.
+  if (window.hooks.loadHeldBuyers) {
+    std::vector<std::string> held = window.hooks.loadHeldBuyers();
+    if (held != window.heldBuyers.Items()) window.heldBuyers.SetItems(std::move(held));
+  }
   window.preview.Set(window.hooks.preview ? window.hooks.preview(MarketClockOf(shell).Now())
                                           : std::vector<RulesPreviewEntry>{});
 }

@@ -251,6 +251,20 @@ TEST_F(RulesWindowTest, HeldBuyersAreAddedOnceAndRemoved) {
   EXPECT_EQ(stored, (std::vector<std::string>{Local("买家乙")}));
 }
 
+// A buyer held or released from the lists' menu while the window is open shows in its list with
+// the next preview, which the change of the lists' look brings about.
+TEST_F(RulesWindowTest, HeldBuyersChangedElsewhereShowWithTheNextPreview) {
+  RulesWindowModel rules;
+  std::vector<std::string> held{Local("买家甲")};
+  rules.hooks.loadHeldBuyers = [&] { return held; };
+  OnRulesWindowCreated(shell, rules);
+  ASSERT_EQ(rules.heldBuyers.Items(), held);
+  held.push_back(Local("买家乙"));
+  OnRulesListsChanged(rules);
+  OnRulesPreviewTimer(shell, rules);
+  EXPECT_EQ(rules.heldBuyers.Items(), held);
+}
+
 TEST_F(RulesWindowTest, BeforeALoginTheWindowClosesItself) {
   shell.globals.SellerNick.clear();
   RulesWindowModel rules;
