@@ -1,7 +1,9 @@
 // What the rating history costs a rating: the two writes alone on a history of 100 000 rows,
 // and a rating posted to the sandbox through the recording rater against the same rating
-// posted bare, measured side by side in each iteration (goal: under 2 ms beside the post).
+// posted bare, measured side by side in each iteration (goal: under 2 ms beside the post); and
+// opening a big history of the version before the blocks of rows.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -49,6 +51,30 @@ void BM_RecordOneRating(benchmark::State& state) {
     benchmark::DoNotOptimize(id);
   }
   if (!history.Problem().empty()) state.SkipWithError("the history could not be written");
+}
+
+// Opening a file of 1 000 000 rows of the version before the blocks of rows: the migration
+// reads every row once to make them.
+void BM_MigrateToBlocksOfRows(benchmark::State& state) {
+  const std::string dir = BenchDir("migrate");
+  Fill(dir, 1'000'000);
+  RatingHistory history;
+  for (auto _ : state) {
+    state.PauseTiming();
+    static_cast<void>(history.Use(dir, Nick()));
+    const std::string path = history.Path();
+    history.Close();
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "DROP TABLE ratings_blocks; PRAGMA user_version = 3", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    state.ResumeTiming();
+    static_cast<void>(history.Use(dir, Nick()));
+    state.PauseTiming();
+    history.Close();
+    state.ResumeTiming();
+  }
+  if (!history.Problem().empty()) state.SkipWithError("the history could not be opened");
 }
 
 void BM_RecordedPostAgainstBarePost(benchmark::State& state) {
@@ -104,5 +130,6 @@ void BM_RecordedPostAgainstBarePost(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RecordOneRating)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MigrateToBlocksOfRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecordedPostAgainstBarePost)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_MAIN();

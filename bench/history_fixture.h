@@ -20,7 +20,7 @@ inline const std::string& Nick() {
 }
 
 // `rows` ratings spread over the days up to 2026-12-30 (200 days, or a thousand ratings a day
-// when that makes more), one in 17 failed, each in the search index as the program writes it.
+// when that makes more), one in 17 failed, each in the search index as the program writes it and in its block.
 inline void Fill(const std::string& dir, int rows) {
   const int days = std::max(200, rows / 1000);
   RatingHistory history;
@@ -51,8 +51,13 @@ inline void Fill(const std::string& dir, int rows) {
   sqlite3_finalize(st);
   sqlite3_exec(db, "INSERT INTO ratings_search (rowid, order_no, buyer) SELECT id, order_no, buyer FROM ratings",
                nullptr, nullptr, nullptr);
+  // The blocks of rows the counts read: made as the program makes them for a file of the version
+  // before them, by opening it.
+  sqlite3_exec(db, "DROP TABLE ratings_blocks; PRAGMA user_version = 3", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
+  static_cast<void>(history.Use(dir, Nick()));
+  history.Close();
 }
 
 // A fresh directory for one benchmark.

@@ -328,34 +328,39 @@ int64_t RatingHistory::Count(const HistoryFilter& filter) const {
 
 namespace {
 
-constexpr int64_t kBlockRows = 1024;
-// A shared beginning longer than any order number is kept no longer: a text that long is no
-// text most rows hold.
-constexpr size_t kSharedBytes = 64;
-
-void KeepShared(std::string& shared, std::string_view value) {
-  const auto end = std::mismatch(shared.begin(), shared.end(), value.begin(), value.end()).first;
-  shared.erase(end, shared.end());
-}
-
 // As instr finds it: a text of whole characters is found at a character's start or nowhere.
 bool Holds(std::string_view value, std::string_view utf8) { return value.find(utf8) != std::string_view::npos; }
 
 }  // namespace
 
-int64_t RatingHistory::CountThroughBlocks(const std::string& utf8) const {
+bool RatingHistory::BlocksUsable() const {
   int64_t version = -1;
   {
     SqliteStatement q(db_, "PRAGMA data_version");
     if (q.Step() == SQLITE_ROW) version = q.Int(0);
   }
-  // Rows this connection writes come after the blocks and leave their texts alone; another's
-  // may have changed any row.
-  if (version < 0) return -1;
-  if (version != blocks_.dataVersion) {
-    blocks_ = {};
-    blocks_.dataVersion = version;
+  if (version < 0) return false;
+  if (version == blocksVersion_ && blocksChecked_) return blocksUsable_;
+  // This connection's own writes keep the blocks as the rows are. Rows another program removed
+  // or added while the file was closed show in the totals; after a write by another connection
+  // while it is open, any row may have changed.
+  bool usable = false;
+  if (version == blocksVersion_) {
+    SqliteStatement q(db_,
+                      "SELECT (SELECT count(*) FROM ratings) = (SELECT coalesce(sum(rows), 0) FROM ratings_blocks)"
+                      " AND (SELECT coalesce(max(id), 0) FROM ratings) = (SELECT coalesce(max(last_id), 0)"
+                      " FROM ratings_blocks)");
+    usable = q.Step() == SQLITE_ROW && q.Int(0) == 1;
   }
+  if (!usable) usable = RebuildBlocks();
+  blocksVersion_ = version;
+  blocksChecked_ = true;
+  blocksUsable_ = usable;
+  return usable;
+}
+
+int64_t RatingHistory::CountThroughBlocks(const std::string& utf8) const {
+  if (!BlocksUsable()) return -1;
   int64_t n = 0;
   // The blocks whose shared beginnings do not hold the text are counted by SQLite, each run of
   // them at once.
@@ -370,54 +375,26 @@ int64_t RatingHistory::CountThroughBlocks(const std::string& utf8) const {
     n += q.Int(0);
     return true;
   };
-  int64_t unread = 0;  // the first row of a run of blocks to be read, 0: none
-  for (const RowBlock& b : blocks_.blocks) {
-    if (Holds(b.order, utf8) || Holds(b.buyer, utf8)) {
-      if (unread > 0 && !countRows(unread, b.firstId - 1)) return -1;
-      unread = 0;
-      n += b.rows;
-    } else if (unread == 0) {
-      unread = b.firstId;
+  SqliteStatement blocks(db_, "SELECT block, rows, order_no, buyer FROM ratings_blocks ORDER BY block");
+  bool unread = false;  // a run of blocks to be read
+  int64_t unreadFirst = 0, unreadLast = 0;
+  while (blocks.Step() == SQLITE_ROW) {
+    const int64_t block = blocks.Int(0);
+    // No id lies outside these bounds; a block number that does is none of ours.
+    if (block > (INT64_MAX >> kBlockShift) || block < (INT64_MIN >> kBlockShift)) return -1;
+    const int64_t first = block * kBlockRows;
+    if (Holds(blocks.Text(2), utf8) || Holds(blocks.Text(3), utf8)) {
+      if (unread && !countRows(unreadFirst, unreadLast)) return -1;
+      unread = false;
+      n += blocks.Int(1);
+    } else {
+      if (!unread) unreadFirst = first;
+      unread = true;
+      unreadLast = first + (kBlockRows - 1);
     }
   }
-  if (unread > 0 && !countRows(unread, blocks_.lastId)) return -1;
-  // The rows after the blocks: counted here and made into blocks, all but the last few. Read
-  // straight from SQLite's own copies of the texts: this may be every row.
-  sqlite3_stmt* q = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "SELECT id, order_no, buyer FROM ratings WHERE id > :last ORDER BY id", -1, &q,
-                              nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_bind_int64(q, sqlite3_bind_parameter_index(q, ":last"), blocks_.lastId);
-    rc = sqlite3_step(q);
-  }
-  const auto text = [&q](int column) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q, column));
-    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(q, column))) : std::string_view();
-  };
-  RowBlock b;
-  for (; rc == SQLITE_ROW; rc = sqlite3_step(q)) {
-    const std::string_view order = text(1), buyer = text(2);
-    if (Holds(order, utf8) || Holds(buyer, utf8)) ++n;
-    if (b.rows == 0) {
-      b.firstId = sqlite3_column_int64(q, 0);
-      b.order = order.substr(0, kSharedBytes);
-      b.buyer = buyer.substr(0, kSharedBytes);
-    }
-    KeepShared(b.order, order);
-    KeepShared(b.buyer, buyer);
-    b.lastId = sqlite3_column_int64(q, 0);
-    if (++b.rows == kBlockRows) {
-      blocks_.lastId = b.lastId;
-      blocks_.blocks.push_back(std::move(b));
-      b = RowBlock();
-    }
-  }
-  sqlite3_finalize(q);
-  if (rc != SQLITE_DONE) {
-    // A value too long to read whole: the count goes the way that reads it piece by piece.
-    blocks_ = {};
-    return -1;
-  }
+  if (blocks.Code() != SQLITE_DONE) return -1;
+  if (unread && !countRows(unreadFirst, unreadLast)) return -1;
   return n;
 }
 

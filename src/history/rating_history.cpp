@@ -97,12 +97,132 @@ constexpr const char* kMigrations[] = {
     "UPDATE ratings SET sent = review,"
     " rule = CASE source WHEN '双击' THEN '手动' WHEN '批量' THEN '批量' ELSE '' END;"
     "CREATE INDEX ratings_rule ON ratings(rule);",
+    // The rows in blocks by id, each with its row count, its last id and the beginnings all its
+    // order numbers and all its buyer names share. SQL has no aggregate for a shared beginning:
+    // the step's own code fills the table from the rows (FillBlocks).
+    "CREATE TABLE ratings_blocks ("
+    " block INTEGER PRIMARY KEY,"
+    " rows INTEGER NOT NULL,"
+    " last_id INTEGER NOT NULL,"
+    " order_no TEXT NOT NULL,"
+    " buyer TEXT NOT NULL);",
 };
 static_assert(std::size(kMigrations) == RatingHistory::kSchemaVersion);
+constexpr int kBlocksMadeAt = 3;  // the step that makes the blocks table
+
+// A shared beginning longer than any order number or name is kept no longer: a text that long
+// is no text most rows hold.
+constexpr size_t kSharedBytes = 64;
+
+// What `shared` and `value` begin with alike, cut back to whole characters.
+void KeepShared(std::string& shared, std::string_view value) {
+  size_t end = static_cast<size_t>(
+      std::mismatch(shared.begin(), shared.end(), value.begin(), value.end()).first - shared.begin());
+  while (end > 0 && end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+  shared.resize(end);
+}
+
+std::string FirstShared(std::string_view value) {
+  std::string shared(value.substr(0, kSharedBytes));
+  KeepShared(shared, value);
+  return shared;
+}
+
+struct Block {
+  int64_t block = 0;
+  int64_t rows = 0;
+  int64_t lastId = 0;
+  std::string order;  // UTF-8
+  std::string buyer;
+};
+
+int WriteBlock(sqlite3* db, const Block& b) {
+  SqliteStatement q(db,
+                    "INSERT OR REPLACE INTO ratings_blocks (block, rows, last_id, order_no, buyer)"
+                    " VALUES (:block, :rows, :last, :order, :buyer)");
+  q.Bind(":block", b.block);
+  q.Bind(":rows", b.rows);
+  q.Bind(":last", b.lastId);
+  q.Bind(":order", b.order);
+  q.Bind(":buyer", b.buyer);
+  return q.Step() == SQLITE_DONE ? SQLITE_OK : q.Code();
+}
+
+// The blocks table made afresh from the rows, inside the caller's transaction. Read straight
+// from SQLite's own copies of the texts: this is every row.
+int FillBlocks(sqlite3* db) {
+  int rc = Exec(db, "DELETE FROM ratings_blocks");
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_stmt* q = nullptr;
+  rc = sqlite3_prepare_v2(db, "SELECT id, order_no, buyer FROM ratings ORDER BY id", -1, &q, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(q);
+  const auto text = [&q](int column) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q, column));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(q, column))) : std::string_view();
+  };
+  Block b;
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(q)) {
+    const int64_t id = sqlite3_column_int64(q, 0);
+    const std::string_view order = text(1), buyer = text(2);
+    if (b.rows > 0 && id >> RatingHistory::kBlockShift != b.block) {
+      if (const int w = WriteBlock(db, b); w != SQLITE_OK) {
+        rc = w;
+        break;
+      }
+      b = Block();
+    }
+    if (b.rows == 0) {
+      b.block = id >> RatingHistory::kBlockShift;
+      b.order = FirstShared(order);
+      b.buyer = FirstShared(buyer);
+    }
+    KeepShared(b.order, order);
+    KeepShared(b.buyer, buyer);
+    b.lastId = id;
+    ++b.rows;
+  }
+  sqlite3_finalize(q);
+  if (rc != SQLITE_DONE) return rc;
+  return b.rows > 0 ? WriteBlock(db, b) : SQLITE_OK;
+}
+
+// The row `id` just written, added to its block.
+int AddToBlock(sqlite3* db, int64_t id, std::string_view order, std::string_view buyer) {
+  Block b;
+  b.block = id >> RatingHistory::kBlockShift;
+  {
+    SqliteStatement q(db, "SELECT rows, last_id, order_no, buyer FROM ratings_blocks WHERE block = :block");
+    q.Bind(":block", b.block);
+    const int rc = q.Step();
+    if (rc == SQLITE_ROW) {
+      b.rows = q.Int(0);
+      b.lastId = q.Int(1);
+      b.order = q.Text(2);
+      b.buyer = q.Text(3);
+    } else if (rc != SQLITE_DONE) {
+      return rc;
+    }
+  }
+  if (b.rows == 0) {
+    b.order = FirstShared(order);
+    b.buyer = FirstShared(buyer);
+  }
+  KeepShared(b.order, order);
+  KeepShared(b.buyer, buyer);
+  ++b.rows;
+  b.lastId = std::max(b.lastId, id);
+  return WriteBlock(db, b);
+}
 
 int MigrateStep(sqlite3* db, int from) {
   int rc = Exec(db, "BEGIN IMMEDIATE");
   if (rc == SQLITE_OK) rc = Exec(db, kMigrations[from]);
+  if (rc == SQLITE_OK && from == kBlocksMadeAt) {
+    rc = FillBlocks(db);
+    // A value too long to read whole leaves the table empty: the counts check it against the
+    // rows and go through the rows instead.
+    if (Primary(rc) == SQLITE_TOOBIG) rc = Exec(db, "DELETE FROM ratings_blocks");
+  }
   if (rc == SQLITE_OK) rc = Exec(db, ("PRAGMA user_version=" + std::to_string(from + 1)).c_str());
   if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
   if (rc != SQLITE_OK) Exec(db, "ROLLBACK");
@@ -219,7 +339,8 @@ void RatingHistory::Close() {
   // close_v2 would still free the connection once a forgotten one went.
   sqlite3_close_v2(db_);
   db_ = nullptr;
-  blocks_ = {};
+  blocksVersion_ = -1;
+  blocksChecked_ = false;
 }
 
 bool RatingHistory::OpenFile() {
@@ -288,6 +409,10 @@ bool RatingHistory::Prepare() {
   for (int v = version; rc == SQLITE_OK && v < kSchemaVersion; ++v) rc = MigrateStep(db_, v);
   if (Primary(rc) == SQLITE_TOOBIG) rc = SQLITE_NOTADB;  // a value no program of ours wrote
   if (rc == SQLITE_OK) {
+    // The blocks as this connection found them: a write by any other from now on is seen.
+    SqliteStatement q(db_, "PRAGMA data_version");
+    blocksVersion_ = q.Step() == SQLITE_ROW ? q.Int(0) : -1;
+    blocksChecked_ = false;
     ClearProblem();
     return true;
   }
@@ -357,7 +482,7 @@ int64_t RatingHistory::Insert(const RatingRecord& r, RatingResult result) {
     int64_t id = -1;
     const std::string order = LocalToUtf8(r.orderNumber);
     const std::string buyer = LocalToUtf8(r.buyerName);
-    // The row and its search entry together, or neither.
+    // The row, its search entry and its block together, or none of them.
     int rc = Exec(db_, "BEGIN IMMEDIATE");
     if (rc == SQLITE_OK) {
       SqliteStatement insert(db_,
@@ -385,6 +510,7 @@ int64_t RatingHistory::Insert(const RatingRecord& r, RatingResult result) {
       index.Bind(":buyer", buyer);
       rc = index.Step() == SQLITE_DONE ? SQLITE_OK : index.Code();
     }
+    if (rc == SQLITE_OK) rc = AddToBlock(db_, id, order, buyer);
     if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
     if (rc == SQLITE_OK) {
       ClearProblem();
@@ -418,6 +544,14 @@ Outcome RatingHistory::Finish(int64_t id, RatingResult result, std::string_view 
   ClearProblem();
   Notify();
   return sqlite3_changes(db_) == 1 ? Outcome::Done() : Outcome::Failed(ENOENT);
+}
+
+bool RatingHistory::RebuildBlocks() const {
+  int rc = Exec(db_, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) rc = FillBlocks(db_);
+  if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+  if (rc != SQLITE_OK && sqlite3_get_autocommit(db_) == 0) Exec(db_, "ROLLBACK");
+  return rc == SQLITE_OK;
 }
 
 std::vector<std::string> RatingHistory::Rules() const {

@@ -72,12 +72,15 @@ struct DayCount {
 
 class RatingHistory : public Notifier {
  public:
-  static constexpr int kSchemaVersion = 3;
+  static constexpr int kSchemaVersion = 4;
   static constexpr int kBusyTimeoutMs = 500;  // a file locked by another program: wait this long
   // No value this program writes comes near either: a value past the first is never read (the
   // row is read piece by piece instead), a cell read is cut to the second.
   static constexpr int kMaxValueBytes = 1 << 20;
   static constexpr size_t kMaxCellBytes = 16 * 1024;
+  // The rows' ids in blocks of kBlockRows (id >> kBlockShift), for counting texts most rows hold.
+  static constexpr int kBlockShift = 10;
+  static constexpr int64_t kBlockRows = int64_t{1} << kBlockShift;
 
   RatingHistory() = default;
   ~RatingHistory();
@@ -146,26 +149,21 @@ class RatingHistory : public Notifier {
   void ReadPieceByPiece(const HistoryFilter& filter, int64_t beforeId,
                         const std::function<bool(const RatingRecord&)>& each, Texts texts = Texts::kLocal) const;
 
-  // Blocks of consecutive rows, each with the beginning all its order numbers share and the one
-  // all its buyer names share: a count of a text most rows hold adds up the blocks whose shared
-  // beginning holds it without reading their rows. Made by the first such count, grown by the
-  // next ones, dropped when another connection has written the file.
-  struct RowBlock {
-    int64_t firstId = 0;
-    int64_t lastId = 0;
-    int64_t rows = 0;
-    std::string order;  // UTF-8
-    std::string buyer;
-  };
-  struct RowBlocks {
-    int64_t dataVersion = -1;
-    int64_t lastId = 0;  // the last row the blocks hold
-    std::vector<RowBlock> blocks;
-  };
+  // The rows in blocks by id (kBlockRows ids each), each block stored with its row count, its
+  // last id and the beginnings all its order numbers and all its buyer names share: a count of a
+  // text most rows hold adds up the blocks whose shared beginning holds it without reading their
+  // rows. Written with each row, built for an older file by its migration.
   // How many rows hold `utf8` in their order number or buyer name; -1 when it cannot be told so.
   int64_t CountThroughBlocks(const std::string& utf8) const;
+  // Whether the blocks describe the rows as they stand: checked at the first count after the file
+  // is opened, made afresh when they do not or when another connection has written the file.
+  bool BlocksUsable() const;
+  bool RebuildBlocks() const;  // inside a transaction of its own; false when not written
 
-  mutable RowBlocks blocks_;
+  // The file's data_version when it was opened or BlocksUsable last looked, and what it found.
+  mutable int64_t blocksVersion_ = -1;
+  mutable bool blocksChecked_ = false;
+  mutable bool blocksUsable_ = false;
   sqlite3* db_ = nullptr;
   std::string dir_;
   std::string account_;

@@ -1026,6 +1026,82 @@ TEST_F(RatingHistoryTest, AFileOfTheVersionBeforeTheRulesIsMigratedAndItsRowsGet
   EXPECT_EQ(history.Count({}), 5);
 }
 
+// A file of the version before the blocks of rows gets them from its migration, before any
+// search: each block's rows, its last id and the beginnings its texts share, cut to whole
+// characters (三丰 and 三乙 share a byte of their last character).
+TEST_F(RatingHistoryTest, AFileOfTheVersionBeforeTheBlocksGetsThemBuiltAndItsSearchesFindWhatAScanFinds) {
+  Alter(DbPath(), Fixture("history_v3.sql"));
+  ASSERT_TRUE(Use()) << LocalToUtf8(history.Problem());
+  EXPECT_EQ(AsideName(), "");
+  EXPECT_EQ(SqlValue(DbPath(), "PRAGMA user_version"), std::to_string(RatingHistory::kSchemaVersion));
+  const std::string blocks =
+      "SELECT group_concat(block || '|' || rows || '|' || last_id || '|' || order_no || '|' || buyer, ',')"
+      " FROM (SELECT * FROM ratings_blocks ORDER BY block)";
+  EXPECT_EQ(SqlValue(DbPath(), blocks), "0|3|3|31880000000000|,1|2|1031|319900000000000000|张三");
+  RatingRecord added = Record("3199000000000000103");
+  added.buyerName = Utf8ToLocal("张三丰");
+  ASSERT_EQ(history.Begin(added), 1032);
+  EXPECT_EQ(SqlValue(DbPath(), blocks), "0|3|3|31880000000000|,1|3|1032|3199000000000000|张三");
+  const auto expectAsScanned = [&](const char* when) {
+    for (const char* text : {"31880", "3199000", "000000000000", "张三", "张三丰", "67890", "李四"}) {
+      HistoryFilter filter;
+      filter.search = Utf8ToLocal(text);
+      const std::vector<int64_t> expected = ScannedIds(DbPath(), text);
+      EXPECT_EQ(Ids(history.Page(filter, 0, 10)), expected) << when << ": " << text;
+      EXPECT_EQ(history.Count(filter), static_cast<int64_t>(expected.size())) << when << ": " << text;
+    }
+  };
+  expectAsScanned("migrated");
+  // Opened again, the migrated file is one of ours as it stands.
+  history.Close();
+  ASSERT_TRUE(Use());
+  EXPECT_EQ(AsideName(), "");
+  expectAsScanned("opened again");
+}
+
+// Rows another program removes or adds while this one has the file closed are counted as a scan
+// counts them, for texts most rows hold; each change is made to the file as the last one left it.
+TEST_F(RatingHistoryTest, RowsRemovedOrAddedWhileTheFileWasClosedAreCountedAsAScanCountsThem) {
+  ASSERT_TRUE(Use());
+  RatingRecord first = Record("3188000000000000000");
+  ASSERT_GT(history.Begin(first), 0);
+  Alter(DbPath(),
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3199)"
+        " INSERT INTO ratings (time, account, order_no, buyer, list, score, review, source, result)"
+        " SELECT '2026-12-30 08:00:00', '星河小铺', CAST(3188000000000000000 + i AS TEXT),"
+        " CASE WHEN i >= 2048 THEN '买家们' ELSE '李四' END, '超级列表1', '1', '', '双击', '成功' FROM n;"
+        "INSERT INTO ratings_search (rowid, order_no, buyer) SELECT id, order_no, buyer FROM ratings WHERE id > 1");
+  const char* const texts[] = {"31880", "买家们", "3188000000000002"};
+  const auto expectCountsAsScanned = [&](const std::string& after) {
+    for (const char* text : texts) {
+      HistoryFilter filter;
+      filter.search = Utf8ToLocal(text);
+      EXPECT_EQ(history.Count(filter), static_cast<int64_t>(ScannedIds(DbPath(), text).size())) << after << ": " << text;
+    }
+  };
+  expectCountsAsScanned("rows added while open");
+  const struct {
+    const char* change;
+    const char* sql;
+  } changes[] = {
+      {"a row removed", "DELETE FROM ratings WHERE id = 1500"},
+      {"the last row removed", "DELETE FROM ratings WHERE id = (SELECT max(id) FROM ratings)"},
+      {"a row added",
+       "INSERT INTO ratings (time, account, order_no, buyer, list, score, review, source, result)"
+       " VALUES ('2026-12-30 09:00:00', '星河小铺', '99', '买家们', '', '1', '', '双击', '成功')"},
+      {"a row removed and one added",
+       "DELETE FROM ratings WHERE id = 10;"
+       "INSERT INTO ratings (time, account, order_no, buyer, list, score, review, source, result)"
+       " VALUES ('2026-12-30 10:00:00', '星河小铺', '98', 'x', '', '1', '', '双击', '成功')"},
+  };
+  for (const auto& c : changes) {
+    history.Close();
+    Alter(DbPath(), c.sql);
+    ASSERT_TRUE(Use());
+    expectCountsAsScanned(c.change);
+  }
+}
+
 TEST_F(RatingHistoryTest, AFileOfALaterSchemaShowsItsRulesButIsNotWritten) {
   Alter(DbPath(), Fixture("history_later.sql"));
   ASSERT_TRUE(Use());
@@ -1036,13 +1112,16 @@ TEST_F(RatingHistoryTest, AFileOfALaterSchemaShowsItsRulesButIsNotWritten) {
   held.rule = Local(txt::kRuleHeld);
   EXPECT_EQ(Orders(history.Page(held, 0, 10)), std::vector<std::string>{"3188000000000000002"});
   EXPECT_EQ(history.Page(held, 0, 10).front().result, RatingResult::kNotRated);
+  HistoryFilter common;
+  common.search = "31880";
+  EXPECT_EQ(history.Count(common), 2);
   EXPECT_EQ(history.Begin(Record("3")), -1);
   const Outcome unrated = history.RecordUnrated(Record("4"));
   EXPECT_FALSE(unrated);
   EXPECT_EQ(unrated.Reason(), history.Problem());
   EXPECT_FALSE(history.Finish(1, RatingResult::kFailed, {}));
   history.Close();
-  EXPECT_EQ(SqlValue(DbPath(), "PRAGMA user_version"), "4");
+  EXPECT_EQ(SqlValue(DbPath(), "PRAGMA user_version"), "5");
   EXPECT_EQ(SqlValue(DbPath(), "SELECT group_concat(id || result, ',') FROM ratings"), "1成功,2未评价");
   EXPECT_EQ(AsideName(), "");
 }
