@@ -1,12 +1,10 @@
 // The integer reading (threshold typed by the user) and the date-time reading (deal times from
-// detail pages), with what is built on them: days left, the deal-time order, the timer's reading
-// of a days-left text.
+// detail pages), with what is built on them: days left in tenths and as text, the deal-time order.
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
-#include "rating/rating_timers.h"
 #include "text/deal_time.h"
 #include "text/readings.h"
 #include "text/system_texts.h"
@@ -39,14 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(rovanta::CompareDealTimes(a, a) == 0);
   FUZZ_CHECK((ab > 0) == (x > y));
 
-  // Days left: "[-]digits.digit天", and the timer reads back its value to within rounding.
+  // Days left: the tenths the auto-rater compares are within rounding of the exact figure, and
+  // the text shows exactly those tenths: "[-]digits.digit天".
+  const int64_t tenths = rovanta::DaysLeftTenths(x, y);
+  const double expected = rovanta::kRatingWindowDays - rovanta::DaysBetween(y, x);
+  FUZZ_CHECK(std::fabs(static_cast<double>(tenths) / 10 - expected) <= 0.05 + 1e-6);
   const std::string left = rovanta::FormatDaysLeft(x, y);
+  FUZZ_CHECK(left == rovanta::DaysLeftText(tenths));
   const std::string& unit = rovanta::Local(rovanta::txt::kDaysUnit);
   FUZZ_CHECK(left.size() > unit.size() + 2 && left.compare(left.size() - unit.size(), unit.size(), unit) == 0);
-  const double expected = rovanta::kRatingWindowDays - rovanta::DaysBetween(y, x);
-  FUZZ_CHECK(std::fabs(rovanta::LeadingDecimal(left) - expected) <= 0.05 + 1e-6);
   FUZZ_CHECK(rovanta::FormatDaysLeft(x, x) == "15.0" + unit);
-
-  (void)rovanta::LeadingDecimal(a);
   return 0;
 }
