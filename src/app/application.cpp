@@ -161,7 +161,7 @@ Application::Application(ApplicationOptions options)
     return;
   }
   cookies_ = std::make_unique<CookieStore>();
-  trustedCas_ = LoadCaCertificates(shell_.endpoints.caFile);
+  std::future<QList<QSslCertificate>> trustedCas = LoadCaCertificatesAside(shell_.endpoints.caFile);
 
   // One profile for both browsers, off the record: cookies and cache live in memory only.
   profile_ = new QWebEngineProfile();
@@ -171,6 +171,7 @@ Application::Application(ApplicationOptions options)
   profile_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
   profile_->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
   cookieSync_ = std::make_unique<CookieSync>(*cookies_, *profile_->cookieStore());
+  trustedCas_ = trustedCas.get();
 
   eventLoop_ = std::make_unique<QtEventLoop>();
   clipboard_ = std::make_unique<QtClipboard>();

@@ -34,6 +34,11 @@ QList<QSslCertificate> LoadCaCertificates(const std::string& pemPath) {
   return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
 }
 
+std::future<QList<QSslCertificate>> LoadCaCertificatesAside(const std::string& pemPath) {
+  // With both policies a thread that cannot be started means a deferred call, not an exception.
+  return std::async(std::launch::async | std::launch::deferred, [pemPath] { return LoadCaCertificates(pemPath); });
+}
+
 bool ChainTrustedByCa(const QList<QSslCertificate>& chain, const QList<QSslCertificate>& trustedCas,
                       const QString& hostName) {
   if (chain.isEmpty() || trustedCas.isEmpty() || hostName.isEmpty()) return false;

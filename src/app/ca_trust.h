@@ -4,12 +4,18 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
+#include <future>
 #include <string>
 
 namespace rovanta {
 
 // The certificates of a PEM file; empty for an empty path or an unreadable file.
 QList<QSslCertificate> LoadCaCertificates(const std::string& pemPath);
+
+// The same, read on a thread of its own where one can be had (else when the result is asked
+// for): the first certificate loads Qt's TLS back end, which takes some milliseconds that the
+// start can spend creating the browser's profile meanwhile.
+std::future<QList<QSslCertificate>> LoadCaCertificatesAside(const std::string& pemPath);
 
 // Whether `chain` (the server's certificate first, then whatever intermediates it sent) leads to
 // one of `trustedCas` that is a CA certificate (CA:TRUE with keyCertSign), with no other root
