@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "config/account_dir.h"
+#include "config/config_window.h"
 #include "history/history_texts.h"
 #include "platform/endpoints.h"
 #include "rating/submit_rating.h"
@@ -104,11 +105,13 @@ int32_t RateGood(Shell& shell, const Rater& rate, const Order& order) {
   // Kept counted round the pool, so that the stored number stays small however long the tool runs.
   rules.goodPoolPlace = (rules.goodPoolPlace % rules.goodPool.size() + 1) % rules.goodPool.size();
   const Outcome stored = AccountFilesOf(shell).WriteGoodReviewPlace(rules.goodPoolPlace);
-  // This run goes on from the place it holds; only a restart would go back to the stored one.
+  // This run goes on from the place it holds; only a restart would go back to the stored one,
+  // which the seller is told when the next reading ends, as of the account files' other problems.
   if (!stored) {
     LogEvent(shell, "rating",
              "good-review-place=" + std::to_string(rules.goodPoolPlace) + " stored=no error=" +
                  std::to_string(stored.Error()));
+    shell.accountStorage.notice = NotSavedLine(AccountFilesOf(shell).SettingsPath(), stored.Error());
   }
   return result;
 }

@@ -3,6 +3,8 @@
 // login, and the one good text of the account as it always was when there is no pool.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include "config/account_dir.h"
 #include "history/history_texts.h"
 #include "history/rating_history.h"
+#include "orders/refresh_orders.h"
 #include "rating/rating_commands.h"
 #include "rating/recording_rater.h"
 #include "rating/rating_timers.h"
@@ -223,6 +226,22 @@ TEST_F(GoodReviewPoolTest, WithoutAPoolEveryGoodRatingSendsTheOneGoodTextAsItSta
   }
   EXPECT_EQ(SettingsFile().find(L("好评序号")), std::string::npos) << LocalToUtf8(SettingsFile());
   EXPECT_EQ(shell.session.rules.goodPoolPlace, 0u);
+}
+
+// A place that cannot be stored (the settings file gone from under the program: a directory in
+// its way) leaves the run going on from its place in memory, and the seller is told when the next
+// reading ends.
+TEST_F(GoodReviewPoolTest, APlaceThatCannotBeStoredIsToldAfterTheNextReading) {
+  ASSERT_TRUE(AccountFilesOf(shell).WriteGoodReviewPool({L("第一条"), L("第二条")}).Ok());
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  const std::string settings = AccountFilesOf(shell).SettingsPath();
+  std::remove(settings.c_str());  // there may be none yet
+  ASSERT_TRUE(std::filesystem::create_directory(settings));
+  DoubleClick(SeedOrder(1));
+  DoubleClick(SeedOrder(2));
+  EXPECT_EQ(shell.session.rules.goodPoolPlace, 0u) << "two posts went through: round the pool of two";
+  RefreshSoldOrders(shell);
+  EXPECT_EQ(LocalToUtf8(Status()), "修改未保存：无法写入 Conifg.ini（没有写入权限）");
 }
 
 }  // namespace
