@@ -118,6 +118,8 @@ QHBoxLayout* HistoryWindow::CreateFilters() {
   search_->setObjectName(QStringLiteral("search"));
   search_->setPlaceholderText(Text(txt::kHistSearchHint));
   search_->setClearButtonEnabled(true);
+  // The hint stays whole however the filters beside it share the line.
+  search_->setMinimumWidth(search_->fontMetrics().horizontalAdvance(search_->placeholderText()) + 40);
   search_->setAccessibleName(Text(txt::kHistSearchLabel));
   search_->setAccessibleDescription(Text(txt::kHistSearchHint));
   result_ = FilterBox(QStringLiteral("result"), txt::kHistResultLabel, this);

@@ -633,6 +633,10 @@ TEST_F(HistoryWindowTest, Screenshot) {
   Open();
   window->resize(1000, 700);
   test::Spin(100);
+  // The search field's hint is shown whole beside the filters.
+  auto* search = window->findChild<QLineEdit*>(QStringLiteral("search"));
+  ASSERT_TRUE(search);
+  EXPECT_GE(search->width(), search->fontMetrics().horizontalAdvance(search->placeholderText()) + 20);
   const std::string artefacts = std::string(test::kBinaryDir) + "/artefacts";
   std::filesystem::create_directories(artefacts);
   ASSERT_TRUE(window->grab().save(QString::fromStdString(artefacts + "/history_window.png")));
